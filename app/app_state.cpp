@@ -1,0 +1,8 @@
+#include "app/app_state.h"
+
+AppState& App() {
+  static AppState state;
+  return state;
+}
+
+void ResetAppState() { App() = AppState{}; }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// Controls of the headless backend: keys come from a key script, delays advance a virtual
+// clock, and tests may look at the screen at every wait.
+namespace headless {
+
+// Replaces the remaining script. Returns false and sets `error` when the text is not a valid
+// key script (the syntax is described in key_script.h).
+bool LoadKeyScript(std::string_view script, std::string* error);
+
+// The file that receives a PNG of the visible page when the script has run out.
+void SetFinalScreenshot(std::string path);
+
+enum class WaitKind { Key, Delay };
+
+// Called at every wait, before a key is fed (Key) or the clock advances (Delay, with `ms`).
+using WaitObserver = std::function<void(WaitKind kind, int ms)>;
+void SetWaitObserver(WaitObserver observer);
+
+// Milliseconds the virtual clock has advanced in this run.
+std::uint64_t VirtualNowMs();
+
+// Number of presents made in this run.
+int PresentCount();
+
+// Forgets the script, the observer, the screenshot file and the clock.
+void ResetHeadless();
+
+}  // namespace headless

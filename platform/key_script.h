@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A key script types keys into the headless program.
+//
+//   Printable characters stand for themselves:  N vlastny{Enter}
+//   Named keys stand in braces:  {Enter} {Esc} {Backspace} {Tab} {Del} {Ins} {Home} {End}
+//     {PgUp} {PgDn} {Up} {Down} {Left} {Right} {F1} .. {F12}
+//   {{ types a '{' and {}} types a '}'.
+//   {Byte N} types the single byte N (0..255), {Ext N} the extended key with scan code N.
+//   {Screenshot FILE} writes a PNG of the visible page when the program next waits for a key,
+//     that is after every earlier key has been taken.
+//   Line breaks, and the text from '#' to the end of a line at the start of a line, are
+//   ignored, so a script may be spread over lines and commented.
+//
+// When the script has run out and the program waits for another key, the program ends as if
+// its window had been closed: everything is closed cleanly and the exit code is 0.
+struct KeyScriptItem {
+  std::vector<std::uint8_t> keyBytes;  // one key: one byte, or 0 and the scan code
+  std::string screenshotPath;          // set for a screenshot item instead of a key
+};
+
+// Parses a script. Returns false with a message naming the fault when the text is invalid.
+bool ParseKeyScript(std::string_view text, std::vector<KeyScriptItem>* items, std::string* error);
