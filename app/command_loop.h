@@ -1,0 +1,10 @@
+#pragma once
+
+// Start-up after the display runs: title screen, main screen, the first image name.
+void StartUp();
+
+// Reads one key, applies the guard and runs one command, for ever.
+[[noreturn]] void CommandLoop();
+
+// The quit command (Q, Esc): clears the screen and ends the program with exit code 0.
+[[noreturn]] void Quit();

@@ -1,0 +1,46 @@
+#include "app/program.h"
+
+#include "app/app_state.h"
+#include "app/command_loop.h"
+#include "app/result_file.h"
+#include "image/image_store.h"
+#include "platform/backend.h"
+#include "platform/keyboard.h"
+#include "platform/video_memory.h"
+#include "screen/graphics.h"
+
+void ResetProgram() {
+  ResetAppState();
+  ResetKeyQueue();
+  video::ResetVram();
+  gfx::ResetGraphics();
+  ReleaseImageStore();
+  CloseResultFileQuietly();
+}
+
+void ShutDownProgram(ProgramEnd* end) {
+  platform::CloseDisplay();
+  ReleaseImageStore();
+  if (end->exitCode == 0 && ResultFileIsOpen()) {
+    try {
+      CloseResultFile();
+    } catch (const ProgramEnd& failedClose) {
+      *end = failedClose;
+    }
+  }
+  CloseResultFileQuietly();
+  ResetKeyQueue();
+}
+
+ProgramEnd RunProgram() {
+  ResetProgram();
+  ProgramEnd end;
+  try {
+    StartUp();
+    CommandLoop();
+  } catch (const ProgramEnd& ended) {
+    end = ended;
+  }
+  ShutDownProgram(&end);
+  return end;
+}

@@ -1,0 +1,190 @@
+#include "platform/backend_sdl.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/keyboard.h"
+#include "platform/program_end.h"
+#include "platform/video_memory.h"
+
+namespace sdl_backend {
+
+namespace {
+
+struct {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+} sdl = {};
+
+// The largest whole-number scale at which the 640 x 480 screen fits the desktop.
+int WindowScale() {
+  SDL_DisplayMode desktop;
+  if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return 1;
+  return std::max(1, std::min(desktop.w / video::kWidth, desktop.h / video::kHeight));
+}
+
+std::string Failure(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+
+// The extended scan code of a key that types no text, if it has one.
+std::optional<std::uint8_t> ExtendedScanCode(SDL_Scancode code, Uint16 modifiers) {
+  switch (code) {
+    case SDL_SCANCODE_F1: case SDL_SCANCODE_F2: case SDL_SCANCODE_F3: case SDL_SCANCODE_F4:
+    case SDL_SCANCODE_F5: case SDL_SCANCODE_F6: case SDL_SCANCODE_F7: case SDL_SCANCODE_F8:
+    case SDL_SCANCODE_F9: case SDL_SCANCODE_F10:
+      return static_cast<std::uint8_t>(keys::kF1 + (code - SDL_SCANCODE_F1));
+    case SDL_SCANCODE_F11: return keys::kF11;
+    case SDL_SCANCODE_F12: return keys::kF12;
+    case SDL_SCANCODE_HOME: return keys::kHome;
+    case SDL_SCANCODE_UP: return keys::kUp;
+    case SDL_SCANCODE_PAGEUP: return keys::kPageUp;
+    case SDL_SCANCODE_LEFT: return keys::kLeft;
+    case SDL_SCANCODE_RIGHT: return keys::kRight;
+    case SDL_SCANCODE_END: return keys::kEnd;
+    case SDL_SCANCODE_DOWN: return keys::kDown;
+    case SDL_SCANCODE_PAGEDOWN: return keys::kPageDown;
+    case SDL_SCANCODE_INSERT: return keys::kInsert;
+    case SDL_SCANCODE_DELETE: return keys::kDelete;
+    default: break;
+  }
+  // With NumLock off the keypad keys act as their extended twins; with it on they type digits.
+  if (modifiers & KMOD_NUM) return std::nullopt;
+  switch (code) {
+    case SDL_SCANCODE_KP_7: return keys::kHome;
+    case SDL_SCANCODE_KP_8: return keys::kUp;
+    case SDL_SCANCODE_KP_9: return keys::kPageUp;
+    case SDL_SCANCODE_KP_4: return keys::kLeft;
+    case SDL_SCANCODE_KP_6: return keys::kRight;
+    case SDL_SCANCODE_KP_1: return keys::kEnd;
+    case SDL_SCANCODE_KP_2: return keys::kDown;
+    case SDL_SCANCODE_KP_3: return keys::kPageDown;
+    case SDL_SCANCODE_KP_0: return keys::kInsert;
+    case SDL_SCANCODE_KP_PERIOD: return keys::kDelete;
+    default: return std::nullopt;
+  }
+}
+
+void ToggleFullScreen() {
+  const bool full = SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(sdl.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void ShowTexture() {
+  SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(sdl.renderer);
+  SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, nullptr);
+  SDL_RenderPresent(sdl.renderer);
+}
+
+// Keys that type text arrive as text input; key-down events give only the keys without text.
+void HandleKeyDown(const SDL_KeyboardEvent& key) {
+  const SDL_Scancode code = key.keysym.scancode;
+  const bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
+  if (enter && (key.keysym.mod & KMOD_ALT)) {
+    if (!key.repeat) ToggleFullScreen();
+    return;
+  }
+  if (enter) return PushKeyBytes({keys::kEnter});
+  if (code == SDL_SCANCODE_ESCAPE) return PushKeyBytes({keys::kEsc});
+  if (code == SDL_SCANCODE_BACKSPACE) return PushKeyBytes({keys::kBackspace});
+  if (code == SDL_SCANCODE_TAB) return PushKeyBytes({keys::kTab});
+  if (auto scan = ExtendedScanCode(code, key.keysym.mod)) PushKeyBytes({keys::kExtended, *scan});
+}
+
+void HandleText(const char* text) {
+  for (const char* c = text; *c != '\0'; ++c) {
+    const auto byte = static_cast<unsigned char>(*c);
+    if (byte >= 32 && byte < 127) PushKeyBytes({byte});  // characters outside ASCII are dropped
+  }
+}
+
+void Handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT: EndProgram();
+    case SDL_KEYDOWN: HandleKeyDown(event.key); break;
+    case SDL_TEXTINPUT: HandleText(event.text.text); break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        ShowTexture();
+      break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+platform::DisplayOpenResult Open() {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return {false, Failure("SDL_Init")};
+  const int scale = WindowScale();
+  sdl.window = SDL_CreateWindow("Korvalumetrika v2.0", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                video::kWidth * scale, video::kHeight * scale, SDL_WINDOW_RESIZABLE);
+  if (sdl.window == nullptr) {
+    const std::string reason = Failure("SDL_CreateWindow");
+    Close();
+    return {false, reason};
+  }
+  sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
+  if (sdl.renderer == nullptr) {
+    const std::string reason = Failure("SDL_CreateRenderer");
+    Close();
+    return {false, reason};
+  }
+  SDL_RenderSetLogicalSize(sdl.renderer, video::kWidth, video::kHeight);
+  SDL_RenderSetIntegerScale(sdl.renderer, SDL_TRUE);
+  sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                  video::kWidth, video::kHeight);
+  if (sdl.texture == nullptr) {
+    const std::string reason = Failure("SDL_CreateTexture");
+    Close();
+    return {false, reason};
+  }
+  SDL_StartTextInput();
+  return {true, {}};
+}
+
+void Close() {
+  if (sdl.texture != nullptr) SDL_DestroyTexture(sdl.texture);
+  if (sdl.renderer != nullptr) SDL_DestroyRenderer(sdl.renderer);
+  if (sdl.window != nullptr) SDL_DestroyWindow(sdl.window);
+  sdl = {};
+  SDL_Quit();
+}
+
+void Present() {
+  if (sdl.texture == nullptr) return;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(sdl.texture, nullptr, &pixels, &pitch) != 0) return;
+  const auto colours = video::ShownColours();
+  const video::Page& page = video::Vram().pages[0];
+  for (int y = 0; y < video::kHeight; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
+    const std::uint8_t* source = page.data() + y * video::kWidth;
+    for (int x = 0; x < video::kWidth; ++x) row[x] = 0xFF000000u | colours[source[x] & 0x0F];
+  }
+  SDL_UnlockTexture(sdl.texture);
+  ShowTexture();
+}
+
+void PumpEvents() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) Handle(event);
+}
+
+void WaitForInput(int timeoutMs) {
+  if (sdl.window == nullptr) {  // no display (it failed to start): only time can pass
+    if (timeoutMs > 0) SDL_Delay(static_cast<Uint32>(timeoutMs));
+    return;
+  }
+  SDL_Event event;
+  const int got = timeoutMs < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeoutMs);
+  if (got) Handle(event);
+  PumpEvents();
+}
+
+std::uint64_t NowMs() { return SDL_GetTicks64(); }
+
+}  // namespace sdl_backend

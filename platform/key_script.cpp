@@ -1,0 +1,115 @@
+#include "platform/key_script.h"
+
+#include <charconv>
+#include <map>
+
+#include "platform/keyboard.h"
+
+namespace {
+
+const std::map<std::string, std::vector<std::uint8_t>, std::less<>>& NamedKeys() {
+  static const std::map<std::string, std::vector<std::uint8_t>, std::less<>> named = [] {
+    std::map<std::string, std::vector<std::uint8_t>, std::less<>> m = {
+        {"Enter", {keys::kEnter}},
+        {"Esc", {keys::kEsc}},
+        {"Backspace", {keys::kBackspace}},
+        {"Tab", {keys::kTab}},
+        {"Del", {keys::kExtended, keys::kDelete}},
+        {"Ins", {keys::kExtended, keys::kInsert}},
+        {"Home", {keys::kExtended, keys::kHome}},
+        {"End", {keys::kExtended, keys::kEnd}},
+        {"PgUp", {keys::kExtended, keys::kPageUp}},
+        {"PgDn", {keys::kExtended, keys::kPageDown}},
+        {"Up", {keys::kExtended, keys::kUp}},
+        {"Down", {keys::kExtended, keys::kDown}},
+        {"Left", {keys::kExtended, keys::kLeft}},
+        {"Right", {keys::kExtended, keys::kRight}},
+        {"F11", {keys::kExtended, keys::kF11}},
+        {"F12", {keys::kExtended, keys::kF12}},
+    };
+    for (int n = 1; n <= 10; ++n)
+      m["F" + std::to_string(n)] = {keys::kExtended, static_cast<std::uint8_t>(keys::kF1 + n - 1)};
+    return m;
+  }();
+  return named;
+}
+
+bool ParseByte(std::string_view text, std::uint8_t* value) {
+  unsigned parsed = 0;
+  const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+  if (fault != std::errc{} || end != text.data() + text.size() || parsed > 255) return false;
+  *value = static_cast<std::uint8_t>(parsed);
+  return true;
+}
+
+// One braced item, without its braces.
+bool ParseBraced(std::string_view inside, KeyScriptItem* item, std::string* error) {
+  if (inside == "{" || inside == "}") {
+    item->keyBytes = {static_cast<std::uint8_t>(inside[0])};
+    return true;
+  }
+  const std::size_t space = inside.find(' ');
+  const std::string_view word = inside.substr(0, space);
+  const std::string_view argument = space == std::string_view::npos ? std::string_view{} : inside.substr(space + 1);
+  if (word == "Screenshot" && !argument.empty()) {
+    item->screenshotPath = std::string(argument);
+    return true;
+  }
+  std::uint8_t byte = 0;
+  if (word == "Byte" && ParseByte(argument, &byte)) {
+    item->keyBytes = {byte};
+    return true;
+  }
+  if (word == "Ext" && ParseByte(argument, &byte)) {
+    item->keyBytes = {keys::kExtended, byte};
+    return true;
+  }
+  if (const auto named = NamedKeys().find(inside); named != NamedKeys().end()) {
+    item->keyBytes = named->second;
+    return true;
+  }
+  *error = "unknown key {" + std::string(inside) + "}";
+  return false;
+}
+
+}  // namespace
+
+bool ParseKeyScript(std::string_view text, std::vector<KeyScriptItem>* items, std::string* error) {
+  items->clear();
+  bool lineStart = true;
+  for (std::size_t at = 0; at < text.size();) {
+    const char c = text[at];
+    if (c == '\n' || c == '\r') {
+      lineStart = true;
+      ++at;
+      continue;
+    }
+    if (lineStart && c == '#') {
+      const std::size_t end = text.find('\n', at);
+      at = end == std::string_view::npos ? text.size() : end;
+      continue;
+    }
+    lineStart = false;
+    KeyScriptItem item;
+    if (c == '{') {
+      // "{{" and "{}}" are the braces themselves; otherwise the item runs to the next '}'.
+      const bool literalOpen = at + 1 < text.size() && text[at + 1] == '{';
+      const std::size_t close = literalOpen ? at + 1 : text.find('}', at + 2);
+      if (literalOpen) {
+        item.keyBytes = {'{'};
+        at += 2;
+      } else if (close == std::string_view::npos) {
+        *error = "unclosed { at character " + std::to_string(at + 1);
+        return false;
+      } else {
+        if (!ParseBraced(text.substr(at + 1, close - at - 1), &item, error)) return false;
+        at = close + 1;
+      }
+    } else {
+      item.keyBytes = {static_cast<std::uint8_t>(c)};
+      ++at;
+    }
+    items->push_back(std::move(item));
+  }
+  return true;
+}

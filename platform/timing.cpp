@@ -1,0 +1,11 @@
+#include "platform/timing.h"
+
+#include "platform/backend.h"
+
+void Delay(int ms) {
+  platform::Present();
+  if (ms <= 0) return;
+  const std::uint64_t deadline = platform::NowMs() + static_cast<std::uint64_t>(ms);
+  for (std::uint64_t now = platform::NowMs(); now < deadline; now = platform::NowMs())
+    platform::WaitForInput(static_cast<int>(deadline - now));
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+// The image view: the image store at half resolution through the brightness filter, and the
+// grids of the rasters over the Region.
+
+// The screen column and row of an image column and row (both counted from 1).
+constexpr int viewX(int column) { return (column - 1) / 2 + 3; }
+constexpr int viewY(int row) { return (row - 1) / 2 + 3; }
+
+// Redraws the whole view (x 3..258, y 3..257) from the image store through the FilterWindow.
+void DrawImage();
+
+// Draws the grid of the raster over the Region in the current colour.
+void DrawGrid(int raster);
+
+// The F command: asks for the two filter levels, then redraws the view and the filter field.
+void FilterCommand();

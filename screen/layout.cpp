@@ -1,0 +1,71 @@
+#include "screen/layout.h"
+
+#include <array>
+
+#include "screen/graphics.h"
+#include "screen/text_format.h"
+
+namespace {
+
+constexpr std::array<const char*, 13> kMenuLines = {
+    "F - Filter",  "J - Jas.rez",  "L - Listing", "S - Subory", "G - Graf",
+    "N - Novy S.", "R - Raster",   "O - Oblast",  "V - Vypocet", "Z - Obr. 1R",
+    "A - Obr. 2R", "P - Prepis",   "Q - Quit"};
+
+constexpr std::array<const char*, 7> kFieldLabels = {
+    "Subor   :", "Filter  :", "Raster  :", "Riadok  :", "Stlpec  :", "Uroven  :", "Oblast  :"};
+
+// Three nested rectangles, the innermost given, each further one a pixel larger all round.
+void TripleFrame(int x1, int y1, int x2, int y2) {
+  for (int grow = 0; grow < 3; ++grow) gfx::Rectangle(x1 - grow, y1 - grow, x2 + grow, y2 + grow);
+}
+
+}  // namespace
+
+void DrawTitleScreen() {
+  gfx::SetColor(15);
+  gfx::Rectangle(60, 190, 580, 255);
+  gfx::SetTextStyle(0, gfx::TextDirection::Horizontal, 3);
+  gfx::OutTextXY(80, 210, "Korvalumetrika  v2.0");
+  gfx::SetTextStyle(0, gfx::TextDirection::Horizontal, 1);
+}
+
+void DrawLayout() {
+  gfx::SetColor(3);
+  TripleFrame(2, 2, 259, 258);
+  TripleFrame(2, 265, 259, 331);
+  TripleFrame(266, 2, 332, 258);
+
+  gfx::SetColor(10);
+  gfx::Rectangle(540, 0, 639, 205);
+  gfx::Rectangle(350, 0, 530, 105);
+  gfx::Rectangle(350, 115, 530, 205);
+
+  gfx::OutTextXY(400, 7, "Informacie");
+  gfx::OutTextXY(370, 122, "Vypocitane hodnoty");
+  gfx::OutTextXY(360, 142, "Obsadene stvorce  : ");
+  gfx::OutTextXY(360, 172, "Hausdorffova dim. :");
+  gfx::OutTextXY(570, 7, "MENU");
+  for (int i = 0; i < static_cast<int>(kMenuLines.size()); ++i) gfx::OutTextXY(547, 20 + 10 * i, kMenuLines[i]);
+  for (int i = 0; i < static_cast<int>(kFieldLabels.size()); ++i) gfx::OutTextXY(365, 20 + 10 * i, kFieldLabels[i]);
+
+  DrawLegend();
+}
+
+// The title's column starts at x = 635, so its cells reach past the screen's right edge; the
+// display layer clips them pixel by pixel.
+void DrawLegend() {
+  gfx::SetColor(9);
+  gfx::Rectangle(540, 210, 639, 342);
+  gfx::SetColor(14);
+  gfx::SetTextStyle(0, gfx::TextDirection::Vertical, 1);
+  gfx::OutTextXY(635, 230, "Uroven jasu");
+  gfx::SetTextStyle(0, gfx::TextDirection::Horizontal, 1);
+  gfx::SetColor(15);
+  for (int k = 0; k < 16; ++k) {
+    const int y = 213 + 8 * k;
+    gfx::SetFillPattern(gfx::kSolidFill, k);
+    gfx::Bar(543, y, 560, y + 6);
+    gfx::OutTextXY(570, y, IntTextWidth(16 * k, 3) + "-" + IntTextWidth(16 * k + 15, 3));
+  }
+}

@@ -1,0 +1,59 @@
+#include "platform/key_script.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<std::vector<std::uint8_t>> Keys(const std::vector<KeyScriptItem>& items) {
+  std::vector<std::vector<std::uint8_t>> keys;
+  for (const KeyScriptItem& item : items) keys.push_back(item.keyBytes);
+  return keys;
+}
+
+TEST(KeyScriptTest, TypesCharactersNamedKeysAndBytes) {
+  struct Case {
+    int line;
+    const char* script;
+    std::vector<std::vector<std::uint8_t>> keys;
+  };
+  const Case cases[] = {
+      {__LINE__, "Nx", {{'N'}, {'x'}}},
+      {__LINE__, "{Enter}{Esc}{Backspace}{Tab}", {{13}, {27}, {8}, {9}}},
+      {__LINE__, "{Del}{Home}{Up}{PgUp}{Left}{Right}{End}{Down}{PgDn}{Ins}",
+       {{0, 83}, {0, 71}, {0, 72}, {0, 73}, {0, 75}, {0, 77}, {0, 79}, {0, 80}, {0, 81}, {0, 82}}},
+      {__LINE__, "{F1}{F10}{F11}{F12}", {{0, 59}, {0, 68}, {0, 133}, {0, 134}}},
+      {__LINE__, "{Byte 0}{Byte 255}{Ext 30}", {{0}, {255}, {0, 30}}},
+      {__LINE__, "{{a}", {{'{'}, {'a'}, {'}'}}},  // a '}' outside braces types itself
+      {__LINE__, "{}}", {{'}'}}},
+      {__LINE__, "a\nb\r\n# a comment line\nc", {{'a'}, {'b'}, {'c'}}},  // line breaks and comments
+      {__LINE__, "a#b", {{'a'}, {'#'}, {'b'}}},  // '#' inside a line is a key
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<KeyScriptItem> items;
+    std::string error;
+    ASSERT_TRUE(ParseKeyScript(c.script, &items, &error)) << error;
+    EXPECT_EQ(Keys(items), c.keys);
+  }
+}
+
+TEST(KeyScriptTest, ScreenshotIsAnItemOfItsOwn) {
+  std::vector<KeyScriptItem> items;
+  std::string error;
+  ASSERT_TRUE(ParseKeyScript("q{Screenshot out dir/a.png}w", &items, &error)) << error;
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[1].screenshotPath, "out dir/a.png");
+  EXPECT_TRUE(items[1].keyBytes.empty());
+}
+
+TEST(KeyScriptTest, RejectsFaultyScriptsWithAReason) {
+  for (const char* script : {"{Enterr}", "{Enter", "{Byte 256}", "{Byte x}", "{Screenshot}", "{Ext}"}) {
+    SCOPED_TRACE(script);
+    std::vector<KeyScriptItem> items;
+    std::string error;
+    EXPECT_FALSE(ParseKeyScript(script, &items, &error));
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+}  // namespace

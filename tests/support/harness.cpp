@@ -1,0 +1,116 @@
+#include "tests/support/harness.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/program.h"
+#include "image/image_store.h"
+#include "platform/backend.h"
+#include "platform/video_memory.h"
+#include "screen/font.h"
+#include "screen/graphics.h"
+
+ScratchDirectory::ScratchDirectory() {
+  previous_ = std::filesystem::current_path().string();
+  std::string pattern = (std::filesystem::temp_directory_path() / "korva-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) std::abort();
+  path_ = pattern;
+  std::filesystem::current_path(path_);
+}
+
+ScratchDirectory::~ScratchDirectory() {
+  std::filesystem::current_path(previous_);
+  std::error_code ignored;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void ScratchDirectory::WriteFile(const std::string& name, std::string_view bytes) const {
+  std::ofstream file(path_ + "/" + name, std::ios::binary);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(file.good()) << name;
+}
+
+std::string ScratchDirectory::ReadFile(const std::string& name) const {
+  std::ifstream file(path_ + "/" + name, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+bool ScratchDirectory::Exists(const std::string& name) const {
+  return std::filesystem::exists(std::filesystem::symlink_status(path_ + "/" + name));
+}
+
+namespace {
+
+void PrepareHeadless(std::string_view script) {
+  ResetProgram();
+  headless::ResetHeadless();
+  platform::SelectBackend(platform::BackendKind::Headless);
+  std::string error;
+  if (!headless::LoadKeyScript(script, &error)) ADD_FAILURE() << "bad key script: " << error;
+}
+
+}  // namespace
+
+ScriptRun RunScript(std::string_view script, headless::WaitObserver observer) {
+  PrepareHeadless(script);
+  headless::SetWaitObserver(std::move(observer));
+  const ProgramEnd end = RunProgram();
+  headless::SetWaitObserver({});
+  return {end.exitCode, end.consoleLines};
+}
+
+HeadlessSession::HeadlessSession(std::string_view script) {
+  PrepareHeadless(script);
+  platform::OpenDisplay();
+  gfx::ResetGraphics();
+  for (int k = 0; k < video::kColourCount; ++k) gfx::SetRGBPalette(video::kColourRegister[k], 4 * k + 3, 4 * k + 3, 4 * k + 3);
+  ReserveImageStore();
+}
+
+HeadlessSession::~HeadlessSession() {
+  ProgramEnd end;
+  ShutDownProgram(&end);
+  headless::ResetHeadless();
+}
+
+int Pixel(int x, int y) { return video::Vram().pages[0][y * video::kWidth + x]; }
+
+int CountColour(int x1, int y1, int x2, int y2, int colour) {
+  int count = 0;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) count += Pixel(x, y) == colour;
+  return count;
+}
+
+bool AllColour(int x1, int y1, int x2, int y2, int colour) {
+  return CountColour(x1, y1, x2, y2, colour) == (x2 - x1 + 1) * (y2 - y1 + 1);
+}
+
+std::string TextMismatch(int x, int y, std::string_view text, int colour) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const Glyph& glyph = GlyphOf(static_cast<std::uint8_t>(text[i]));
+    for (int row = 0; row < 8; ++row) {
+      for (int column = 0; column < 8; ++column) {
+        const int px = x + 8 * static_cast<int>(i) + column;
+        const int py = y + row;
+        if (px > gfx::kMaxX || py > gfx::kMaxY) continue;
+        const bool set = (glyph[row] >> (7 - column)) & 1;
+        if (set != (Pixel(px, py) == colour)) {
+          std::ostringstream out;
+          out << "character " << i << " '" << text[i] << "' at (" << px << "," << py << "): pixel "
+              << Pixel(px, py) << ", glyph bit " << set << ", text colour " << colour;
+          return out.str();
+        }
+      }
+    }
+  }
+  return {};
+}

@@ -1,0 +1,79 @@
+# Helpers for tests that drive the real program in a real window under Xvfb. Source it; the
+# caller's $1 is the program binary.
+set -euo pipefail
+
+KORVA_BINARY=$(realpath "$1")
+WORK=$(mktemp -d)
+XVFB_PID=""
+PROGRAM_PID=""
+
+cleanup() {
+  [ -n "$PROGRAM_PID" ] && kill "$PROGRAM_PID" 2>/dev/null || true
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Starts a 640 x 480 Xvfb on a free display and exports DISPLAY.
+start_xvfb() {
+  exec 3<> "$WORK/displayfd"
+  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 100); do
+    [ -s "$WORK/displayfd" ] && break
+    sleep 0.1
+  done
+  [ -s "$WORK/displayfd" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+  export DISPLAY=":$(head -n 1 "$WORK/displayfd")"
+}
+
+# Starts the program in $WORK and waits until its window exists.
+start_program() {
+  (cd "$WORK" && exec "$KORVA_BINARY") >"$WORK/program.out" 2>&1 &
+  PROGRAM_PID=$!
+  timeout 20 xdotool search --sync --name "Korvalumetrika v2.0" >/dev/null ||
+    fail "the window did not appear: $(cat "$WORK/program.out")"
+  sleep 0.5
+}
+
+# Types text or presses keys in the window, and gives the program time to draw.
+type_text() { xdotool type --delay 30 "$1"; sleep 0.3; }
+press() { xdotool key --delay 30 "$@"; sleep 0.3; }
+
+# Captures the screen to $WORK/screen.png.
+capture() {
+  xwd -root -silent >"$WORK/screen.xwd"
+  convert "$WORK/screen.xwd" "$WORK/screen.png"
+}
+
+# The grey level (0..255, red channel) of pixel (x, y) of the last capture.
+grey_at() {
+  convert "$WORK/screen.png" -format "%[fx:int(255*p{$1,$2}.r+0.5)]" info:
+}
+
+# Checks that pixel (x, y) shows colour index k of the grey ramp: 6-bit 4k+3 as 8-bit.
+expect_colour() {
+  local x=$1 y=$2 k=$3
+  local six=$((4 * k + 3))
+  local expected=$(((six << 2) | (six >> 4)))
+  local got
+  got=$(grey_at "$x" "$y")
+  [ "$got" -eq "$expected" ] || fail "pixel ($x,$y) is $got, expected colour $k ($expected)"
+}
+
+# Waits for the program to end and checks its exit code.
+expect_exit() {
+  local code=0
+  for _ in $(seq 100); do
+    kill -0 "$PROGRAM_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  wait "$PROGRAM_PID" || code=$?
+  PROGRAM_PID=""
+  [ "$code" -eq "$1" ] || fail "exit code $code, expected $1; output: $(cat "$WORK/program.out")"
+}
