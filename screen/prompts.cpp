@@ -1,0 +1,121 @@
+#include "screen/prompts.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "app/app_state.h"
+#include "platform/keyboard.h"
+#include "screen/graphics.h"
+#include "screen/message_lines.h"
+
+namespace {
+
+constexpr std::size_t kMaxTypedChars = 255;
+constexpr int kCellWidth = 8;
+constexpr int kTextEchoOffset = 120;
+constexpr int kNumberEchoOffset = 170;
+constexpr int kPromptLineRight = 530;
+constexpr int kPromptColour = 12;
+constexpr int kNumberEchoColour = 15;
+constexpr int kMessageMs = 500;
+// Anything above the largest 16-bit value is as good as infinite for the range check.
+constexpr std::int64_t kLargestNumber = 32767;
+
+// The text typed so far and where its echo stands. The text may hold 255 characters, but only
+// the characters whose cell (with the pixel column that erasing clears after it) ends by
+// x = 530 are shown, so that a long entry never writes over the legend beside the prompt line,
+// where nothing would clear it again.
+struct Entry {
+  int echoX;
+  int echoY;
+  std::string text;
+
+  std::size_t ShownChars() const {
+    return static_cast<std::size_t>(std::max(0, (kPromptLineRight - echoX) / kCellWidth));
+  }
+
+  // A character typed when the text is full is dropped; the echo is written again all the same.
+  void Append(char c) {
+    if (text.size() < kMaxTypedChars) text.push_back(c);
+    gfx::OutTextXY(echoX, echoY, std::string_view(text).substr(0, ShownChars()));
+  }
+
+  // Clears the cell of the last character with the current fill and drops the character;
+  // nothing happens when nothing is typed.
+  void EraseLast() {
+    if (text.empty()) return;
+    const int n = static_cast<int>(text.size());
+    if (text.size() <= ShownChars())
+      gfx::Bar(echoX + kCellWidth * (n - 1), echoY, echoX + kCellWidth * n, echoY + 7);
+    text.pop_back();
+  }
+};
+
+// Clears (x, y - 3)-(x + 450, y + 9) with the empty fill, which stays current for erasing.
+void ClearStartArea(int x, int y) {
+  gfx::SetFillPattern(gfx::kEmptyFill, 0);
+  gfx::Bar(x, y - 3, x + 450, y + 9);
+}
+
+std::uint8_t UpperCase(std::uint8_t key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; }
+
+bool IsDigit(std::uint8_t key) { return key >= '0' && key <= '9'; }
+
+// The value of a string of digits, saturated just above the largest 16-bit value so that a
+// number of any length compares as what it is.
+std::int64_t NumberValue(const std::string& digits) {
+  std::int64_t value = 0;
+  for (char d : digits) value = std::min(value * 10 + (d - '0'), kLargestNumber + 1);
+  return value;
+}
+
+}  // namespace
+
+std::string PromptText(int x, int y, std::string_view prompt) {
+  ClearStartArea(x, y);
+  gfx::OutTextXY(x, y, prompt);
+  Entry entry{x + kTextEchoOffset, y, {}};
+  for (;;) {
+    const std::uint8_t key = ReadKey();
+    if (key == keys::kEnter) break;
+    if (key == keys::kExtended) {
+      if (ReadKey() == keys::kDelete) entry.EraseLast();
+    } else if (key == keys::kBackspace) {
+      entry.EraseLast();
+    } else {
+      entry.Append(static_cast<char>(UpperCase(key)));
+    }
+  }
+  ClearPromptLine();
+  return entry.text;
+}
+
+// A too-large number is returned as 32767; callers use only accepted numbers.
+int PromptNumber(int x, int y, int min, int max, std::string_view prompt) {
+  ClearStartArea(x, y);
+  gfx::SetColor(kPromptColour);
+  gfx::OutTextXY(x, y, prompt);
+  gfx::SetColor(kNumberEchoColour);
+  Entry entry{x + kNumberEchoOffset, y, {}};
+  for (;;) {
+    const std::uint8_t key = ReadKey();
+    if (key == keys::kExtended) {
+      if (ReadKey() == keys::kDelete) {
+        entry.EraseLast();
+      } else {
+        ShowMessage("Nekorektny znak", kMessageMs);
+      }
+    } else if (key == keys::kBackspace) {
+      entry.EraseLast();
+    } else if (IsDigit(key)) {
+      entry.Append(static_cast<char>(key));
+    } else {
+      break;  // Enter, and any other key, ends the entry; the key is not passed on
+    }
+  }
+  const std::int64_t number = NumberValue(entry.text);
+  App().InputAccepted = number >= min && number <= max;
+  if (!App().InputAccepted) ShowMessage(" Hodnota je mimo rozsah ", kMessageMs);
+  ClearPromptLine();
+  return static_cast<int>(std::min(number, kLargestNumber));
+}
