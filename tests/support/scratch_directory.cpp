@@ -1,22 +1,13 @@
 #include "tests/support/scratch_directory.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
-void ScratchDirectoryTest::SetUp() {
-  previous_ = std::filesystem::current_path();
-  std::string pattern = (std::filesystem::temp_directory_path() / "korva_test_XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  scratch_ = pattern;
-  std::filesystem::current_path(scratch_);
-}
+void ScratchDirectoryTest::SetUp() { scratch_ = std::make_unique<ScratchDirectory>(); }
 
-void ScratchDirectoryTest::TearDown() {
-  std::filesystem::current_path(previous_);
-  if (!scratch_.empty()) std::filesystem::remove_all(scratch_);
-}
+void ScratchDirectoryTest::TearDown() { scratch_.reset(); }
 
 void ScratchDirectoryTest::WriteFileBytes(const std::string& name, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(name, std::ios::binary | std::ios::trunc);

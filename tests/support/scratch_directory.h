@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "tests/support/harness.h"
 
 // A test that works on files gets a fresh empty directory of its own as the current
 // directory; the previous current directory is restored and the directory removed afterwards.
@@ -21,6 +23,5 @@ class ScratchDirectoryTest : public ::testing::Test {
   static std::vector<std::string> DirectoryNames();
 
  private:
-  std::filesystem::path previous_;
-  std::filesystem::path scratch_;
+  std::unique_ptr<ScratchDirectory> scratch_;
 };
