@@ -323,17 +323,17 @@ std::optional<std::string> PythonWithPillow() {
   return std::nullopt;
 }
 
-void WritePgm(const std::string& name, const PixelRows& rows) {
-  std::string file = "P5\n" + std::to_string(rows.front().size()) + " " + std::to_string(rows.size()) + "\n255\n";
-  for (const auto& row : rows) file.append(row.begin(), row.end());
-  ScratchDirectoryTest::WriteFileBytes(name, Bytes(file));
-}
-
 // An odd width, and more columns and rows than the store holds.
 const PixelRows kEncoderPicture = TestPicture(601, 515);
 
 class PcxFromOtherEncodersTest : public PcxImportTest {
  protected:
+  static void WritePgm(const std::string& name, const PixelRows& rows) {
+    std::string file = "P5\n" + std::to_string(rows.front().size()) + " " + std::to_string(rows.size()) + "\n255\n";
+    for (const auto& row : rows) file.append(row.begin(), row.end());
+    WriteFileBytes(name, Bytes(file));
+  }
+
   // Checks what the test relies on: one plane of 8-bit pixels in rows of `bytesPerLine`.
   static void ExpectLayout(int bytesPerLine) {
     const std::vector<std::uint8_t> file = ReadFileBytes("SUN.PCX");
