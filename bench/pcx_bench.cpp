@@ -10,9 +10,11 @@
 
 #include "app/app_state.h"
 #include "image/image_store.h"
+#include "image/pcx_decode.h"
 #include "image/pcx_import.h"
 #include "image/test_image.h"
 #include "platform/backend.h"
+#include "platform/byte_reader.h"
 #include "platform/headless.h"
 #include "screen/graphics.h"
 
@@ -98,6 +100,26 @@ void BM_ImportPcx4096(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * workspace.PcxBytes());
 }
 BENCHMARK(BM_ImportPcx4096)->Unit(benchmark::kMillisecond);
+
+// The decoding alone: the rows of the same file through the line buffer.
+void BM_DecodePcxRows4096(benchmark::State& state) {
+  const Workspace& workspace = TheWorkspace();
+  if (!workspace.PcxAvailable()) {
+    state.SkipWithError("ImageMagick's convert could not make the PCX file (scripts/install-deps.sh)");
+    return;
+  }
+  PcxLine line;
+  for (auto _ : state) {
+    ByteReader file("SUN.PCX");
+    std::uint8_t header[128];
+    file.ReadBytes(header, sizeof header);
+    for (int row = 0; row < kPictureSide; ++row) DecodePcxLine(file, kPictureSide, line);
+    benchmark::DoNotOptimize(line.data());
+    file.Close();
+  }
+  state.SetBytesProcessed(state.iterations() * workspace.PcxBytes());
+}
+BENCHMARK(BM_DecodePcxRows4096)->Unit(benchmark::kMillisecond);
 
 // The T command: 261120 draws and the .VLS save.
 void BM_MakeTestImage(benchmark::State& state) {
