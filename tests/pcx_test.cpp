@@ -48,9 +48,10 @@ class PcxDecodeTest : public ScratchDirectoryTest {
     decoded.guard.fill(kUntouched);
     DecodePcxLine(reader, bytesPerLine, decoded.line);
     EXPECT_EQ(reader.ReadByte(), kNextByte) << "the row must end right after its last byte";
-    EXPECT_TRUE(std::all_of(decoded.guard.begin(), decoded.guard.end(), [](std::uint8_t b) { return b == kUntouched; }));
+    const auto untouched = [](std::uint8_t b) { return b == kUntouched; };
+    EXPECT_TRUE(std::all_of(decoded.guard.begin(), decoded.guard.end(), untouched)) << "written past the line";
     const std::size_t written = std::clamp(bytesPerLine, 0, kPcxLineBytes);
-    EXPECT_TRUE(std::all_of(decoded.line.begin() + written, decoded.line.end(), [](std::uint8_t b) { return b == kUntouched; }));
+    EXPECT_TRUE(std::all_of(decoded.line.begin() + written, decoded.line.end(), untouched)) << "written past the row";
     return decoded;
   }
 };
@@ -241,7 +242,8 @@ TEST_F(PcxImportTest, RefusesFilesThatAreNotOneBytePerPixel) {
 
     bool messageShown = false;
     headless::SetWaitObserver([&](headless::WaitKind kind, int ms) {
-      messageShown |= kind == headless::WaitKind::Delay && ms == 1000 && TextMismatch(450, 360, "!! Zly format PCX !!", 15).empty();
+      if (kind == headless::WaitKind::Delay && ms == 1000)
+        messageShown |= TextMismatch(450, 360, "!! Zly format PCX !!", 15).empty();
     });
     EXPECT_FALSE(ImportPcx());
     headless::SetWaitObserver({});
@@ -345,11 +347,13 @@ class PcxFromOtherEncodersTest : public PcxImportTest {
 };
 
 TEST_F(PcxFromOtherEncodersTest, ImageMagickPaletteFileDecodesToItsGreyLevels) {
-  if (!CommandSucceeds("convert -version")) GTEST_SKIP() << "ImageMagick's convert is not installed (scripts/install-deps.sh)";
+  if (!CommandSucceeds("convert -version"))
+    GTEST_SKIP() << "ImageMagick's convert is not installed (imagemagick, scripts/install-deps.sh)";
   WritePgm("picture.pgm", kEncoderPicture);
   // From a grey PNG, convert writes one plane of palette indices with a grey ramp as palette,
   // so that each index is its grey level; its rows are exactly the width long.
-  ASSERT_TRUE(CommandSucceeds("convert picture.pgm picture.png && convert picture.png -set colorspace sRGB -type Palette SUN.PCX"));
+  ASSERT_TRUE(CommandSucceeds("convert picture.pgm picture.png"));
+  ASSERT_TRUE(CommandSucceeds("convert picture.png -set colorspace sRGB -type Palette SUN.PCX"));
   ExpectLayout(601);
   EXPECT_TRUE(ImportPcx());
   ExpectImported(kEncoderPicture);

@@ -28,7 +28,8 @@ TEST_F(TestImageTest, TheFirstImageHoldsTheFirstDrawsRowByRowAndNo255) {
   MakeTestImage();
   const std::vector<std::uint8_t> file = ReadFileBytes("vlastny.VLS");
   ASSERT_EQ(file.size(), 261120u);
-  EXPECT_EQ(std::vector<std::uint8_t>(file.begin(), file.begin() + 8), (std::vector<std::uint8_t>{0, 8, 219, 51, 69, 171, 81, 41}));
+  const std::vector<std::uint8_t> firstDraws = {0, 8, 219, 51, 69, 171, 81, 41};
+  EXPECT_EQ(std::vector<std::uint8_t>(file.begin(), file.begin() + 8), firstDraws);
   // Row 1 takes draws 1 to 512, so column 257 holds draw 257 and row 2 starts with draw 513.
   EXPECT_EQ(ReadPixel(257, 1), 245);
   EXPECT_EQ(ReadPixel(1, 2), 96);
