@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/app_state.h"
+#include "image/test_image.h"
 #include "platform/keyboard.h"
 #include "platform/program_end.h"
 #include "screen/graphics.h"
@@ -29,7 +30,7 @@ const std::array<Command, 15> kCommands = {{
     {'Z', nullptr},
     {'A', nullptr},
     {'P', nullptr},
-    {'T', nullptr},
+    {'T', MakeTestImage},
     {'Q', Quit},
     {keys::kEsc, Quit},
 }};

@@ -4,6 +4,7 @@
 #include "app/command_loop.h"
 #include "app/result_file.h"
 #include "image/image_store.h"
+#include "image/test_image.h"
 #include "platform/backend.h"
 #include "platform/keyboard.h"
 #include "platform/video_memory.h"
@@ -16,6 +17,7 @@ void ResetProgram() {
   gfx::ResetGraphics();
   ReleaseImageStore();
   CloseResultFileQuietly();
+  ResetTestImageGenerator();
 }
 
 void ShutDownProgram(ProgramEnd* end) {
