@@ -197,7 +197,6 @@ void ShowKeyHelp() {
 
 void MoveCursor() { RunCursorLoop(false); }
 
-// Until the first key the raster line keeps what it showed before.
 void MoveSecondCorner() { RunCursorLoop(true); }
 
 void BrightnessCutCommand() {
