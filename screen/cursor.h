@@ -21,7 +21,8 @@ void ShowKeyHelp();
 void MoveCursor();
 
 // The cursor loop of the second corner of O: MoveCursor in region mode that also rewrites the
-// list of possible rasters after every key.
+// list of possible rasters after every key. Until the first key the raster line keeps what it
+// showed before.
 void MoveSecondCorner();
 
 // The J command: key help, the cursor loop with the profiles, then the prompt line cleared.
