@@ -113,8 +113,9 @@ Glyph TurnedLeft(const Glyph& glyph) {
   Glyph turned{};
   for (int row = 0; row < 8; ++row) {
     for (int column = 0; column < 8; ++column) {
-      if ((glyph[row] >> (7 - column)) & 1)
+      if ((glyph[row] >> (7 - column)) & 1) {
         turned[7 - column] |= static_cast<std::uint8_t>(0x80 >> row);
+      }
     }
   }
   return turned;
@@ -262,8 +263,9 @@ void OutTextXY(int x, int y, std::string_view text) {
     const Coord top = ScreenY(y);
     for (const char character : text) {
       if (left > state.clip.x2) break;
-      if (left + cell > state.clip.x1)
+      if (left + cell > state.clip.x1) {
         DrawCell(GlyphOf(static_cast<std::uint8_t>(character)), left, top, size);
+      }
       left += cell;
     }
     return;

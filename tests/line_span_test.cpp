@@ -73,9 +73,9 @@ TEST(ClipLineTest, WalkGivesExactlyTheStepsInsideTheBoxForSmallLines) {
       if (Inside(s, box)) expected.push_back(s);
     }
     const std::optional<LineSpan> span = ClipLine(x1, y1, x2, y2, box);
-    SCOPED_TRACE(testing::Message() << "(" << x1 << "," << y1 << ")-(" << x2 << "," << y2
-                                    << ") box (" << box.x1 << "," << box.y1 << ")-(" << box.x2
-                                    << "," << box.y2 << ")");
+    SCOPED_TRACE(testing::Message()
+                 << "(" << x1 << "," << y1 << ")-(" << x2 << "," << y2 << ") box (" << box.x1 << ","
+                 << box.y1 << ")-(" << box.x2 << "," << box.y2 << ")");
     if (expected.empty()) {
       ASSERT_FALSE(span.has_value());
     } else {
@@ -94,14 +94,14 @@ TEST(ClipLineTest, FarAwayEndpointsGiveTheStepsInsideAndNoMore) {
   };
   const Case cases[] = {
       {__LINE__, -32768, -20000, 32767, 20479, true},
-      {__LINE__, 32767, 20479, -32768, -20000, true},           // the same line backwards
-      {__LINE__, -100000, 240, 100000, 250, true},              // nearly horizontal
-      {__LINE__, 320, -1000000000, 321, 1000000000, true},       // nearly vertical
-      {__LINE__, INT_MIN, INT_MIN, INT_MAX, INT_MAX, true},     // the diagonal through (0, 0)
+      {__LINE__, 32767, 20479, -32768, -20000, true},              // the same line backwards
+      {__LINE__, -100000, 240, 100000, 250, true},                 // nearly horizontal
+      {__LINE__, 320, -1000000000, 321, 1000000000, true},         // nearly vertical
+      {__LINE__, INT_MIN, INT_MIN, INT_MAX, INT_MAX, true},        // the diagonal through (0, 0)
       {__LINE__, INT_MAX, INT_MIN, INT_MIN + 700, INT_MAX, true},  // steep, through the middle
-      {__LINE__, INT_MIN, 480, INT_MAX, 480, false},            // just below the screen
-      {__LINE__, -50000, 9995, 50000, -10005, false},           // passes by the top left corner
-      {__LINE__, 700, 500, 700, 500, false},                    // one pixel, off screen
+      {__LINE__, INT_MIN, 480, INT_MAX, 480, false},               // just below the screen
+      {__LINE__, -50000, 9995, 50000, -10005, false},              // passes by the top left corner
+      {__LINE__, 700, 500, 700, 500, false},                       // one pixel, off screen
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
