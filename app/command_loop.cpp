@@ -5,6 +5,7 @@
 #include "app/app_state.h"
 #include "image/test_image.h"
 #include "platform/keyboard.h"
+#include "screen/cursor.h"
 #include "platform/program_end.h"
 #include "screen/graphics.h"
 #include "screen/message_lines.h"
@@ -19,13 +20,13 @@ struct Command {
 // Every command key; a row without a procedure is a command that is not built yet.
 const std::array<Command, 15> kCommands = {{
     {'F', nullptr},
-    {'J', nullptr},
+    {'J', BrightnessCutCommand},
     {'L', nullptr},
     {'S', nullptr},
     {'G', nullptr},
     {'N', nullptr},
     {'R', nullptr},
-    {'O', nullptr},
+    {'O', RegionCommand},
     {'V', nullptr},
     {'Z', nullptr},
     {'A', nullptr},

@@ -8,6 +8,7 @@
 #include "platform/backend.h"
 #include "platform/keyboard.h"
 #include "platform/video_memory.h"
+#include "screen/cursor.h"
 #include "screen/graphics.h"
 
 void ResetProgram() {
@@ -18,10 +19,12 @@ void ResetProgram() {
   ReleaseImageStore();
   CloseResultFileQuietly();
   ResetTestImageGenerator();
+  ReleaseCursorImages();
 }
 
 void ShutDownProgram(ProgramEnd* end) {
   platform::CloseDisplay();
+  ReleaseCursorImages();
   ReleaseImageStore();
   if (end->exitCode == 0 && ResultFileIsOpen()) {
     try {
