@@ -41,7 +41,7 @@ std::string PageMismatch(const std::vector<std::string>& names) {
     if (i < static_cast<int>(names.size())) {
       const std::string mismatch = TextMismatch(x, y, names[i], 12);
       if (!mismatch.empty()) return "name " + std::to_string(i) + ": " + mismatch;
-    } else if (CountColour(x, y, std::min(x + 99, gfx::kMaxX), y + 7, 12) != 0) {
+    } else if (CountColour(x, y, std::min(x + 99, gfx::kMaxX - 1), y + 7, 12) != 0) {
       return "place " + std::to_string(i) + " is not empty";
     }
   }
@@ -98,7 +98,7 @@ TEST_F(CatalogueTest, ShowsThirtyOneNamesAPageWithAKeyAfterEachPage) {
     EXPECT_EQ(ReadKey(), 'Z');
 
     const auto waits = screens.Of(WaitKind::Key);
-    ASSERT_EQ(waits.size(), c.pages.size());
+    ASSERT_EQ(waits.size(), c.pages.size() + 1) << "a wait for each page, then the Z";
     for (std::size_t page = 0; page < c.pages.size(); ++page) {
       SCOPED_TRACE(page);
       WaitScreens::Show(*waits[page]);

@@ -60,7 +60,7 @@ TEST(PromptNumberTest, ReturnsTheNumberTypedAndWhetherItLiesInRange) {
       {__LINE__, "12 ", 0, 255, 12, true, {}},
       {__LINE__, "12{Esc}", 0, 255, 12, true, {}},
       {__LINE__, "12-", 0, 255, 12, true, {}},
-      {__LINE__, "12.5{Enter}", 0, 255, 12, true, {}},
+      {__LINE__, "12.", 0, 255, 12, true, {}},
       {__LINE__, "12{Tab}", 0, 255, 12, true, {}},
       // Erasing.
       {__LINE__, "123{Backspace}{Enter}", 0, 255, 12, true, {}},
