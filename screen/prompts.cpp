@@ -22,9 +22,8 @@ constexpr int kMessageMs = 500;
 constexpr std::int64_t kLargestNumber = 32767;
 
 // The text typed so far and where its echo stands. The text may hold 255 characters, but only
-// the characters whose cell (with the pixel column that erasing clears after it) ends by
-// x = 530 are shown, so that a long entry never writes over the legend beside the prompt line,
-// where nothing would clear it again.
+// the characters whose erase rectangle ends by x = 530, the right end of the prompt line, are
+// echoed: further right lies the legend, which nothing would clear or redraw again.
 struct Entry {
   int echoX;
   int echoY;
