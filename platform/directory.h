@@ -13,5 +13,6 @@
 std::optional<std::string> FindEntry(std::string_view name);
 
 // The names of all entries (of any kind) that end in `suffix` without regard to case, in byte
-// order.
+// order. A name must hold something before the suffix: ".VLS" alone is no image's file, since
+// an image name is never empty.
 std::vector<std::string> EntriesEndingWith(std::string_view suffix);

@@ -1,0 +1,58 @@
+#include "platform/directory.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+#include <dirent.h>
+
+#include "platform/posix_io.h"
+
+namespace {
+
+char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldCase(x) == FoldCase(y); });
+}
+
+// The names of all entries of the current directory, "." and ".." included, in the order the
+// file system gives them. A directory that cannot be read ends the program with its errno.
+std::vector<std::string> AllEntries() {
+  const std::string where = "current directory";
+  std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir("."), &::closedir);
+  if (!directory) FailWithErrno(errno, where, errno);
+  std::vector<std::string> names;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(directory.get());
+    if (entry == nullptr) break;
+    names.emplace_back(entry->d_name);
+  }
+  if (errno != 0) FailWithErrno(errno, where, errno);
+  return names;
+}
+
+}  // namespace
+
+std::optional<std::string> FindEntry(std::string_view name) {
+  if (name.empty() || name.find_first_of("/*?") != std::string_view::npos) return std::nullopt;
+  std::optional<std::string> found;
+  for (std::string& entry : AllEntries()) {
+    if (!EqualIgnoringCase(entry, name)) continue;
+    if (entry == name) return entry;
+    if (!found || entry < *found) found = std::move(entry);
+  }
+  return found;
+}
+
+std::vector<std::string> EntriesEndingWith(std::string_view suffix) {
+  std::vector<std::string> names = AllEntries();
+  std::erase_if(names, [suffix](const std::string& entry) {
+    return entry.size() <= suffix.size() ||
+           !EqualIgnoringCase(std::string_view(entry).substr(entry.size() - suffix.size()), suffix);
+  });
+  std::sort(names.begin(), names.end());
+  return names;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Checked building blocks over POSIX descriptors for the file classes of this folder. Names are
+// the file names as the user sees them; they appear in the second line of an error report.
+
+// Ends the program with `code` and the line "NAME: reason", the reason being the text of
+// `errnoValue`.
+[[noreturn]] void FailWithErrno(int code, const std::string& name, int errnoValue);
+
+// Opens an existing file with `accessFlags` (O_RDONLY or O_RDWR). A failure, or an entry that
+// is a directory (error EISDIR), ends the program with the errno of the open.
+int OpenExistingFile(const std::string& name, int accessFlags);
+
+// One read of at most `size` bytes (repeated only when a signal interrupts it); answers how many
+// arrived, 0 at the end of the file. A failing read ends the program with its errno.
+std::size_t ReadOnce(int fd, void* data, std::size_t size, const std::string& name);
+
+// Reads until `size` bytes have arrived or the file ends, and answers how many arrived. A
+// failing read ends the program with its errno.
+std::size_t ReadUpTo(int fd, void* data, std::size_t size, const std::string& name);
+
+// Writes all `size` bytes and answers 0, or the errno of the write that failed. A write that
+// stores nothing counts as a full device (ENOSPC).
+int WriteAll(int fd, const void* data, std::size_t size);
+
+// Closes the descriptor and answers 0, or the errno of the failure. An interrupted close has
+// released the descriptor on Linux, so it counts as done and is not repeated.
+int CloseDescriptor(int fd);

@@ -1,0 +1,96 @@
+#include "platform/record_file.h"
+
+#include <cassert>
+#include <cerrno>
+#include <limits>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/posix_io.h"
+#include "platform/program_end.h"
+
+RecordFile::RecordFile(int fd, std::string name, std::size_t recordSize)
+    : fd_(fd), name_(std::move(name)), recordSize_(recordSize) {
+  assert(recordSize > 0);
+}
+
+RecordFile::RecordFile(RecordFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      name_(std::move(other.name_)),
+      recordSize_(other.recordSize_),
+      position_(std::exchange(other.position_, 0)) {}
+
+RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
+  if (this != &other) {
+    CloseQuietly();
+    fd_ = std::exchange(other.fd_, -1);
+    name_ = std::move(other.name_);
+    recordSize_ = other.recordSize_;
+    position_ = std::exchange(other.position_, 0);
+  }
+  return *this;
+}
+
+RecordFile::~RecordFile() { CloseQuietly(); }
+
+RecordFile RecordFile::Open(const std::string& name, std::size_t recordSize, Access access) {
+  const int flags = access == Access::ReadWrite ? O_RDWR : O_RDONLY;
+  return RecordFile(OpenExistingFile(name, flags), name, recordSize);
+}
+
+RecordFile RecordFile::Create(const std::string& name, std::size_t recordSize) {
+  int fd;
+  do {
+    fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) FailWithErrno(errno, name, errno);
+  return RecordFile(fd, name, recordSize);
+}
+
+std::int64_t RecordFile::RecordCount() const {
+  assert(IsOpen());
+  struct stat status;
+  if (::fstat(fd_, &status) != 0) FailWithErrno(errno, name_, errno);
+  return static_cast<std::int64_t>(status.st_size) / static_cast<std::int64_t>(recordSize_);
+}
+
+void RecordFile::Seek(std::int64_t record) {
+  assert(IsOpen());
+  const auto size = static_cast<std::int64_t>(recordSize_);
+  if (record < 0 || record > std::numeric_limits<off_t>::max() / size) {
+    FailWithErrno(EINVAL, name_, EINVAL);
+  }
+  if (::lseek(fd_, static_cast<off_t>(record * size), SEEK_SET) < 0) {
+    FailWithErrno(errno, name_, errno);
+  }
+  position_ = record;
+}
+
+void RecordFile::Read(void* record) {
+  assert(IsOpen());
+  if (ReadUpTo(fd_, record, recordSize_, name_) < recordSize_) {
+    RuntimeError(kErrorReadPastEnd, name_ + ": read past the end of the file");
+  }
+  ++position_;
+}
+
+void RecordFile::Write(const void* record) {
+  assert(IsOpen());
+  if (const int failure = WriteAll(fd_, record, recordSize_); failure != 0) {
+    FailWithErrno(kErrorWriteFailed, name_, failure);
+  }
+  ++position_;
+}
+
+void RecordFile::Close() {
+  assert(IsOpen());
+  const int failure = CloseDescriptor(std::exchange(fd_, -1));
+  if (failure != 0) FailWithErrno(failure, name_, failure);
+}
+
+void RecordFile::CloseQuietly() {
+  if (IsOpen()) CloseDescriptor(std::exchange(fd_, -1));
+}
