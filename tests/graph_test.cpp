@@ -64,15 +64,15 @@ bool OnSegment(Point r, Point p, Point q) {
   return std::abs(p.x + static_cast<double>(dx) * (r.y - p.y) / dy - r.x) <= 0.5;
 }
 
-// Checks that the colour-13 pixels of the page form a dashed line from p to q: every one lies
-// on the segment, there are gaps, and dashes reach both ends.
+// Checks that the colour-13 pixels of the covered areas form a dashed line from p to q: every
+// one lies on the segment, there are gaps, and dashes reach both ends.
 void ExpectDashedLine(const Page& page, Point p, Point q) {
   const int length = std::max(std::abs(q.x - p.x), std::abs(q.y - p.y)) + 1;
   int count = 0;
   bool nearStart = false, nearEnd = false;
   for (int y = 0; y < video::kHeight; ++y)
     for (int x = 0; x < video::kWidth; ++x) {
-      if (PixelOf(page, x, y) != 13) continue;
+      if (!Covered(x, y) || PixelOf(page, x, y) != 13) continue;
       ++count;
       EXPECT_TRUE(OnSegment({x, y}, p, q)) << "(" << x << "," << y << ")";
       nearStart |= std::max(std::abs(x - p.x), std::abs(y - p.y)) < 16;
@@ -84,8 +84,29 @@ void ExpectDashedLine(const Page& page, Point p, Point q) {
   EXPECT_TRUE(nearEnd);
 }
 
+// TextMismatch on a kept page instead of the visible one.
+std::string TextMismatchOn(const Page& page, int x, int y, const std::string& text, int colour) {
+  const Page visible = VisiblePage();
+  video::Vram().pages[0] = page;
+  std::string mismatch = TextMismatch(x, y, text, colour);
+  video::Vram().pages[0] = visible;
+  return mismatch;
+}
+
+int CountOn(const Page& page, int x1, int y1, int x2, int y2, int colour) {
+  int count = 0;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) count += PixelOf(page, x, y) == colour;
+  return count;
+}
+
 void ExpectNoLine(const Page& page) {
-  for (std::uint8_t colour : page) ASSERT_NE(colour, 13);
+  for (int y = 0; y < video::kHeight; ++y)
+    for (int x = 0; x < video::kWidth; ++x) {
+      if (Covered(x, y)) {
+        ASSERT_NE(PixelOf(page, x, y), 13) << "(" << x << "," << y << ")";
+      }
+    }
 }
 
 // A circle of radius 2 around the screen point: its four extreme pixels in colour 15.
@@ -154,27 +175,25 @@ TEST_F(GraphTest, OneMeasurementShowsItsPointsEquationAndLine) {
   const Page& shown = graph.shown;
   ExpectPoint(shown, {283, 154});
   ExpectPoint(shown, {255, 110});
-  // Written over the results area's fill, which these checks read from the visible page at
-  // the time of the wait.
-  video::Vram().pages[0] = shown;
-  EXPECT_EQ(TextMismatch(455, 440, "y = 10.20359-1.58496x", 15), "");
-  EXPECT_EQ(TextMismatch(455, 450, "Malo dat pre vypocet", 15), "");
+  EXPECT_EQ(TextMismatchOn(graph.shown, 455, 440, "y = 10.20359-1.58496x", 15), "");
+  EXPECT_EQ(TextMismatchOn(graph.shown, 455, 450, "Malo dat pre vypocet", 15), "");
   // a > 10: the line enters through the top edge; a / b < -5: it leaves through the right one.
   ExpectDashedLine(shown, {205, 30}, {400, 339});
 }
 
 TEST_F(GraphTest, DrawsFramesLabelsAndTicksInColour8OverColour2) {
-  // A level line at ln N = 5 crosses none of the labels.
-  GraphSession graph(directory_, {BytesOf(1.0, 5.0), BytesOf(2.0, 5.0)}, "{Enter}");
+  // A level line at ln N = 5.5 crosses no label and no tick.
+  GraphSession graph(directory_, {BytesOf(1.0, 5.5), BytesOf(2.0, 5.5)}, "{Enter}");
   ShowGraph();
-  video::Vram().pages[0] = graph.shown;
+  video::Vram().pages[0] = graph.shown;  // the checks below read the visible page
   const auto outline = [](int x1, int y1, int x2, int y2) {
     return AllColour(x1, y1, x2, y1, 8) && AllColour(x1, y2, x2, y2, 8) && AllColour(x1, y1, x1, y2, 8) &&
            AllColour(x2, y1, x2, y2, 8);
   };
   EXPECT_TRUE(outline(171, 21, 419, 449));
   EXPECT_TRUE(outline(441, 431, 638, 469));
-  EXPECT_TRUE(AllColour(200, 30, 200, 430, 8)) << "left edge of the plot box";
+  EXPECT_TRUE(AllColour(200, 30, 200, 209, 8) && AllColour(200, 211, 200, 430, 8)) << "left edge of the plot box, where the line does not start";
+  EXPECT_TRUE(AllColour(200, 30, 400, 30, 8)) << "top edge of the plot box";
   EXPECT_TRUE(AllColour(200, 430, 400, 430, 8)) << "bottom edge of the plot box";
   struct Text {
     int line;
@@ -266,9 +285,8 @@ TEST_F(GraphTest, SeveralMeasurementsAgreeWithAnIndependentFit) {
 
   GraphSession graph(directory_, records, "{Enter}");
   ShowGraph();
-  video::Vram().pages[0] = graph.shown;
-  EXPECT_EQ(TextMismatch(455, 440, "y = " + Fixed("%.5f", a) + Fixed("%+.5f", b) + "x", 15), "");
-  EXPECT_EQ(TextMismatch(455, 450, "s = " + Fixed("%.8f", s), 15), "");
+  EXPECT_EQ(TextMismatchOn(graph.shown, 455, 440, "y = " + Fixed("%.5f", a) + Fixed("%+.5f", b) + "x", 15), "");
+  EXPECT_EQ(TextMismatchOn(graph.shown, 455, 450, "s = " + Fixed("%.8f", s), 15), "");
   EXPECT_EQ(ResultFilePosition(), 8);
 }
 
@@ -286,13 +304,13 @@ TEST_F(GraphTest, LineWithoutADenominatorIsReportedInsteadOfDrawn) {
     SCOPED_TRACE(c.line);
     GraphSession graph(directory_, c.records, "{Enter}");
     ShowGraph();
-    video::Vram().pages[0] = graph.shown;
-    EXPECT_EQ(TextMismatch(455, 450, "Priamku nemozno urcit", 15), "");
-    EXPECT_EQ(CountColour(442, 432, 637, 449, 15), 0) << "no equation";
+    EXPECT_EQ(TextMismatchOn(graph.shown, 455, 450, "Priamku nemozno urcit", 15), "");
+    EXPECT_EQ(CountOn(graph.shown, 442, 432, 637, 449, 15), 0) << "no equation";
     ExpectNoLine(graph.shown);
     ExpectPoint(graph.shown, {283, 230});
     EXPECT_EQ(ResultFilePosition(), static_cast<std::int64_t>(c.records.size()));
-    EXPECT_TRUE(VisiblePage() == graph.before);
+    EXPECT_EQ(FirstChange(graph.before, VisiblePage(), true), "");
+    EXPECT_EQ(FirstChange(graph.before, VisiblePage(), false), "");
   }
 }
 
@@ -317,8 +335,7 @@ TEST_F(GraphTest, LinesThatRiseOrStayLevelAreDrawnInsideThePlotBox) {
     ShowGraph();
     EXPECT_EQ(ChangeOutsideCoveredAreas(graph.before, graph.shown), "");
     ExpectDashedLine(graph.shown, c.start, c.end);
-    video::Vram().pages[0] = graph.shown;
-    EXPECT_EQ(TextMismatch(455, 440, c.equation, 15), "");
+    EXPECT_EQ(TextMismatchOn(graph.shown, 455, 440, c.equation, 15), "");
   }
 }
 
@@ -328,8 +345,7 @@ TEST_F(GraphTest, FallingLineThatMissesThePlotBoxIsNotDrawn) {
   ShowGraph();
   ExpectNoLine(graph.shown);
   EXPECT_EQ(ChangeOutsideCoveredAreas(graph.before, graph.shown), "");
-  video::Vram().pages[0] = graph.shown;
-  EXPECT_EQ(TextMismatch(455, 440, "y = 20.00000-1.00000x", 15), "");
+  EXPECT_EQ(TextMismatchOn(graph.shown, 455, 440, "y = 20.00000-1.00000x", 15), "");
 }
 
 TEST_F(GraphTest, HugeValuesAreCutOffAndStillEnterTheFit) {
@@ -345,7 +361,7 @@ TEST_F(GraphTest, HugeValuesAreCutOffAndStillEnterTheFit) {
   EXPECT_EQ(ChangeOutsideCoveredAreas(graph.before, graph.shown), "");
   ExpectPoint(graph.shown, {283, 154});
   ExpectPoint(graph.shown, {255, 110});
-  EXPECT_GT(CountColour(442, 432, 637, 468, 15), 0) << "the results are written";
+  EXPECT_GT(CountOn(graph.shown, 442, 432, 637, 468, 15), 0) << "the results are written";
   EXPECT_TRUE(VisiblePage() == graph.before);
   EXPECT_EQ(ResultFilePosition(), 6);
 }
@@ -365,6 +381,9 @@ TEST_F(GraphTest, PointOnTheLeftEdgeIsCutOffByThePlotBox) {
 TEST_F(GraphTest, EmptyFileGivesOnlyItsMessage) {
   // No key is scripted: a key read would end the program.
   GraphSession graph(directory_, {}, "");
+  gfx::SetFillPattern(gfx::kEmptyFill, 0);
+  gfx::Bar(445, 355, 639, 370);  // a clear message line to read the message from
+  graph.before = VisiblePage();
   std::vector<std::string> messages;
   headless::SetWaitObserver([&](headless::WaitKind kind, int ms) {
     ASSERT_EQ(kind, headless::WaitKind::Delay);

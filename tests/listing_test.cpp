@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,7 @@ std::string ShownMessage(int ms) {
 class ListingSession {
  public:
   ListingSession(int records, std::string_view keys) : session_(keys) {
+    std::filesystem::remove("OBRAZ1.DAT");
     OpenResultFile("OBRAZ1.DAT");
     for (int k = 0; k < records; ++k) WriteResultRecord(NumberedRecord(k));
     App().resultFileName = "OBRAZ1.DAT";
