@@ -128,7 +128,8 @@ int BottomEdgeX(double a, double b) { return kBoxLeft + NearestPixel(((-a) * 40)
 // empty when the line misses the box. A falling line enters through the left edge, or the top
 // edge when a lies above 10, and leaves through the bottom edge where it reaches ln N = 0, or
 // the right edge when that lies at ln R = 5 or beyond. A rising line is the mirror image, and a
-// level one runs from the left edge to the right edge.
+// level one runs from the left edge to the right edge. Nothing outside the box is drawn, so the
+// line never reaches the screen beyond the areas that are put back.
 std::optional<std::pair<Point, Point>> VisiblePart(const FittedLine& line) {
   const double a = line.a, b = line.b;
   Point start{kBoxLeft, LeftEdgeY(a)};
