@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "analysis/graph.h"
+#include "analysis/listing.h"
 #include "app/app_state.h"
 #include "image/test_image.h"
 #include "platform/keyboard.h"
@@ -21,9 +23,9 @@ struct Command {
 const std::array<Command, 15> kCommands = {{
     {'F', nullptr},
     {'J', BrightnessCutCommand},
-    {'L', nullptr},
+    {'L', ShowListing},
     {'S', nullptr},
-    {'G', nullptr},
+    {'G', ShowGraph},
     {'N', nullptr},
     {'R', nullptr},
     {'O', RegionCommand},

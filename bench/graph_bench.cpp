@@ -1,0 +1,72 @@
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "analysis/graph.h"
+#include "app/app_state.h"
+#include "app/program.h"
+#include "app/result_file.h"
+#include "platform/backend.h"
+#include "platform/headless.h"
+#include "screen/graphics.h"
+
+namespace {
+
+// The headless display with a result file of `records` records (500 measurements for 1000) in
+// a temporary directory that is removed afterwards.
+class HeadlessResultFile {
+ public:
+  explicit HeadlessResultFile(int records) {
+    previous_ = std::filesystem::current_path();
+    std::string pattern = (std::filesystem::temp_directory_path() / "korva-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    directory_ = pattern;
+    std::filesystem::current_path(directory_);
+    ResetProgram();
+    headless::ResetHeadless();
+    platform::SelectBackend(platform::BackendKind::Headless);
+    platform::OpenDisplay();
+    gfx::ResetGraphics();
+    OpenResultFile("BENCH.DAT");
+    for (int k = 0; k < records; ++k) {
+      const int raster = k % 2 == 0 ? 8 : 4;
+      WriteResultRecord({std::log(raster), std::log(1000.0 + 7 * k + (k % 2) * 2000)});
+    }
+    App().resultFileName = "BENCH.DAT";
+    App().resultFileOpen = true;
+  }
+
+  ~HeadlessResultFile() {
+    ProgramEnd end;
+    ShutDownProgram(&end);
+    headless::ResetHeadless();
+    std::filesystem::current_path(previous_);
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
+  }
+
+  HeadlessResultFile(const HeadlessResultFile&) = delete;
+  HeadlessResultFile& operator=(const HeadlessResultFile&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+  std::filesystem::path directory_;
+};
+
+// The whole G command over 1000 records: both passes over the file, the points, the fit, the
+// saved and restored areas; the closing key comes at once.
+void BM_ShowGraph1000Records(benchmark::State& state) {
+  HeadlessResultFile file(1000);
+  std::string error;
+  for (auto _ : state) {
+    headless::LoadKeyScript("{Enter}", &error);
+    ShowGraph();
+  }
+}
+BENCHMARK(BM_ShowGraph1000Records)->Unit(benchmark::kMillisecond);
+
+}  // namespace
