@@ -3,7 +3,9 @@
 #include <array>
 
 #include "app/app_state.h"
+#include "image/test_image.h"
 #include "platform/keyboard.h"
+#include "screen/cursor.h"
 #include "platform/program_end.h"
 #include "screen/graphics.h"
 #include "screen/message_lines.h"
@@ -18,18 +20,18 @@ struct Command {
 // Every command key; a row without a procedure is a command that is not built yet.
 const std::array<Command, 15> kCommands = {{
     {'F', nullptr},
-    {'J', nullptr},
+    {'J', BrightnessCutCommand},
     {'L', nullptr},
     {'S', nullptr},
     {'G', nullptr},
     {'N', nullptr},
     {'R', nullptr},
-    {'O', nullptr},
+    {'O', RegionCommand},
     {'V', nullptr},
     {'Z', nullptr},
     {'A', nullptr},
     {'P', nullptr},
-    {'T', nullptr},
+    {'T', MakeTestImage},
     {'Q', Quit},
     {keys::kEsc, Quit},
 }};

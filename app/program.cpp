@@ -4,9 +4,11 @@
 #include "app/command_loop.h"
 #include "app/result_file.h"
 #include "image/image_store.h"
+#include "image/test_image.h"
 #include "platform/backend.h"
 #include "platform/keyboard.h"
 #include "platform/video_memory.h"
+#include "screen/cursor.h"
 #include "screen/graphics.h"
 
 void ResetProgram() {
@@ -16,10 +18,13 @@ void ResetProgram() {
   gfx::ResetGraphics();
   ReleaseImageStore();
   CloseResultFileQuietly();
+  ResetTestImageGenerator();
+  ReleaseCursorImages();
 }
 
 void ShutDownProgram(ProgramEnd* end) {
   platform::CloseDisplay();
+  ReleaseCursorImages();
   ReleaseImageStore();
   if (end->exitCode == 0 && ResultFileIsOpen()) {
     try {

@@ -8,6 +8,7 @@
 #include "platform/program_end.h"
 #include "platform/timing.h"
 #include "platform/video_memory.h"
+#include "screen/cursor.h"
 #include "screen/graphics.h"
 #include "screen/layout.h"
 
@@ -46,5 +47,6 @@ void StartUp() {
   app.resultFileOpen = false;
   app.lastRaster1 = app.raster1;
   app.lastRaster2 = app.raster2;
+  PrepareCursorImages();
   DrawLayout();
 }

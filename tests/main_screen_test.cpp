@@ -87,7 +87,9 @@ TEST_F(MainScreenTest, DrawsThePanelsWithTheirTexts) {
 }
 
 TEST_F(MainScreenTest, LegendShowsSixteenBarsWithTheirLevelRanges) {
-  EXPECT_TRUE(OutlineIs(540, 210, 639, 342, 9));
+  // The vertical title, drawn after the box, reaches x = 639 between y 230 and 317.
+  EXPECT_TRUE(AllColour(540, 210, 639, 210, 9) && AllColour(540, 342, 639, 342, 9) && AllColour(540, 210, 540, 342, 9));
+  EXPECT_TRUE(AllColour(639, 210, 639, 229, 9) && AllColour(639, 318, 639, 342, 9));
   for (int k = 0; k < 16; ++k) {
     SCOPED_TRACE(k);
     const int y = 213 + 8 * k;
@@ -100,17 +102,16 @@ TEST_F(MainScreenTest, LegendShowsSixteenBarsWithTheirLevelRanges) {
 }
 
 TEST_F(MainScreenTest, LegendTitleReadsBottomToTopFromY230To317) {
-  int top = 480, bottom = -1, left = 640;
+  EXPECT_EQ(CountColour(561, 211, 634, 341, 14), 0) << "nothing of the title left of x = 635";
+  int top = 480, bottom = -1;
   for (int y = 211; y <= 341; ++y)
-    for (int x = 541; x <= 639; ++x)
+    for (int x = 635; x <= 639; ++x)
       if (Pixel(x, y) == 14) {
         top = std::min(top, y);
         bottom = std::max(bottom, y);
-        left = std::min(left, x);
       }
   EXPECT_GE(top, 230);
   EXPECT_LE(bottom, 317);
-  EXPECT_GE(left, 635);
   // The "U" stands in the lowest cell, its glyph turned a quarter turn counter-clockwise: glyph
   // row r, column c is the cell's pixel (r, 7 - c). Only the columns up to the screen edge show.
   const Glyph& u = GlyphOf('U');
