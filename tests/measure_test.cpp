@@ -20,10 +20,12 @@ namespace {
 constexpr std::uint8_t kSpot = 200;
 constexpr double kUnchangedDimension = 0.75;
 
-// The six bytes of a positive value in the result file's real: the exponent 129 + e of the
-// value's power of two 2^e, then the 39 bits after the mantissa's leading 1, rounded to the
-// nearest, least significant byte first; the sign bit (top of the last byte) stays 0.
-std::string PositiveReal6(double value) {
+// The six bytes of a value of at least 0 in the result file's real: zero is six zero bytes;
+// otherwise the exponent 129 + e of the value's power of two 2^e, then the 39 bits after the
+// mantissa's leading 1, rounded to the nearest, least significant byte first; the sign bit (top
+// of the last byte) stays 0.
+std::string NonNegativeReal6(double value) {
+  if (value == 0) return std::string(6, '\0');
   int exponent = 0;
   std::frexp(value, &exponent);  // value = m * 2^exponent with 0.5 <= m < 1
   std::uint64_t mantissa = static_cast<std::uint64_t>(std::llround(std::ldexp(value, 40 - exponent)));
@@ -39,8 +41,8 @@ std::string PositiveReal6(double value) {
 
 // The two records of one measurement, as the file holds them.
 std::string RecordPair(int raster1, int count1, int raster2, int count2) {
-  return PositiveReal6(std::log(raster1)) + PositiveReal6(std::log(count1)) + PositiveReal6(std::log(raster2)) +
-         PositiveReal6(std::log(count2));
+  return NonNegativeReal6(std::log(raster1)) + NonNegativeReal6(std::log(count1)) + NonNegativeReal6(std::log(raster2)) +
+         NonNegativeReal6(std::log(count2));
 }
 
 void SetWindow(int low, int high) {
