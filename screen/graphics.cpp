@@ -2,159 +2,202 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstdint>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/video_memory.h"
 #include "screen/font.h"
+#include "screen/line_span.h"
 
 namespace gfx {
-
 namespace {
 
-// Dashed lines repeat 12 pixels drawn, 4 left out.
-constexpr std::uint16_t kDashedPattern = 0xFFF0;
+using Coord = std::int64_t;
+
+// Dashed lines repeat every 16 pixels: five drawn, three left out, twice over. Bit 15 belongs
+// to the first pixel of a line, so a line always starts with a drawn pixel.
+constexpr std::uint16_t kDashPattern = 0xF8F8;
 constexpr std::uint16_t kSolidPattern = 0xFFFF;
 
-struct Clip {
-  int x1, y1, x2, y2;  // screen coordinates, inclusive
-};
+// A saved rectangle: its width and height as 16-bit little-endian numbers, then its pixels row
+// by row from the top, one colour index per byte.
+constexpr std::size_t kImageHeaderBytes = 4;
+constexpr Coord kMaxImageSide = 0xFFFF;
 
-struct {
-  int colour = 15;
+constexpr PixelBox kScreen{0, 0, kMaxX, kMaxY};
+
+struct GraphicsState {
+  std::uint8_t colour = 15;
   FillPattern fillPattern = kSolidFill;
-  int fillColour = 15;
-  std::uint16_t linePattern = kSolidPattern;
+  std::uint8_t fillColour = 15;
+  LineStyle lineStyle = LineStyle::Solid;
   TextDirection textDirection = TextDirection::Horizontal;
   int textSize = 1;
-  ViewPort viewPort = {};
-  int positionX = 0, positionY = 0;
+  ViewPort viewPort{};
+  PixelBox clip = kScreen;  // where drawing may land, in screen coordinates
+  int x = 0, y = 0;         // the current position, relative to the viewport
   int activePage = 0;
-} state = {};
+};
 
-std::uint8_t* Page() { return video::Vram().pages[state.activePage].data(); }
+GraphicsState state = {};
 
-// Where drawing may go, in screen coordinates.
-Clip DrawingClip() {
-  if (!state.viewPort.clip) return {0, 0, kMaxX, kMaxY};
-  return {std::max(0, state.viewPort.x1), std::max(0, state.viewPort.y1), std::min(kMaxX, state.viewPort.x2),
-          std::min(kMaxY, state.viewPort.y2)};
+// Sixteen colours are four bit planes: only the low four bits of a colour reach the screen.
+std::uint8_t ColourIndex(int colour) { return static_cast<std::uint8_t>(colour & 0x0F); }
+
+std::uint8_t* ActivePage() { return video::Vram().pages[state.activePage].data(); }
+
+std::uint8_t* PixelAt(Coord x, Coord y) { return ActivePage() + y * video::kWidth + x; }
+
+// Every pixel a primitive writes goes through here; only saved rectangles are put with XOR.
+inline void StorePixel(std::uint8_t& target, std::uint8_t colour, PutOp op) {
+  target = op == PutOp::Xor ? static_cast<std::uint8_t>(target ^ colour) : colour;
 }
 
-bool Inside(const Clip& clip, int x, int y) { return x >= clip.x1 && x <= clip.x2 && y >= clip.y1 && y <= clip.y2; }
+Coord ScreenX(int x) { return Coord{x} + state.viewPort.x1; }
+Coord ScreenY(int y) { return Coord{y} + state.viewPort.y1; }
 
-// The one place a pixel is written, in screen coordinates, already clipped.
-void Plot(int x, int y, int colour, PutOp op = PutOp::Normal) {
-  std::uint8_t& pixel = Page()[y * video::kWidth + x];
-  pixel = op == PutOp::Xor ? static_cast<std::uint8_t>((pixel ^ colour) & 0x0F) : static_cast<std::uint8_t>(colour & 0x0F);
+// The rectangle with corners (x1, y1) and (x2, y2), either way round, in screen coordinates.
+PixelBox ScreenBox(int x1, int y1, int x2, int y2) {
+  return {ScreenX(std::min(x1, x2)), ScreenY(std::min(y1, y2)), ScreenX(std::max(x1, x2)),
+          ScreenY(std::max(y1, y2))};
 }
 
-// Draws the line between two screen points in the current colour and line pattern, the pattern
-// counted from the first point. Far-away endpoints cost only the steps that can reach the clip:
-// the steps before the line enters the clip area are skipped in one jump.
-void ScreenLine(long x1, long y1, long x2, long y2) {
-  const Clip clip = DrawingClip();
-  if (clip.x1 > clip.x2 || clip.y1 > clip.y2) return;
-  if ((x1 < clip.x1 && x2 < clip.x1) || (x1 > clip.x2 && x2 > clip.x2) || (y1 < clip.y1 && y2 < clip.y1) ||
-      (y1 > clip.y2 && y2 > clip.y2))
-    return;
-  const long dx = std::labs(x2 - x1), dy = std::labs(y2 - y1);
-  const long sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
-  const long steps = std::max(dx, dy);
-  // Bresenham along the major axis: pixel k lies at major offset k and minor offset
-  // round-half-down(k * minor / major), which lets a pixel be found without walking to it.
-  const bool xMajor = dx >= dy;
-  const long major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
-  auto pixelAt = [&](long k, long* x, long* y) {
-    const long m = major == 0 ? 0 : static_cast<long>((__int128{2} * k * minor + major) / (__int128{2} * major));
-    *x = x1 + sx * (xMajor ? k : m);
-    *y = y1 + sy * (xMajor ? m : k);
-  };
-  // The range of k for which the major coordinate lies inside the clip.
-  const long majorStart = xMajor ? x1 : y1;
-  const long majorSign = xMajor ? sx : sy;
-  const long low = xMajor ? clip.x1 : clip.y1, high = xMajor ? clip.x2 : clip.y2;
-  long kFirst = 0, kLast = steps;
-  if (majorSign > 0) {
-    kFirst = std::max(kFirst, low - majorStart);
-    kLast = std::min(kLast, high - majorStart);
-  } else {
-    kFirst = std::max(kFirst, majorStart - high);
-    kLast = std::min(kLast, majorStart - low);
-  }
-  for (long k = kFirst; k <= kLast; ++k) {
-    if (!(state.linePattern & (0x8000u >> (k & 15)))) continue;
-    long x = 0, y = 0;
-    pixelAt(k, &x, &y);
-    if (Inside(clip, static_cast<int>(x), static_cast<int>(y))) Plot(static_cast<int>(x), static_cast<int>(y), state.colour);
-  }
+PixelBox Intersect(const PixelBox& a, const PixelBox& b) {
+  return {std::max(a.x1, b.x1), std::max(a.y1, b.y1), std::min(a.x2, b.x2), std::min(a.y2, b.y2)};
 }
 
-// Draws one glyph of the current text style with its cell's top left at screen (x, y).
-void DrawGlyph(int x, int y, const Glyph& glyph, const Clip& clip) {
-  const int size = std::max(1, state.textSize);
-  const bool vertical = state.textDirection == TextDirection::Vertical;
-  for (int row = 0; row < 8; ++row) {
-    if (glyph[row] == 0) continue;
-    for (int column = 0; column < 8; ++column) {
-      if (!((glyph[row] >> (7 - column)) & 1)) continue;
-      // Vertical glyphs are turned a quarter turn counter-clockwise.
-      const int cellX = vertical ? row : column;
-      const int cellY = vertical ? 7 - column : row;
-      for (int dy = 0; dy < size; ++dy)
-        for (int dx = 0; dx < size; ++dx) {
-          const int px = x + cellX * size + dx, py = y + cellY * size + dy;
-          if (Inside(clip, px, py)) Plot(px, py, state.colour);
-        }
+bool IsEmpty(const PixelBox& box) { return box.x1 > box.x2 || box.y1 > box.y2; }
+
+bool Contains(const PixelBox& outer, const PixelBox& inner) {
+  return outer.x1 <= inner.x1 && inner.x2 <= outer.x2 && outer.y1 <= inner.y1 &&
+         inner.y2 <= outer.y2;
+}
+
+bool InClip(Coord x, Coord y) {
+  return state.clip.x1 <= x && x <= state.clip.x2 && state.clip.y1 <= y && y <= state.clip.y2;
+}
+
+// Fills a box that already lies inside the page.
+void FillBox(const PixelBox& box, std::uint8_t colour) {
+  const auto width = static_cast<std::size_t>(box.x2 - box.x1 + 1);
+  for (Coord y = box.y1; y <= box.y2; ++y) std::memset(PixelAt(box.x1, y), colour, width);
+}
+
+void PlotClipped(Coord x, Coord y, std::uint8_t colour) {
+  if (InClip(x, y)) StorePixel(*PixelAt(x, y), colour, PutOp::Normal);
+}
+
+void DrawScreenLine(Coord x1, Coord y1, Coord x2, Coord y2) {
+  const std::optional<LineSpan> span = ClipLine(x1, y1, x2, y2, state.clip);
+  if (!span) return;
+  const std::uint16_t pattern = state.lineStyle == LineStyle::Dashed ? kDashPattern : kSolidPattern;
+  const std::ptrdiff_t majorStep = span->majorDy * video::kWidth + span->majorDx;
+  const std::ptrdiff_t minorStep = span->minorDy * video::kWidth + span->minorDx;
+  std::uint8_t* pixel = PixelAt(span->x, span->y);
+  std::int64_t error = span->error;
+  for (Coord step = span->first;; ++step) {
+    if ((pattern >> (15 - (step & 15))) & 1) StorePixel(*pixel, state.colour, PutOp::Normal);
+    if (step == span->last) break;
+    pixel += majorStep;
+    error += span->errorStep;
+    if (error >= span->errorLimit) {
+      error -= span->errorLimit;
+      pixel += minorStep;
     }
   }
+}
+
+// The glyph turned a quarter turn counter-clockwise: its top row becomes the cell's left
+// column and its left column the cell's bottom row.
+Glyph TurnedLeft(const Glyph& glyph) {
+  Glyph turned{};
+  for (int row = 0; row < 8; ++row) {
+    for (int column = 0; column < 8; ++column) {
+      if ((glyph[row] >> (7 - column)) & 1) {
+        turned[7 - column] |= static_cast<std::uint8_t>(0x80 >> row);
+      }
+    }
+  }
+  return turned;
+}
+
+// Draws the set bits of an 8 x 8 cell bitmap with its top left at (x, y), each bit as a
+// size x size block in the current colour, clipped.
+void DrawCell(const Glyph& cell, Coord x, Coord y, int size) {
+  const std::uint8_t colour = state.colour;
+  const Coord extent = Coord{8} * size;
+  if (size == 1 && Contains(state.clip, {x, y, x + 7, y + 7})) {
+    std::uint8_t* row = PixelAt(x, y);
+    for (const std::uint8_t bits : cell) {
+      for (int column = 0; column < 8; ++column) {
+        if ((bits >> (7 - column)) & 1) StorePixel(row[column], colour, PutOp::Normal);
+      }
+      row += video::kWidth;
+    }
+    return;
+  }
+  if (IsEmpty(Intersect(state.clip, {x, y, x + extent - 1, y + extent - 1}))) return;
+  for (int row = 0; row < 8; ++row) {
+    for (int column = 0; column < 8; ++column) {
+      if (((cell[row] >> (7 - column)) & 1) == 0) continue;
+      const Coord left = x + Coord{column} * size;
+      const Coord top = y + Coord{row} * size;
+      const PixelBox block = Intersect(state.clip, {left, top, left + size - 1, top + size - 1});
+      if (!IsEmpty(block)) FillBox(block, colour);
+    }
+  }
+}
+
+// The side of a saved rectangle from a to b, either way round. A side longer than the header
+// can hold is a caller's mistake; it is cut to the longest that fits.
+Coord ImageSide(int a, int b) {
+  const Coord side = std::abs(Coord{b} - Coord{a}) + 1;
+  assert(side <= kMaxImageSide);
+  return std::min(side, kMaxImageSide);
 }
 
 }  // namespace
 
-void ResetGraphics() { state = {}; }
+void ResetGraphics() { state = GraphicsState{}; }
 
-void SetColor(int colour) { state.colour = colour & 0x0F; }
+void SetColor(int colour) { state.colour = ColourIndex(colour); }
+
 int GetColor() { return state.colour; }
 
 void SetFillPattern(const FillPattern& pattern, int colour) {
   state.fillPattern = pattern;
-  state.fillColour = colour & 0x0F;
+  state.fillColour = ColourIndex(colour);
 }
 
 void Bar(int x1, int y1, int x2, int y2) {
-  if (x1 > x2) std::swap(x1, x2);
-  if (y1 > y2) std::swap(y1, y2);
-  const Clip clip = DrawingClip();
-  const int left = std::max(x1 + state.viewPort.x1, clip.x1), right = std::min(x2 + state.viewPort.x1, clip.x2);
-  const int top = std::max(y1 + state.viewPort.y1, clip.y1), bottom = std::min(y2 + state.viewPort.y1, clip.y2);
-  if (left > right || top > bottom) return;
-  const FillPattern& pattern = state.fillPattern;
-  const bool uniform = std::all_of(pattern.begin(), pattern.end(), [&](std::uint8_t b) { return b == pattern[0]; });
-  for (int y = top; y <= bottom; ++y) {
-    std::uint8_t* row = Page() + y * video::kWidth;
-    const std::uint8_t bits = pattern[y & 7];
-    if (uniform && (bits == 0x00 || bits == 0xFF)) {
-      std::memset(row + left, bits ? state.fillColour : 0, static_cast<std::size_t>(right - left + 1));
+  const PixelBox box = Intersect(ScreenBox(x1, y1, x2, y2), state.clip);
+  if (IsEmpty(box)) return;
+  const auto width = static_cast<std::size_t>(box.x2 - box.x1 + 1);
+  for (Coord y = box.y1; y <= box.y2; ++y) {
+    const std::uint8_t bits = state.fillPattern[y & 7];
+    std::uint8_t* row = PixelAt(box.x1, y);
+    if (bits == 0xFF || bits == 0x00) {
+      std::memset(row, bits == 0xFF ? state.fillColour : 0, width);
       continue;
     }
-    for (int x = left; x <= right; ++x) row[x] = (bits >> (7 - (x & 7))) & 1 ? state.fillColour : 0;
+    for (Coord x = box.x1; x <= box.x2; ++x) {
+      const bool set = (bits >> (7 - (x & 7))) & 1;
+      StorePixel(row[x - box.x1], set ? state.fillColour : 0, PutOp::Normal);
+    }
   }
 }
 
 void Line(int x1, int y1, int x2, int y2) {
-  ScreenLine(long{x1} + state.viewPort.x1, long{y1} + state.viewPort.y1, long{x2} + state.viewPort.x1,
-             long{y2} + state.viewPort.y1);
+  DrawScreenLine(ScreenX(x1), ScreenY(y1), ScreenX(x2), ScreenY(y2));
 }
 
 void MoveTo(int x, int y) {
-  state.positionX = x;
-  state.positionY = y;
+  state.x = x;
+  state.y = y;
 }
 
 void LineTo(int x, int y) {
-  Line(state.positionX, state.positionY, x, y);
+  Line(state.x, state.y, x, y);
   MoveTo(x, y);
 }
 
@@ -165,113 +208,161 @@ void Rectangle(int x1, int y1, int x2, int y2) {
   Line(x1, y2, x1, y1);
 }
 
-void SetLineStyle(LineStyle style, int /*pattern*/, int /*thickness*/) {
-  state.linePattern = style == LineStyle::Dashed ? kDashedPattern : kSolidPattern;
+// Lines are always one pixel wide and dashed lines have the one fixed pattern, so the pattern
+// and thickness arguments are not used.
+void SetLineStyle(LineStyle style, [[maybe_unused]] int pattern, [[maybe_unused]] int thickness) {
+  assert(style == LineStyle::Solid || style == LineStyle::Dashed);
+  state.lineStyle = style;
 }
 
 void Circle(int x, int y, int radius) {
   if (radius < 0) return;
-  const Clip clip = DrawingClip();
-  const long cx = long{x} + state.viewPort.x1, cy = long{y} + state.viewPort.y1;
-  auto plot = [&](long px, long py) {
-    if (px >= clip.x1 && px <= clip.x2 && py >= clip.y1 && py <= clip.y2) Plot(static_cast<int>(px), static_cast<int>(py), state.colour);
-  };
-  // Midpoint circle: one octant walked, the other seven mirrored.
-  long dx = radius, dy = 0, error = 1 - radius;
-  while (dx >= dy) {
-    for (const auto& [ox, oy] : {std::pair{dx, dy}, {dy, dx}, {-dy, dx}, {-dx, dy}, {-dx, -dy}, {-dy, -dx}, {dy, -dx}, {dx, -dy}})
-      plot(cx + ox, cy + oy);
-    ++dy;
-    if (error < 0) {
-      error += 2 * dy + 1;
-    } else {
-      --dx;
-      error += 2 * (dy - dx) + 1;
+  const Coord cx = ScreenX(x);
+  const Coord cy = ScreenY(y);
+  const Coord r = radius;
+  if (IsEmpty(Intersect(state.clip, {cx - r, cy - r, cx + r, cy + r}))) return;
+  const std::uint8_t colour = state.colour;
+  // Midpoint circle over one octant, mirrored into the other seven; `decision` tells whether
+  // the midpoint below the next pixel lies outside the circle.
+  Coord dx = 0;
+  Coord dy = r;
+  Coord decision = 1 - r;
+  while (dx <= dy) {
+    for (const auto& [px, py] : {std::pair{dx, dy}, std::pair{dy, dx}}) {
+      PlotClipped(cx + px, cy + py, colour);
+      PlotClipped(cx - px, cy + py, colour);
+      PlotClipped(cx + px, cy - py, colour);
+      PlotClipped(cx - px, cy - py, colour);
     }
+    if (decision < 0) {
+      decision += 2 * dx + 3;
+    } else {
+      decision += 2 * (dx - dy) + 5;
+      --dy;
+    }
+    ++dx;
   }
 }
 
 void PutPixel(int x, int y, int colour) {
-  const long sx = long{x} + state.viewPort.x1, sy = long{y} + state.viewPort.y1;
-  const Clip clip = DrawingClip();
-  if (sx >= clip.x1 && sx <= clip.x2 && sy >= clip.y1 && sy <= clip.y2) Plot(static_cast<int>(sx), static_cast<int>(sy), colour);
+  PlotClipped(ScreenX(x), ScreenY(y), ColourIndex(colour));
 }
 
 int GetPixel(int x, int y) {
-  const long sx = long{x} + state.viewPort.x1, sy = long{y} + state.viewPort.y1;
+  const Coord sx = ScreenX(x);
+  const Coord sy = ScreenY(y);
   if (sx < 0 || sx > kMaxX || sy < 0 || sy > kMaxY) return 0;
-  return Page()[sy * video::kWidth + sx];
+  return *PixelAt(sx, sy);
 }
 
 void OutTextXY(int x, int y, std::string_view text) {
-  const Clip clip = DrawingClip();
-  const int cell = 8 * std::max(1, state.textSize);
-  const long n = static_cast<long>(text.size());
-  const long sx = long{x} + state.viewPort.x1, sy = long{y} + state.viewPort.y1;
-  for (long i = 0; i < n; ++i) {
-    const bool vertical = state.textDirection == TextDirection::Vertical;
-    const long cellX = vertical ? sx : sx + i * cell;
-    const long cellY = vertical ? sy + (n - 1 - i) * cell : sy;
-    if (cellX > clip.x2 || cellY > clip.y2 || cellX + cell <= clip.x1 || cellY + cell <= clip.y1) continue;
-    DrawGlyph(static_cast<int>(cellX), static_cast<int>(cellY), GlyphOf(static_cast<std::uint8_t>(text[i])), clip);
+  const int size = state.textSize;
+  const Coord cell = Coord{8} * size;
+  if (state.textDirection == TextDirection::Horizontal) {
+    Coord left = ScreenX(x);
+    const Coord top = ScreenY(y);
+    for (const char character : text) {
+      if (left > state.clip.x2) break;
+      if (left + cell > state.clip.x1) {
+        DrawCell(GlyphOf(static_cast<std::uint8_t>(character)), left, top, size);
+      }
+      left += cell;
+    }
+    return;
+  }
+  // Vertical text reads from bottom to top: the last character is at the top.
+  const Coord left = ScreenX(x);
+  Coord top = ScreenY(y);
+  for (auto character = text.rbegin(); character != text.rend(); ++character) {
+    if (top > state.clip.y2) break;
+    if (top + cell > state.clip.y1) {
+      DrawCell(TurnedLeft(GlyphOf(static_cast<std::uint8_t>(*character))), left, top, size);
+    }
+    top += cell;
   }
 }
 
-void SetTextStyle(int /*font*/, TextDirection direction, int size) {
+// Only the 8 x 8 font exists. Size 0, and anything below it, draws as size 1.
+void SetTextStyle([[maybe_unused]] int font, TextDirection direction, int size) {
+  assert(font == 0);
   state.textDirection = direction;
-  state.textSize = std::max(1, size);
+  state.textSize = std::max(size, 1);
 }
 
-// A saved rectangle is its width and height, two bytes each, then its pixels row by row.
 std::size_t ImageSize(int x1, int y1, int x2, int y2) {
-  const std::size_t width = static_cast<std::size_t>(std::abs(x2 - x1) + 1);
-  const std::size_t height = static_cast<std::size_t>(std::abs(y2 - y1) + 1);
-  return 4 + width * height;
+  return kImageHeaderBytes +
+         static_cast<std::size_t>(ImageSide(x1, x2)) * static_cast<std::size_t>(ImageSide(y1, y2));
 }
 
 void GetImage(int x1, int y1, int x2, int y2, std::uint8_t* buffer) {
-  if (x1 > x2) std::swap(x1, x2);
-  if (y1 > y2) std::swap(y1, y2);
-  const int width = x2 - x1 + 1, height = y2 - y1 + 1;
+  const Coord width = ImageSide(x1, x2);
+  const Coord height = ImageSide(y1, y2);
   buffer[0] = static_cast<std::uint8_t>(width & 0xFF);
   buffer[1] = static_cast<std::uint8_t>(width >> 8);
   buffer[2] = static_cast<std::uint8_t>(height & 0xFF);
   buffer[3] = static_cast<std::uint8_t>(height >> 8);
-  std::uint8_t* pixels = buffer + 4;
-  for (int row = 0; row < height; ++row)
-    for (int column = 0; column < width; ++column) *pixels++ = static_cast<std::uint8_t>(GetPixel(x1 + column, y1 + row));
+  std::uint8_t* pixels = buffer + kImageHeaderBytes;
+  const Coord left = ScreenX(std::min(x1, x2));
+  const Coord top = ScreenY(std::min(y1, y2));
+  const PixelBox whole{left, top, left + width - 1, top + height - 1};
+  const PixelBox area = Intersect(whole, state.clip);
+  // What lies outside the clip area is saved as colour 0.
+  if (!Contains(area, whole)) std::memset(pixels, 0, static_cast<std::size_t>(width * height));
+  if (IsEmpty(area)) return;
+  const auto areaWidth = static_cast<std::size_t>(area.x2 - area.x1 + 1);
+  for (Coord y = area.y1; y <= area.y2; ++y) {
+    std::memcpy(pixels + (y - top) * width + (area.x1 - left), PixelAt(area.x1, y), areaWidth);
+  }
 }
 
 void PutImage(int x, int y, const std::uint8_t* buffer, PutOp op) {
-  const int width = buffer[0] | (buffer[1] << 8), height = buffer[2] | (buffer[3] << 8);
-  const std::uint8_t* pixels = buffer + 4;
-  const Clip clip = DrawingClip();
-  for (int row = 0; row < height; ++row)
-    for (int column = 0; column < width; ++column) {
-      const long sx = long{x} + state.viewPort.x1 + column, sy = long{y} + state.viewPort.y1 + row;
-      const std::uint8_t colour = pixels[row * width + column];
-      if (sx >= clip.x1 && sx <= clip.x2 && sy >= clip.y1 && sy <= clip.y2) Plot(static_cast<int>(sx), static_cast<int>(sy), colour, op);
+  const Coord width = buffer[0] | (buffer[1] << 8);
+  const Coord height = buffer[2] | (buffer[3] << 8);
+  const std::uint8_t* pixels = buffer + kImageHeaderBytes;
+  const Coord left = ScreenX(x);
+  const Coord top = ScreenY(y);
+  const PixelBox area = Intersect({left, top, left + width - 1, top + height - 1}, state.clip);
+  if (IsEmpty(area)) return;
+  for (Coord row = area.y1; row <= area.y2; ++row) {
+    const std::uint8_t* source = pixels + (row - top) * width + (area.x1 - left);
+    std::uint8_t* target = PixelAt(area.x1, row);
+    for (Coord column = 0; column <= area.x2 - area.x1; ++column) {
+      StorePixel(target[column], ColourIndex(source[column]), op);
     }
+  }
 }
 
+// A page other than 0 and 1 is a caller's mistake; release builds ignore it.
 void SetActivePage(int page) {
-  assert(page >= 0 && page < video::kPageCount);
-  state.activePage = page;
+  const bool valid = page >= 0 && page < video::kPageCount;
+  assert(valid);
+  if (valid) state.activePage = page;
 }
 
 void ClearDevice() {
-  std::memset(Page(), 0, video::kWidth * video::kHeight);
+  video::Vram().pages[state.activePage].fill(0);
   MoveTo(0, 0);
 }
 
-void SetViewPort(int x1, int y1, int x2, int y2, bool clip) { state.viewPort = {x1, y1, x2, y2, clip}; }
+// The viewport must lie on the screen with x1 <= x2 and y1 <= y2. Setting it moves the current
+// position to its top left corner.
+void SetViewPort(int x1, int y1, int x2, int y2, bool clip) {
+  assert(0 <= x1 && x1 <= x2 && x2 <= kMaxX && 0 <= y1 && y1 <= y2 && y2 <= kMaxY);
+  state.viewPort = {x1, y1, x2, y2, clip};
+  state.clip = clip ? Intersect(kScreen, {x1, y1, x2, y2}) : kScreen;
+  MoveTo(0, 0);
+}
 
 ViewPort GetViewSettings() { return state.viewPort; }
 
+// The colour registers hold six bits per primary; higher bits are dropped as the VGA does. A
+// register outside 0..63 is a caller's mistake; release builds ignore it.
 void SetRGBPalette(int colourRegister, int r, int g, int b) {
-  assert(colourRegister >= 0 && colourRegister < video::kRegisterCount);
-  video::Vram().registers[colourRegister] = {static_cast<std::uint8_t>(r & 63), static_cast<std::uint8_t>(g & 63),
-                                             static_cast<std::uint8_t>(b & 63)};
+  const bool valid = colourRegister >= 0 && colourRegister < video::kRegisterCount;
+  assert(valid);
+  if (!valid) return;
+  const auto sixBits = [](int v) { return static_cast<std::uint8_t>(v & 0x3F); };
+  video::Vram().registers[colourRegister] = {sixBits(r), sixBits(g), sixBits(b)};
 }
 
 }  // namespace gfx
