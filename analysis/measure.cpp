@@ -1,0 +1,59 @@
+#include "analysis/measure.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/box_count.h"
+#include "app/app_state.h"
+#include "app/result_file.h"
+#include "screen/fields.h"
+#include "screen/message_lines.h"
+#include "screen/prompts.h"
+
+namespace {
+
+constexpr int kPromptX = 0;
+constexpr int kPromptY = 340;
+constexpr int kLargestRaster = 256;
+constexpr int kMessageMs = 500;
+
+}  // namespace
+
+void SetRasters() {
+  AppState& app = App();
+  const int first = PromptNumber(kPromptX, kPromptY, 0, kLargestRaster, "Prvy  raster : ");
+  const bool firstAccepted = app.InputAccepted;
+  const int second = PromptNumber(kPromptX, kPromptY, 0, kLargestRaster, "Druhy raster : ");
+  const bool secondAccepted = app.InputAccepted;
+  if (first == 0 || second == 0 || !firstAccepted || !secondAccepted) {
+    app.raster1 = app.lastRaster1;
+    app.raster2 = app.lastRaster2;
+  } else {
+    app.raster1 = std::max(first, second);
+    app.raster2 = std::min(first, second);
+    app.lastRaster1 = app.raster1;
+    app.lastRaster2 = app.raster2;
+  }
+  ShowRasters();
+}
+
+void MeasureDimension() {
+  AppState& app = App();
+  app.count1 = CountBoxes(app.raster1);
+  app.count2 = CountBoxes(app.raster2);
+  if (app.count1 == 0 || app.count2 == 0) return ShowMessage("Pocet stvorcov = 0", kMessageMs);
+  // With one raster twice the slope has no run (ln 1 = 0): there is no dimension to show or
+  // record.
+  if (app.raster1 == app.raster2) return ShowMessage("Rovnake rastre", kMessageMs);
+  const double rasterRatio = static_cast<double>(app.raster1) / app.raster2;
+  const double countRatio = static_cast<double>(app.count2) / app.count1;
+  app.dimension = std::log(countRatio) / std::log(rasterRatio);
+  ShowResults();
+  AppendResults();
+}
+
+void AppendResults() {
+  const AppState& app = App();
+  WriteResultRecord({std::log(static_cast<double>(app.raster1)), std::log(static_cast<double>(app.count1))});
+  WriteResultRecord({std::log(static_cast<double>(app.raster2)), std::log(static_cast<double>(app.count2))});
+}
