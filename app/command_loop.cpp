@@ -4,12 +4,16 @@
 
 #include "analysis/graph.h"
 #include "analysis/listing.h"
+#include "analysis/measure.h"
 #include "app/app_state.h"
+#include "app/catalogue.h"
+#include "app/select_image.h"
 #include "image/test_image.h"
 #include "platform/keyboard.h"
-#include "screen/cursor.h"
 #include "platform/program_end.h"
+#include "screen/cursor.h"
 #include "screen/graphics.h"
+#include "screen/image_view.h"
 #include "screen/message_lines.h"
 
 namespace {
@@ -19,20 +23,19 @@ struct Command {
   void (*run)();
 };
 
-// Every command key; a row without a procedure is a command that is not built yet.
 const std::array<Command, 15> kCommands = {{
-    {'F', nullptr},
+    {'F', FilterCommand},
     {'J', BrightnessCutCommand},
     {'L', ShowListing},
-    {'S', nullptr},
+    {'S', ShowCatalogue},
     {'G', ShowGraph},
-    {'N', nullptr},
-    {'R', nullptr},
+    {'N', SelectImage},
+    {'R', SetRasters},
     {'O', RegionCommand},
-    {'V', nullptr},
-    {'Z', nullptr},
-    {'A', nullptr},
-    {'P', nullptr},
+    {'V', MeasureDimension},
+    {'Z', [] { DrawGrid(App().raster1); }},
+    {'A', [] { DrawGrid(App().raster2); }},
+    {'P', DrawImage},
     {'T', MakeTestImage},
     {'Q', Quit},
     {keys::kEsc, Quit},
@@ -49,7 +52,7 @@ void RunCommandKey(std::uint8_t key) {
   if (!App().resultFileOpen && !RunsWithoutImage(key)) return ShowMessage("Nedefinovany subor", 500);
   for (const Command& command : kCommands) {
     if (command.key != key) continue;
-    if (command.run != nullptr) command.run();
+    command.run();
     return;
   }
   ShowMessage("Neznamy prikaz", 500);

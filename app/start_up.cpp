@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/command_loop.h"
+#include "app/select_image.h"
 #include "image/image_store.h"
 #include "platform/backend.h"
 #include "platform/keyboard.h"
@@ -49,4 +50,5 @@ void StartUp() {
   app.lastRaster2 = app.raster2;
   PrepareCursorImages();
   DrawLayout();
+  SelectImage();
 }

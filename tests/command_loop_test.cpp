@@ -3,78 +3,97 @@
 #include <string>
 #include <vector>
 
+#include "app/app_state.h"
+#include "image/vls_file.h"
 #include "tests/support/harness.h"
+#include "tests/support/message_log.h"
 
 namespace {
 
-// The texts on the message line at each delay of a run.
-struct Messages {
-  std::vector<std::string> shown;
-  headless::WaitObserver Observer() {
-    return [this](headless::WaitKind kind, int ms) {
-      if (kind != headless::WaitKind::Delay) return;
-      for (const char* text : {"Nedefinovany subor", "Neznamy prikaz"})
-        if (TextMismatch(450, 360, text, 15).empty()) return shown.push_back(std::string(text) + "/" + std::to_string(ms));
-      shown.push_back("?/" + std::to_string(ms));
-    };
-  }
-};
+using Shown = std::vector<std::string>;
+
+// The title key and an empty image name, which finds no file.
+constexpr const char* kNoImage = "{Enter}{Enter}";
+const std::string kUnknownName = "!! Neznamy subor !!/1000";
 
 class CommandLoopTest : public ::testing::Test {
  protected:
+  // An image file "vlastny.VLS" of zeros in the scratch directory.
+  void MakeImageFile() { directory_.WriteFile("vlastny.VLS", std::string(261120, '\0')); }
+
   ScratchDirectory directory_;
 };
 
 TEST_F(CommandLoopTest, RefusesCommandKeysBeforeAnImageIsSelected) {
-  struct Case {
-    int line;
-    const char* keys;
-  };
-  const Case cases[] = {
-      {__LINE__, "f"}, {__LINE__, "V"}, {__LINE__, "?"}, {__LINE__, "X"}, {__LINE__, "g"},
-      {__LINE__, "{Tab}"}, {__LINE__, " "},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
-    Messages messages;
-    const ScriptRun run = RunScript(std::string("{Enter}") + c.keys, messages.Observer());
+  for (const char* keys : {"f", "V", "?", "X", "g", "j", "{Tab}", " "}) {
+    SCOPED_TRACE(keys);
+    MessageLog messages;
+    const ScriptRun run = RunScript(std::string(kNoImage) + keys, messages.Observer());
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(messages.shown, std::vector<std::string>{"Nedefinovany subor/500"});
+    EXPECT_EQ(messages.Shown(), (Shown{kUnknownName, "Nedefinovany subor/500"}));
     EXPECT_TRUE(AllColour(445, 355, 639, 370, 0)) << "the message is cleared after its time";
+  }
+}
+
+TEST_F(CommandLoopTest, UnknownKeysAreReportedOnceAnImageIsSelected) {
+  MakeImageFile();
+  for (const char* keys : {"?", "X", "x", "{Tab}", "1"}) {
+    SCOPED_TRACE(keys);
+    MessageLog messages;
+    const ScriptRun run = RunScript(std::string("{Enter}vlastny{Enter}") + keys, messages.Observer());
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(messages.Shown(), Shown{"Neznamy prikaz/500"});
   }
 }
 
 TEST_F(CommandLoopTest, QuitKeysEndWithExitCodeZeroAndReadNothingMore) {
   for (const char* keys : {"q", "Q", "{Esc}"}) {
     SCOPED_TRACE(keys);
-    Messages messages;
-    int keyWaits = 0;
-    auto observer = [&](headless::WaitKind kind, int ms) {
-      keyWaits += kind == headless::WaitKind::Key;
-      messages.Observer()(kind, ms);
-    };
-    const ScriptRun run = RunScript(std::string("{Enter}") + keys + "f", observer);
+    MessageLog messages;
+    const ScriptRun run = RunScript(std::string(kNoImage) + keys + "f", messages.Observer());
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.consoleLines, "");
-    EXPECT_TRUE(messages.shown.empty()) << "the key after the quit is never read";
-    EXPECT_EQ(keyWaits, 2) << "the title key and the quit key";
+    EXPECT_EQ(messages.Shown(), Shown{kUnknownName}) << "the key after the quit is never read";
     EXPECT_TRUE(AllColour(0, 0, 639, 479, 0)) << "quitting clears the screen";
   }
 }
 
 TEST_F(CommandLoopTest, ExtendedKeysLeaveNoCodeBehind) {
-  Messages messages;
-  // Scan code 72 is 'H' and 59 is ';': either taken alone would be refused with a message.
-  const ScriptRun run = RunScript("{Enter}{Up}{F1}{PgDn}{Del}{F12}{Ext 78}q", messages.Observer());
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_TRUE(messages.shown.empty());
+  for (const char* prefix : {kNoImage, "{Enter}vlastny{Enter}"}) {
+    SCOPED_TRACE(prefix);
+    MakeImageFile();
+    MessageLog messages;
+    // Scan code 72 is 'H' and 59 is ';': either taken alone would be refused with a message.
+    const ScriptRun run = RunScript(std::string(prefix) + "{Up}{F1}{PgDn}{Del}{F12}{Ext 78}", messages.Observer());
+    EXPECT_EQ(run.exitCode, 0);
+    const Shown expected = std::string(prefix) == kNoImage ? Shown{kUnknownName} : Shown{};
+    EXPECT_EQ(messages.Shown(), expected);
+  }
 }
 
 TEST_F(CommandLoopTest, TitleKeyIsConsumedWholeEvenWhenExtended) {
-  Messages messages;
-  const ScriptRun run = RunScript("{Up}q", messages.Observer());
+  MakeImageFile();
+  // The scan code of Up is 'H'; had it reached the prompt the name would be HVLASTNY.
+  const ScriptRun run = RunScript("{Up}vlastny{Enter}");
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_TRUE(messages.shown.empty()) << "the scan code of the title key reached the command loop";
+  EXPECT_EQ(App().imageName, "VLASTNY");
+  EXPECT_TRUE(App().resultFileOpen);
+}
+
+TEST_F(CommandLoopTest, TestImageWorksWithoutAnImageAndSelectsNothing) {
+  MessageLog messages;
+  const ScriptRun run = RunScript(std::string(kNoImage) + "tf", messages.Observer());
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(directory_.Exists("vlastny.VLS"));
+  EXPECT_FALSE(App().resultFileOpen);
+  EXPECT_EQ(messages.Shown(), (Shown{kUnknownName, "Nedefinovany subor/500"}));
+}
+
+TEST_F(CommandLoopTest, QuittingAfterASelectionClosesTheResultFileWithItsRecords) {
+  MakeImageFile();
+  const ScriptRun run = RunScript("{Enter}vlastny{Enter}vq");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(directory_.ReadFile("VLASTNY.DAT").size(), 24u);
 }
 
 }  // namespace

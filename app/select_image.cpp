@@ -1,0 +1,49 @@
+#include "app/select_image.h"
+
+#include "app/app_state.h"
+#include "app/result_file.h"
+#include "image/pcx_import.h"
+#include "image/vls_file.h"
+#include "platform/directory.h"
+#include "screen/fields.h"
+#include "screen/graphics.h"
+#include "screen/image_view.h"
+#include "screen/message_lines.h"
+#include "screen/prompts.h"
+
+namespace {
+
+constexpr std::size_t kNameLength = 20;
+
+}  // namespace
+
+std::string ImageNameOf(std::string_view text) {
+  std::string_view name = text.substr(0, kNameLength);
+  return std::string(name.substr(0, name.find('.')));
+}
+
+std::string ResultFileNameOf(std::string_view imageName) {
+  return (std::string(imageName) + ".DAT").substr(0, kNameLength);
+}
+
+void SelectImage() {
+  AppState& app = App();
+  gfx::SetColor(9);
+  app.imageName = ImageNameOf(PromptText(0, 340, "Nazov obrazu : "));
+  // A file named only by its extension is no image of the empty name.
+  const bool named = !app.imageName.empty();
+  if (!named || !FindEntry(app.imageName + ".VLS")) {
+    if (!named || !FindEntry(app.imageName + ".PCX")) return ShowMessage("!! Neznamy subor !!", 1000);
+    if (!ImportPcx()) return;  // a PCX file of a kind the import refuses; it has said why
+  }
+  LoadVls(app.imageName + ".VLS");
+  DrawImage();
+  ShowImageName();
+  ShowFilter();
+  ShowRegion();
+  ShowRasters();
+  if (app.resultFileOpen) CloseResultFile();
+  app.resultFileName = ResultFileNameOf(app.imageName);
+  OpenResultFile(app.resultFileName);
+  app.resultFileOpen = true;
+}
