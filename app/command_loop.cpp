@@ -58,11 +58,25 @@ void RunCommandKey(std::uint8_t key) {
   ShowMessage("Neznamy prikaz", 500);
 }
 
+bool waitingForCommand = false;
+
+// Reads the key of the next command. WaitingForCommand answers true during the wait and false
+// again once it is over, also when the program ends in it.
+std::uint8_t ReadCommandKey() {
+  struct WaitMark {
+    WaitMark() { waitingForCommand = true; }
+    ~WaitMark() { waitingForCommand = false; }
+  } mark;
+  return ReadKey();
+}
+
 }  // namespace
+
+bool WaitingForCommand() { return waitingForCommand; }
 
 void CommandLoop() {
   for (;;) {
-    const std::uint8_t key = ReadKey();
+    const std::uint8_t key = ReadCommandKey();
     if (key == keys::kExtended) {
       ReadKey();  // extended keys are no commands: both codes are dropped
       continue;

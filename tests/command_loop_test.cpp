@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/command_loop.h"
 #include "image/vls_file.h"
 #include "tests/support/harness.h"
 #include "tests/support/message_log.h"
@@ -94,6 +95,19 @@ TEST_F(CommandLoopTest, QuittingAfterASelectionClosesTheResultFileWithItsRecords
   const ScriptRun run = RunScript("{Enter}vlastny{Enter}vq");
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(directory_.ReadFile("VLASTNY.DAT").size(), 24u);
+}
+
+TEST_F(CommandLoopTest, WaitingForCommandHoldsOnlyAtTheWaitForACommandKey) {
+  MakeImageFile();
+  // One mark per key wait: 'C' where WaitingForCommand holds, '-' elsewhere.
+  std::string marks;
+  RunScript("{Enter}vlastny{Enter}r8{Enter}4{Enter}x", [&marks](headless::WaitKind kind, int) {
+    if (kind == headless::WaitKind::Key) marks += WaitingForCommand() ? 'C' : '-';
+  });
+  // The title, the eight keys of the name, a command, the four keys of the rasters, a command,
+  // and the wait after "x" at which the script has run out.
+  EXPECT_EQ(marks, "---------C----CC");
+  EXPECT_FALSE(WaitingForCommand()) << "the program ended during the wait";
 }
 
 }  // namespace
