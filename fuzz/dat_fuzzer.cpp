@@ -2,10 +2,8 @@
 // paged down and up, left with Esc) and the graph (G, ended by a key) over it. Both only read
 // the file and leave it at its end; the listing leaves its band cleared and the rest of the
 // screen as it was, the graph puts back exactly what it covered.
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -16,6 +14,7 @@
 #include "fuzz/support/fuzz_check.h"
 #include "fuzz/support/fuzz_headless.h"
 #include "fuzz/support/fuzz_scratch.h"
+#include "fuzz/support/screen_check.h"
 #include "platform/video_memory.h"
 
 namespace {
@@ -23,10 +22,8 @@ namespace {
 constexpr const char* kKeys = "{PgDn}{PgDn}{PgUp}{PgDn}{PgUp}{PgUp}{Esc}{Enter}";
 
 // The band the listing uses, and the message line, which it clears after each message.
-constexpr int kBandTop = 380, kBandBottom = 470;
-constexpr int kMessageLeft = 445, kMessageTop = 355, kMessageBottom = 370;
-
-const std::uint8_t* Row(const video::Page& page, int y) { return page.data() + y * video::kWidth; }
+constexpr ScreenRect kBand{0, 380, 639, 470};
+constexpr ScreenRect kMessageLine{445, 355, 639, 370};
 
 // A busy screen, so that a part not put back shows; the message line is clear, as a message
 // leaves it.
@@ -35,24 +32,12 @@ const video::Page& Pattern() {
     video::Page page;
     for (int y = 0; y < video::kHeight; ++y)
       for (int x = 0; x < video::kWidth; ++x) {
-        const bool messageLine = x >= kMessageLeft && kMessageTop <= y && y <= kMessageBottom;
+        const bool messageLine = x >= kMessageLine.x1 && kMessageLine.y1 <= y && y <= kMessageLine.y2;
         page[y * video::kWidth + x] = messageLine ? 0 : static_cast<std::uint8_t>((x / 3 + y / 2) % 16);
       }
     return page;
   }();
   return pattern;
-}
-
-// Compared a row at a time, so that the check stays cheap.
-void CheckListingLeftScreen(const video::Page& before, bool hadRecords) {
-  static const std::array<std::uint8_t, video::kWidth> blankRow{};
-  const video::Page& page = video::Vram().pages[0];
-  for (int y = 0; y < video::kHeight; ++y) {
-    const bool cleared = hadRecords && kBandTop <= y && y <= kBandBottom;
-    const std::uint8_t* expected = cleared ? blankRow.data() : Row(before, y);
-    Require(std::memcmp(Row(page, y), expected, video::kWidth) == 0,
-            cleared ? "the listing clears its band" : "the listing leaves the rest of the screen");
-  }
 }
 
 void CheckFileLeftAtEnd(const FuzzScratch& scratch, std::string_view original) {
@@ -83,12 +68,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     const video::Page beforeListing = video::Vram().pages[0];
     ShowListing();
-    CheckListingLeftScreen(beforeListing, hadRecords);
+    if (hadRecords) Require(Blank(kBand), "the listing clears its band");
+    Require(hadRecords ? SameOutside(beforeListing, {kBand}) : SameOutside(beforeListing, {}),
+            "the listing leaves the rest of the screen");
     CheckFileLeftAtEnd(scratch, file);
 
     const video::Page beforeGraph = video::Vram().pages[0];
     ShowGraph();
-    Require(video::Vram().pages[0] == beforeGraph, "the graph puts back what it covered");
+    Require(SameOutside(beforeGraph, {}), "the graph puts back what it covered");
     CheckFileLeftAtEnd(scratch, file);
   } catch (const ProgramEnd& end) {
     Require(false, "a readable result file ends nothing: " + end.consoleLines);

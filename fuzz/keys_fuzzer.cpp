@@ -22,13 +22,15 @@
 #include "fuzz/support/fuzz_check.h"
 #include "fuzz/support/fuzz_headless.h"
 #include "fuzz/support/fuzz_scratch.h"
+#include "fuzz/support/screen_check.h"
 #include "image/image_store.h"
+#include "platform/directory.h"
+#include "platform/video_memory.h"
 
 namespace {
 
 // Longer inputs are cut: a few hundred keys reach every command many times over.
 constexpr std::size_t kMaxKeys = 400;
-constexpr const char* kPrefix = "{Enter}vlastny{Enter}";
 
 // The image typed in upper case, as the name prompt gives it, finds "vlastny.VLS" and makes
 // its result file "VLASTNY.DAT", which is seeded here.
@@ -127,11 +129,115 @@ void CheckState() {
   if (app.resultFileOpen) Require(ResultFilePosition() == ResultRecordCount(), "the result file stands at its end");
 }
 
-std::string KeyScript(const std::uint8_t* data, std::size_t size) {
-  std::string script = kPrefix;
-  for (std::size_t k = 0; k < std::min(size, kMaxKeys); ++k) script += "{Byte " + std::to_string(data[k]) + "}";
+// The keys of a run: the title key, the image name and Enter, then the input bytes.
+std::vector<std::uint8_t> RunKeys(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::uint8_t> keys = {13, 'v', 'l', 'a', 's', 't', 'n', 'y', 13};
+  keys.insert(keys.end(), data, data + std::min(size, kMaxKeys));
+  return keys;
+}
+
+// Each key is one script item, so that the n-th wait for a key is fed the n-th key.
+std::string KeyScript(const std::vector<std::uint8_t>& keys) {
+  std::string script;
+  for (const std::uint8_t key : keys) script += "{Byte " + std::to_string(key) + "}";
   return script;
 }
+
+constexpr ScreenRect kBand{0, 380, 639, 470};
+constexpr ScreenRect kMessageLine{445, 355, 639, 370};
+constexpr ScreenRect kImageView{3, 3, 258, 257};
+constexpr ScreenRect kRowProfileStrip{3, 266, 258, 330};
+constexpr ScreenRect kColumnProfileStrip{267, 3, 331, 257};
+
+// The records of the open result file as its bytes on disk.
+std::string ResultFileBytes(const FuzzScratch& scratch) {
+  return scratch.ReadFile(FindEntry(App().resultFileName).value_or(App().resultFileName));
+}
+
+bool Near(double value, double expected) { return std::fabs(value - expected) <= 1e-9 * std::max(1.0, std::fabs(expected)); }
+
+// What is known when a command starts, to check what it did once it has ended.
+struct CommandStart {
+  std::uint8_t key = 0;
+  video::Page screen{};
+  std::string resultFileName;
+  std::string records;
+};
+
+// The measurement appends the two points of its rasters exactly when it found a dimension, and
+// no other command writes a record.
+void CheckRecords(const FuzzScratch& scratch, const CommandStart& start) {
+  const AppState& app = App();
+  if (!app.resultFileOpen || app.resultFileName != start.resultFileName) return;
+  const std::string records = ResultFileBytes(scratch);
+  Require(records.starts_with(start.records), "records are only appended");
+  const bool measured = start.key == 'V' && app.count1 > 0 && app.count2 > 0 && app.raster1 != app.raster2;
+  Require(records.size() == start.records.size() + (measured ? 2 * kResultRecordBytes : 0),
+          "a measurement appends two records, and nothing else does");
+  if (!measured) return;
+  const auto real = [&records](std::size_t fromEnd) {
+    Real6 bytes;
+    std::copy_n(records.end() - static_cast<std::ptrdiff_t>(fromEnd), bytes.size(), bytes.begin());
+    return DecodeReal6(bytes);
+  };
+  Require(Near(real(24), std::log(app.raster1)) && Near(real(18), std::log(app.count1)) &&
+              Near(real(12), std::log(app.raster2)) && Near(real(6), std::log(app.count2)),
+          "the records are (ln R, ln N) of both rasters");
+}
+
+// What the screen must look like after the commands that promise to leave it as they found it.
+void CheckScreen(const CommandStart& start) {
+  switch (start.key) {
+    case 'G':
+      Require(start.records.size() < kResultRecordBytes ? SameOutside(start.screen, {kMessageLine})
+                                                        : SameOutside(start.screen, {}),
+              "the graph puts back what it covered");
+      break;
+    case 'L':
+    case 'S':
+      Require(SameOutside(start.screen, {kBand, kMessageLine}), "the listing and the catalogue keep to their band");
+      break;
+    case 'J':
+      Require(SameInside(start.screen, kImageView), "the cross-hair leaves the image view as it was");
+      Require(Blank(kRowProfileStrip) && Blank(kColumnProfileStrip), "the profiles are cleared");
+      break;
+    default:
+      break;
+  }
+  Require(Blank(kBand), "the band is clear between commands");
+}
+
+// Follows the run key by key: at every wait for a command key it checks the command that has
+// just ended and notes how the next one starts.
+class RunChecker {
+ public:
+  RunChecker(const FuzzScratch& scratch, const std::vector<std::uint8_t>& keys) : scratch_(scratch), keys_(keys) {}
+
+  void AtKeyWait() {
+    const std::size_t next = keysFed_++;
+    if (!WaitingForCommand()) return;
+    CheckState();
+    CheckFiles(scratch_);
+    if (started_) {
+      CheckRecords(scratch_, start_);
+      CheckScreen(start_);
+    }
+    started_ = next < keys_.size();
+    if (!started_) return;
+    const std::uint8_t key = keys_[next];
+    start_.key = key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
+    start_.screen = video::Vram().pages[0];
+    start_.resultFileName = App().resultFileName;
+    start_.records = App().resultFileOpen ? ResultFileBytes(scratch_) : std::string();
+  }
+
+ private:
+  const FuzzScratch& scratch_;
+  const std::vector<std::uint8_t>& keys_;
+  std::size_t keysFed_ = 0;
+  bool started_ = false;
+  CommandStart start_;
+};
 
 }  // namespace
 
@@ -147,10 +253,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   scratch.WriteFile(kResultFile, SeedFiles().records);
   scratch.WriteFile("b.PCX", SeedFiles().pcx);
 
-  const ProgramEnd end = RunWholeProgram(KeyScript(data, size), [](headless::WaitKind kind, int) {
-    if (kind != headless::WaitKind::Key || !WaitingForCommand()) return;
-    CheckState();
-    CheckFiles(scratch);
+  const std::vector<std::uint8_t> keys = RunKeys(data, size);
+  RunChecker checker(scratch, keys);
+  const ProgramEnd end = RunWholeProgram(KeyScript(keys), [&checker](headless::WaitKind kind, int) {
+    if (kind == headless::WaitKind::Key) checker.AtKeyWait();
   });
   Require(end.exitCode == 0 && end.consoleLines.empty(), "the program ends cleanly: " + end.consoleLines);
   CheckFiles(scratch);
