@@ -205,6 +205,7 @@ void CheckScreen(const CommandStart& start) {
       break;
   }
   Require(Blank(kBand), "the band is clear between commands");
+  Require(OnlyColourIndices(), "the screen holds colour indices 0..15 only");
 }
 
 // Follows the run key by key: at every wait for a command key it checks the command that has

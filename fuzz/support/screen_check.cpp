@@ -45,3 +45,16 @@ bool Blank(ScreenRect rect) {
     if (std::memcmp(RowOf(page, y) + rect.x1, zeros.data(), width) != 0) return false;
   return true;
 }
+
+bool OnlyColourIndices() {
+  static_assert(std::tuple_size_v<video::Page> % sizeof(std::uint64_t) == 0);
+  // The bytes are or-ed together a word at a time: any index above 15 leaves a high nibble set.
+  const video::Page& page = video::Vram().pages[0];
+  std::uint64_t bits = 0;
+  for (std::size_t k = 0; k < page.size(); k += sizeof bits) {
+    std::uint64_t word;
+    std::memcpy(&word, page.data() + k, sizeof word);
+    bits |= word;
+  }
+  return (bits & 0xF0F0F0F0F0F0F0F0u) == 0;
+}

@@ -20,3 +20,6 @@ bool SameInside(const video::Page& before, ScreenRect rect);
 
 // True when every pixel of the rectangle of the visible page has colour 0.
 bool Blank(ScreenRect rect);
+
+// True when every pixel of the visible page is one of the 16 colour indices.
+bool OnlyColourIndices();
