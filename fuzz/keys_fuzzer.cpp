@@ -1,10 +1,15 @@
 // The whole program on the headless backend, typed by arbitrary key bytes: after the title and
 // the selection of the image "vlastny", every input byte is one key. The scratch directory
-// holds that image with a result file of a few records, and a PCX file "b" to convert. At every
-// wait for a command key the state record and the files must be sound: the Region ordered and
-// inside the image, the rasters and the filter in their ranges, the cursor inside the image,
-// the result file at its end and every result file the program wrote a whole number of
-// records, and no file but the images' own anywhere.
+// holds that image with a result file of a few records, and a PCX file "b" to convert, whose
+// result file ends in a cut-short record.
+//
+// At every wait for a command key the state record and the files must be sound: the Region
+// ordered and inside the image, the rasters and the filter in their ranges, the cursor inside
+// the image, the result file at its end, every result file the program wrote a whole number of
+// records, and no file but the images' own anywhere. The command that has just ended is checked
+// too: only a measurement writes records, two that hold its points; the graph, the listing,
+// the catalogue and the cursor leave the screen as they promise; the band below the panels is
+// clear.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -33,8 +38,11 @@ namespace {
 constexpr std::size_t kMaxKeys = 400;
 
 // The image typed in upper case, as the name prompt gives it, finds "vlastny.VLS" and makes
-// its result file "VLASTNY.DAT", which is seeded here.
+// its result file "VLASTNY.DAT", which is seeded here with whole records. The PCX image "b"
+// finds "b.DAT", whose last record is cut short.
 constexpr const char* kResultFile = "VLASTNY.DAT";
+constexpr const char* kCutResultFile = "b.DAT";
+constexpr std::size_t kCutResultBytes = 17;
 
 // A dark spot on a brighter ground, brightness growing with the distance from the middle.
 std::string SpotImage() {
@@ -109,7 +117,7 @@ void CheckFiles(const FuzzScratch& scratch) {
     Require(IsImageFile(name), "no file but an image's own is left in the directory");
     if (!EndsWithDat(name)) continue;
     const std::string bytes = scratch.ReadFile(name);
-    const bool asSeeded = name == kResultFile && bytes == SeedFiles().records;
+    const bool asSeeded = name == kCutResultFile && bytes == SeedFiles().records.substr(0, kCutResultBytes);
     Require(asSeeded || bytes.size() % kResultRecordBytes == 0, "a result file holds whole records");
   }
 }
@@ -170,11 +178,15 @@ void CheckRecords(const FuzzScratch& scratch, const CommandStart& start) {
   const AppState& app = App();
   if (!app.resultFileOpen || app.resultFileName != start.resultFileName) return;
   const std::string records = ResultFileBytes(scratch);
-  Require(records.starts_with(start.records), "records are only appended");
+  // A cut-short last record is no record: the first new one is written over it.
+  const std::string wholeRecords = start.records.substr(0, start.records.size() / kResultRecordBytes * kResultRecordBytes);
   const bool measured = start.key == 'V' && app.count1 > 0 && app.count2 > 0 && app.raster1 != app.raster2;
-  Require(records.size() == start.records.size() + (measured ? 2 * kResultRecordBytes : 0),
-          "a measurement appends two records, and nothing else does");
-  if (!measured) return;
+  if (!measured) {
+    Require(records == start.records, "only a measurement writes records");
+    return;
+  }
+  Require(records.size() == wholeRecords.size() + 2 * kResultRecordBytes && records.starts_with(wholeRecords),
+          "a measurement appends two records");
   const auto real = [&records](std::size_t fromEnd) {
     Real6 bytes;
     std::copy_n(records.end() - static_cast<std::ptrdiff_t>(fromEnd), bytes.size(), bytes.begin());
@@ -252,6 +264,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ScratchVisit visit(scratch);
   scratch.WriteFile("vlastny.VLS", SeedFiles().image);
   scratch.WriteFile(kResultFile, SeedFiles().records);
+  scratch.WriteFile(kCutResultFile, SeedFiles().records.substr(0, kCutResultBytes));
   scratch.WriteFile("b.PCX", SeedFiles().pcx);
 
   const std::vector<std::uint8_t> keys = RunKeys(data, size);
