@@ -26,11 +26,9 @@ skip() {
   exit 77
 }
 
-# Makes and answers a fresh empty directory for one run of the program.
+# Makes and answers a fresh empty directory for one run of the program, in $1 if given.
 new_directory() {
-  local dir
-  dir=$(mktemp -d "$WORK/run.XXXXXX")
-  echo "$dir"
+  mktemp -d "${1:-$WORK}/run.XXXXXX"
 }
 
 # Runs the program headless in directory $1 on the key script $2. Further words are a command
