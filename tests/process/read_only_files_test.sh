@@ -49,4 +49,15 @@ lock "$dir"
 run_program "$dir" '{Enter}sun{Enter}' "${as_user[@]}"
 expect_runtime_error 13 "SUN.DAT: Permission denied"
 expect_names "$dir" SUN.VLS
+# T over a read-only test image in a directory the user may write: the image keeps its bytes,
+# although the directory would let a new file be renamed over it.
+dir=$(new_directory)
+chmod 777 "$dir"
+random_file "$dir/vlastny.VLS" "$VLS_BYTES"
+chmod 444 "$dir/vlastny.VLS"
+cp "$dir/vlastny.VLS" "$WORK/old.VLS"
+run_program "$dir" '{Enter}{Enter}T' "${as_user[@]}"
+expect_runtime_error 13 "vlastny.VLS: Permission denied"
+expect_names "$dir" vlastny.VLS
+expect_same_bytes "$WORK/old.VLS" "$dir/vlastny.VLS"
 echo "PASS"
