@@ -174,9 +174,17 @@ TEST(BadFilesTest, AResultFileOf13BytesCountsOneRecordAndTheNextMeasurementFollo
 
   const std::string record = RecordBytes(1.5, 2.5);
   WriteFile("SUN.DAT", record + '\xAB');
-  const ScriptRun run = RunScript("{Enter}sun{Enter}V");
+  std::vector<video::Page> keyWaits;
+  const ScriptRun run = RunScript("{Enter}sun{Enter}L{Esc}V", [&](headless::WaitKind kind, int) {
+    if (kind == headless::WaitKind::Key) keyWaits.push_back(video::Vram().pages[0]);
+  });
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(ReadFile("SUN.DAT"), record + measurement) << "the stray 13th byte is written over";
+  // The wait for Esc, the seventh key, finds the listing of the one record.
+  ASSERT_EQ(keyWaits.size(), 9u);
+  video::Vram().pages[0] = keyWaits[6];
+  EXPECT_EQ(TextMismatch(30, 403, "1.50000,2.50000", 11), "");
+  EXPECT_TRUE(AllColour(1, 412, 638, 469, 0)) << "no second entry";
 }
 
 TEST(BadFilesTest, HugeValuesInTheResultFileAreListedAndGraphed) {
