@@ -1,29 +1,24 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
 
 #include "app/app_state.h"
-#include "app/program.h"
 #include "image/image_store.h"
-#include "platform/backend.h"
-#include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "screen/cursor.h"
 #include "screen/graphics.h"
 #include "screen/layout.h"
 #include "screen/profiles.h"
+#include "tests/support/headless_display.h"
 
 namespace {
 
 // The main screen on the headless display over an image with brightness in every column and
 // row, and the cursor images made, as after start-up.
 void StartHeadlessScreen() {
-  ResetProgram();
-  headless::ResetHeadless();
-  platform::SelectBackend(platform::BackendKind::Headless);
-  platform::OpenDisplay();
-  gfx::ResetGraphics();
-  ReserveImageStore();
+  std::string error;
+  StartHeadlessDisplay("", &error);
   for (int row = 1; row <= kImageRows; ++row)
     for (int column = 1; column <= kImageColumns; ++column)
       WritePixel(column, row, static_cast<std::uint8_t>(5 * column + 3 * row));
@@ -31,11 +26,7 @@ void StartHeadlessScreen() {
   DrawLayout();
 }
 
-void StopHeadlessScreen() {
-  ReleaseCursorImages();
-  ProgramEnd end;
-  ShutDownProgram(&end);
-}
+void StopHeadlessScreen() { StopHeadlessDisplay(); }
 
 constexpr int kKeysPerLoop = 100;
 

@@ -1,18 +1,14 @@
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "analysis/graph.h"
 #include "app/app_state.h"
-#include "app/program.h"
 #include "app/result_file.h"
-#include "platform/backend.h"
 #include "platform/headless.h"
-#include "screen/graphics.h"
+#include "tests/support/headless_display.h"
+#include "tests/support/temporary_directory.h"
 
 namespace {
 
@@ -21,16 +17,8 @@ namespace {
 class HeadlessResultFile {
  public:
   explicit HeadlessResultFile(int records) {
-    previous_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "korva-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    directory_ = pattern;
-    std::filesystem::current_path(directory_);
-    ResetProgram();
-    headless::ResetHeadless();
-    platform::SelectBackend(platform::BackendKind::Headless);
-    platform::OpenDisplay();
-    gfx::ResetGraphics();
+    std::string error;
+    StartHeadlessDisplay("", &error);
     OpenResultFile("BENCH.DAT");
     for (int k = 0; k < records; ++k) {
       const int raster = k % 2 == 0 ? 8 : 4;
@@ -39,22 +27,12 @@ class HeadlessResultFile {
     App().resultFileName = "BENCH.DAT";
     App().resultFileOpen = true;
   }
-
-  ~HeadlessResultFile() {
-    ProgramEnd end;
-    ShutDownProgram(&end);
-    headless::ResetHeadless();
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(directory_, ignored);
-  }
-
+  ~HeadlessResultFile() { StopHeadlessDisplay(); }
   HeadlessResultFile(const HeadlessResultFile&) = delete;
   HeadlessResultFile& operator=(const HeadlessResultFile&) = delete;
 
  private:
-  std::filesystem::path previous_;
-  std::filesystem::path directory_;
+  TemporaryDirectory directory_;
 };
 
 // The whole G command over 1000 records: both passes over the file, the points, the fit, the

@@ -1,19 +1,12 @@
 #include <benchmark/benchmark.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "analysis/box_count.h"
 #include "analysis/measure.h"
 #include "app/app_state.h"
-#include "app/program.h"
 #include "app/result_file.h"
-#include "image/image_store.h"
-#include "platform/backend.h"
-#include "platform/headless.h"
-#include "screen/graphics.h"
+#include "tests/support/headless_display.h"
+#include "tests/support/temporary_directory.h"
 
 namespace {
 
@@ -22,36 +15,17 @@ namespace {
 class HeadlessMeasurement {
  public:
   HeadlessMeasurement() {
-    previous_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "korva-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    directory_ = pattern;
-    std::filesystem::current_path(directory_);
-    ResetProgram();
-    headless::ResetHeadless();
-    platform::SelectBackend(platform::BackendKind::Headless);
-    platform::OpenDisplay();
-    gfx::ResetGraphics();
-    ReserveImageStore();
+    std::string error;
+    StartHeadlessDisplay("", &error);
     OpenResultFile("BENCH.DAT");
     App().resultFileOpen = true;
   }
-
-  ~HeadlessMeasurement() {
-    ProgramEnd end;
-    ShutDownProgram(&end);
-    headless::ResetHeadless();
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(directory_, ignored);
-  }
-
+  ~HeadlessMeasurement() { StopHeadlessDisplay(); }
   HeadlessMeasurement(const HeadlessMeasurement&) = delete;
   HeadlessMeasurement& operator=(const HeadlessMeasurement&) = delete;
 
  private:
-  std::filesystem::path previous_;
-  std::filesystem::path directory_;
+  TemporaryDirectory directory_;
 };
 
 // V over the whole image with the whole brightness range in the window: every box is occupied

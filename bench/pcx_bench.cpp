@@ -1,7 +1,5 @@
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -13,10 +11,9 @@
 #include "image/pcx_decode.h"
 #include "image/pcx_import.h"
 #include "image/test_image.h"
-#include "platform/backend.h"
 #include "platform/byte_reader.h"
-#include "platform/headless.h"
-#include "screen/graphics.h"
+#include "tests/support/headless_display.h"
+#include "tests/support/temporary_directory.h"
 
 namespace {
 
@@ -44,12 +41,6 @@ std::string SunspotPgm() {
 class Workspace {
  public:
   Workspace() {
-    previous_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "korva-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-    std::filesystem::current_path(path_);
-
     std::ofstream("sunspot.pgm", std::ios::binary) << SunspotPgm();
     const int status = std::system(
         "convert sunspot.pgm -define png:compression-level=1 -define png:color-type=0 -define png:bit-depth=8 sunspot.png"
@@ -57,20 +48,11 @@ class Workspace {
     available_ = status == 0;
     if (available_) pcxBytes_ = static_cast<std::int64_t>(std::filesystem::file_size("SUN.PCX"));
 
-    platform::SelectBackend(platform::BackendKind::Headless);
-    headless::ResetHeadless();
-    platform::OpenDisplay();
-    gfx::ResetGraphics();
-    ReserveImageStore();
+    std::string error;
+    StartHeadlessDisplay("", &error);
     App().imageName = "SUN";
   }
-  ~Workspace() {
-    ReleaseImageStore();
-    platform::CloseDisplay();
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
+  ~Workspace() { StopHeadlessDisplay(); }
   Workspace(const Workspace&) = delete;
   Workspace& operator=(const Workspace&) = delete;
 
@@ -78,8 +60,7 @@ class Workspace {
   std::int64_t PcxBytes() const { return pcxBytes_; }
 
  private:
-  std::filesystem::path previous_;
-  std::filesystem::path path_;
+  TemporaryDirectory directory_;
   bool available_ = false;
   std::int64_t pcxBytes_ = 0;
 };

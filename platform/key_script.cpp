@@ -7,30 +7,37 @@
 
 namespace {
 
-const std::map<std::string, std::vector<std::uint8_t>, std::less<>>& NamedKeys() {
-  static const std::map<std::string, std::vector<std::uint8_t>, std::less<>> named = [] {
-    std::map<std::string, std::vector<std::uint8_t>, std::less<>> m = {
-        {"Enter", {keys::kEnter}},
-        {"Esc", {keys::kEsc}},
-        {"Backspace", {keys::kBackspace}},
-        {"Tab", {keys::kTab}},
-        {"Del", {keys::kExtended, keys::kDelete}},
-        {"Ins", {keys::kExtended, keys::kInsert}},
-        {"Home", {keys::kExtended, keys::kHome}},
-        {"End", {keys::kExtended, keys::kEnd}},
-        {"PgUp", {keys::kExtended, keys::kPageUp}},
-        {"PgDn", {keys::kExtended, keys::kPageDown}},
-        {"Up", {keys::kExtended, keys::kUp}},
-        {"Down", {keys::kExtended, keys::kDown}},
-        {"Left", {keys::kExtended, keys::kLeft}},
-        {"Right", {keys::kExtended, keys::kRight}},
-        {"F11", {keys::kExtended, keys::kF11}},
-        {"F12", {keys::kExtended, keys::kF12}},
-    };
-    for (int n = 1; n <= 10; ++n)
-      m["F" + std::to_string(n)] = {keys::kExtended, static_cast<std::uint8_t>(keys::kF1 + n - 1)};
-    return m;
-  }();
+using KeyTable = std::map<std::string, std::vector<std::uint8_t>, std::less<>>;
+
+const KeyTable& NamedKeys() {
+  static const KeyTable named = {
+      {"Enter", {keys::kEnter}},
+      {"Esc", {keys::kEsc}},
+      {"Backspace", {keys::kBackspace}},
+      {"Tab", {keys::kTab}},
+      {"Del", {keys::kExtended, keys::kDelete}},
+      {"Ins", {keys::kExtended, keys::kInsert}},
+      {"Home", {keys::kExtended, keys::kHome}},
+      {"End", {keys::kExtended, keys::kEnd}},
+      {"PgUp", {keys::kExtended, keys::kPageUp}},
+      {"PgDn", {keys::kExtended, keys::kPageDown}},
+      {"Up", {keys::kExtended, keys::kUp}},
+      {"Down", {keys::kExtended, keys::kDown}},
+      {"Left", {keys::kExtended, keys::kLeft}},
+      {"Right", {keys::kExtended, keys::kRight}},
+      {"F1", {keys::kExtended, keys::kF1}},
+      {"F2", {keys::kExtended, keys::kF1 + 1}},
+      {"F3", {keys::kExtended, keys::kF1 + 2}},
+      {"F4", {keys::kExtended, keys::kF1 + 3}},
+      {"F5", {keys::kExtended, keys::kF1 + 4}},
+      {"F6", {keys::kExtended, keys::kF1 + 5}},
+      {"F7", {keys::kExtended, keys::kF1 + 6}},
+      {"F8", {keys::kExtended, keys::kF1 + 7}},
+      {"F9", {keys::kExtended, keys::kF1 + 8}},
+      {"F10", {keys::kExtended, keys::kF1 + 9}},
+      {"F11", {keys::kExtended, keys::kF11}},
+      {"F12", {keys::kExtended, keys::kF12}},
+  };
   return named;
 }
 

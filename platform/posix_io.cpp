@@ -15,8 +15,11 @@ void FailWithErrno(int code, const std::string& name, int errnoValue) {
 
 int OpenExistingFile(const std::string& name, int accessFlags) {
   int fd;
+  // A named pipe would hold a plain open until some writer came, for ever when none does: it
+  // is opened without waiting, and its reads then wait as those of any other file do, so that
+  // a pipe without a writer reads as an empty file.
   do {
-    fd = ::open(name.c_str(), accessFlags | O_CLOEXEC);
+    fd = ::open(name.c_str(), accessFlags | O_CLOEXEC | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) FailWithErrno(errno, name, errno);
   struct stat status;
@@ -25,6 +28,8 @@ int OpenExistingFile(const std::string& name, int accessFlags) {
     problem = errno;
   } else if (S_ISDIR(status.st_mode)) {
     problem = EISDIR;
+  } else if (const int flags = ::fcntl(fd, F_GETFL); flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    problem = errno;
   }
   if (problem != 0) {
     ::close(fd);

@@ -10,8 +10,9 @@
 // `errnoValue`.
 [[noreturn]] void FailWithErrno(int code, const std::string& name, int errnoValue);
 
-// Opens an existing file with `accessFlags` (O_RDONLY or O_RDWR). A failure, or an entry that
-// is a directory (error EISDIR), ends the program with the errno of the open.
+// Opens an existing file with `accessFlags` (O_RDONLY or O_RDWR), without waiting for a writer
+// when it is a named pipe. A failure, or an entry that is a directory (error EISDIR), ends the
+// program with the errno of the open.
 int OpenExistingFile(const std::string& name, int accessFlags);
 
 // One read of at most `size` bytes (repeated only when a signal interrupts it); answers how many

@@ -35,6 +35,11 @@ mode_t NewFileMode() {
 }  // namespace
 
 ReplacingFile::ReplacingFile(const std::string& name) : name_(name) {
+  // The rename needs leave of the directory only; a file that may not be written must keep its
+  // bytes all the same, as it would against a plain rewrite.
+  if (::faccessat(AT_FDCWD, name_.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
+    FailWithErrno(errno, name_, errno);
+  }
   std::string pattern = TemporaryPattern(name);
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');

@@ -8,7 +8,8 @@
 // with their run-time error number, after the temporary file has been removed.
 class ReplacingFile {
  public:
-  // Creates a temporary file in the current directory for the file `name`.
+  // Creates a temporary file in the current directory for the file `name`. An existing file
+  // that may not be written is refused at once, with the errno of that test.
   explicit ReplacingFile(const std::string& name);
   // Removes the temporary file when Commit() has not run.
   ~ReplacingFile();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <array>
 #include <cerrno>
 #include <filesystem>
@@ -41,8 +43,8 @@ TEST_F(RecordFileTest, ATrailingPartOfARecordIsNotCountedAndIsOverwrittenByTheNe
   EXPECT_EQ(file.RecordCount(), 3);
   file.Close();
 
-  std::vector<std::uint8_t> expected = Counting(24);
-  expected.insert(expected.end(), kRecord, 0xEE);
+  std::vector<std::uint8_t> expected = Counting(24 + kRecord);
+  std::fill(expected.begin() + 24, expected.end(), 0xEE);
   EXPECT_EQ(ReadFileBytes("SUN.DAT"), expected);
 }
 

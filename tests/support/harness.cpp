@@ -1,66 +1,37 @@
 #include "tests/support/harness.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "app/program.h"
-#include "image/image_store.h"
-#include "platform/backend.h"
 #include "platform/video_memory.h"
 #include "screen/font.h"
 #include "screen/graphics.h"
-
-ScratchDirectory::ScratchDirectory() {
-  previous_ = std::filesystem::current_path().string();
-  std::string pattern = (std::filesystem::temp_directory_path() / "korva-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) std::abort();
-  path_ = pattern;
-  std::filesystem::current_path(path_);
-}
-
-ScratchDirectory::~ScratchDirectory() {
-  std::filesystem::current_path(previous_);
-  std::error_code ignored;
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
-  std::filesystem::remove_all(path_, ignored);
-}
+#include "tests/support/headless_display.h"
 
 void ScratchDirectory::WriteFile(const std::string& name, std::string_view bytes) const {
-  std::ofstream file(path_ + "/" + name, std::ios::binary);
+  std::ofstream file(Path() + "/" + name, std::ios::binary);
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   ASSERT_TRUE(file.good()) << name;
 }
 
 std::string ScratchDirectory::ReadFile(const std::string& name) const {
-  std::ifstream file(path_ + "/" + name, std::ios::binary);
+  std::ifstream file(Path() + "/" + name, std::ios::binary);
   std::stringstream text;
   text << file.rdbuf();
   return text.str();
 }
 
 bool ScratchDirectory::Exists(const std::string& name) const {
-  return std::filesystem::exists(std::filesystem::symlink_status(path_ + "/" + name));
+  return std::filesystem::exists(std::filesystem::symlink_status(Path() + "/" + name));
 }
-
-namespace {
-
-void PrepareHeadless(std::string_view script) {
-  ResetProgram();
-  headless::ResetHeadless();
-  platform::SelectBackend(platform::BackendKind::Headless);
-  std::string error;
-  if (!headless::LoadKeyScript(script, &error)) ADD_FAILURE() << "bad key script: " << error;
-}
-
-}  // namespace
 
 ScriptRun RunScript(std::string_view script, headless::WaitObserver observer) {
-  PrepareHeadless(script);
+  std::string error;
+  if (!PrepareHeadlessRun(script, &error)) ADD_FAILURE() << "bad key script: " << error;
   headless::SetWaitObserver(std::move(observer));
   const ProgramEnd end = RunProgram();
   headless::SetWaitObserver({});
@@ -68,18 +39,11 @@ ScriptRun RunScript(std::string_view script, headless::WaitObserver observer) {
 }
 
 HeadlessSession::HeadlessSession(std::string_view script) {
-  PrepareHeadless(script);
-  platform::OpenDisplay();
-  gfx::ResetGraphics();
-  for (int k = 0; k < video::kColourCount; ++k) gfx::SetRGBPalette(video::kColourRegister[k], 4 * k + 3, 4 * k + 3, 4 * k + 3);
-  ReserveImageStore();
+  std::string error;
+  if (!StartHeadlessDisplay(script, &error)) ADD_FAILURE() << "bad key script: " << error;
 }
 
-HeadlessSession::~HeadlessSession() {
-  ProgramEnd end;
-  ShutDownProgram(&end);
-  headless::ResetHeadless();
-}
+HeadlessSession::~HeadlessSession() { StopHeadlessDisplay(); }
 
 int Pixel(int x, int y) { return video::Vram().pages[0][y * video::kWidth + x]; }
 

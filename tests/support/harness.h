@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/headless.h"
+#include "tests/support/temporary_directory.h"
 
 // Test support: scratch directories, whole-program runs on the headless backend, and reading
 // the visible page.
@@ -11,20 +12,15 @@
 // A fresh temporary directory that is the current directory while the object lives.
 class ScratchDirectory {
  public:
-  ScratchDirectory();
-  ~ScratchDirectory();
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
 
-  const std::string& Path() const { return path_; }
+  const std::string& Path() const { return directory_.Path(); }
   // Writes a file in the directory.
   void WriteFile(const std::string& name, std::string_view bytes) const;
   std::string ReadFile(const std::string& name) const;
   bool Exists(const std::string& name) const;
 
  private:
-  std::string path_;
-  std::string previous_;
+  TemporaryDirectory directory_;
 };
 
 struct ScriptRun {

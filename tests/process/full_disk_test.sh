@@ -1,0 +1,63 @@
+# On a file system that is full (a small tmpfs), writes end the program with run-time error 101
+# and leave no damaged file: an image file that is being replaced keeps its old bytes, a
+# converted image is not left half written, no temporary file stays behind, and the result
+# file keeps every whole record. Skipped where no file system can be mounted.
+if [ -z "${KORVA_PRIVATE_MOUNTS:-}" ]; then
+  # A mount namespace of its own, so that the tmpfs goes with the test however it ends.
+  unshare --mount true 2>/dev/null || { echo "SKIP: no mount namespace of our own here"; exit 77; }
+  KORVA_PRIVATE_MOUNTS=1 exec unshare --mount bash "$0" "$@"
+fi
+source "$(dirname "$0")/lib.sh"
+
+disk="$WORK/disk"
+mkdir "$disk"
+# 100 pages: one image file takes 64 of them.
+mount -t tmpfs -o size=400k tmpfs "$disk" 2>/dev/null || skip "a tmpfs cannot be mounted here"
+MOUNTED=$disk
+
+fill_up() { dd if=/dev/zero of="$1/filler" bs=4096 2>/dev/null || true; }
+
+# T over an existing test image: the new one does not fit beside the old one.
+dir=$(new_directory "$disk")
+random_file "$dir/vlastny.VLS" "$VLS_BYTES"
+cp "$dir/vlastny.VLS" "$WORK/old.VLS"
+run_program "$dir" '{Enter}{Enter}T'
+expect_runtime_error 101 "vlastny.VLS: No space left on device"
+expect_names "$dir" vlastny.VLS
+expect_same_bytes "$WORK/old.VLS" "$dir/vlastny.VLS"
+rm -r "$dir"
+
+# The conversion of a PCX file on a full disk.
+dir=$(new_directory "$disk")
+pcx_file "$dir/SUN.PCX" 20 20
+cp "$dir/SUN.PCX" "$WORK/old.PCX"
+fill_up "$dir"
+run_program "$dir" '{Enter}sun{Enter}'
+expect_runtime_error 101 "SUN.VLS: No space left on device"
+expect_names "$dir" SUN.PCX filler
+expect_same_bytes "$WORK/old.PCX" "$dir/SUN.PCX"
+rm -r "$dir"
+
+# V on a full disk, with 341 records in SUN.DAT, 4 bytes short of a whole page.
+dir=$(new_directory "$disk")
+reference=$(new_directory)
+random_file "$dir/SUN.VLS" "$VLS_BYTES"
+cp "$dir/SUN.VLS" "$reference/SUN.VLS"
+random_file "$WORK/records" 4092
+cp "$WORK/records" "$dir/SUN.DAT"
+fill_up "$dir"
+run_program "$dir" '{Enter}sun{Enter}V'
+expect_runtime_error 101 "SUN.DAT: No space left on device"
+cmp -s -n 4092 "$WORK/records" "$dir/SUN.DAT" || fail "the old records of SUN.DAT changed"
+[ "$(stat -c %s "$dir/SUN.DAT")" -lt 4104 ] || fail "a whole record was written on a full disk: $(stat -c %s "$dir/SUN.DAT") bytes"
+
+# With room again the next V finds the 341 whole records and writes its two after them.
+rm "$dir/filler"
+run_program "$reference" '{Enter}sun{Enter}V'
+expect_clean_end
+run_program "$dir" '{Enter}sun{Enter}V'
+expect_clean_end
+cat "$WORK/records" "$reference/SUN.DAT" >"$WORK/expected.DAT"
+expect_same_bytes "$WORK/expected.DAT" "$dir/SUN.DAT"
+expect_names "$dir" SUN.VLS SUN.DAT
+echo "PASS"
