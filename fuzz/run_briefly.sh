@@ -10,11 +10,14 @@ seeds=$(realpath "$2")
 runs=$3
 shift 3
 
-# The targets write their scratch files under TMPDIR; memory is quicker than disk for them.
-if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
-work=$(mktemp -d "${TMPDIR:-/tmp}/korva-fuzz-run-XXXXXX")
+# Memory is quicker than disk for the targets' scratch files. They make them under TMPDIR,
+# which is the run's own directory, so that nothing of the run is left anywhere else.
+base=/tmp
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then base=/dev/shm; fi
+work=$(mktemp -d "$base/korva-fuzz-run-XXXXXX")
 mkdir "$work/found"
 cd "$work"
+export TMPDIR="$work"
 if "$fuzzer" -seed=1 -runs="$runs" -timeout=10 "$@" found "$seeds" >log 2>&1; then
   tail -n 1 log
   rm -rf "$work"
