@@ -1,11 +1,12 @@
 // Arbitrary bytes, header and data, as the PCX file of the image "F", through the import.
 // A clean end is a conversion, a refusal of the format, or a run-time error report for a file
-// that ends too soon; what the import leaves behind is checked in each case.
+// that ends too soon. Which of them it must be, and the exact image a conversion gives, follow
+// from the format's rules, decoded here independently of the import.
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,34 +30,42 @@ int Int16At(std::string_view file, std::size_t offset) {
 // The pixels from low to high, in 16 bits as the file's fields are; below 1 means none.
 int Extent(int low, int high) { return std::max(0, int{static_cast<std::int16_t>(high - low + 1)}); }
 
-// True when the pixels of the row from `first` to the last column are 0. Compared a half row at
-// a time, so that checking the whole store stays cheap.
-bool ZeroFromColumn(int row, int first) {
-  static const std::array<std::uint8_t, kQuadrantColumns> zeros{};
-  const bool lower = row > kQuadrantRows;
-  const int offset = ((lower ? row - kQuadrantRows : row) - 1) * kQuadrantColumns;
-  for (int half = 0; half < 2; ++half) {
-    const std::uint8_t* pixels = QuadrantBlock((lower ? 3 : 1) + half) + offset;
-    const int skip = std::clamp(first - 1 - half * kQuadrantColumns, 0, kQuadrantColumns);
-    if (std::memcmp(pixels + skip, zeros.data(), kQuadrantColumns - skip) != 0) return false;
-  }
-  return true;
+// Where the pixel of (column, row) stands in a VLS file: Q1 to Q4, each 255 rows of 256.
+std::size_t VlsOffset(int column, int row) {
+  const bool right = column > kQuadrantColumns, lower = row > kQuadrantRows;
+  const int block = (lower ? 2 : 0) + (right ? 1 : 0);
+  return static_cast<std::size_t>(block * kQuadrantBytes + ((lower ? row - kQuadrantRows : row) - 1) * kQuadrantColumns +
+                                  (right ? column - kQuadrantColumns : column) - 1);
 }
 
-// Every pixel outside the columns and rows the picture covers is 0, and the saved file holds
-// the store exactly.
-void CheckConverted(const FuzzScratch& scratch, std::string_view file) {
-  const int width = std::min(Extent(Int16At(file, 4), Int16At(file, 8)), std::max(Int16At(file, 66), 0));
+// The VLS file the import must write for the file, decoded here from the format's rules
+// alone; empty when the file ends before the last row its header announces. A byte of 192 or
+// less is one pixel, a byte b above it a run of b - 192 pixels of the next byte, cut at the end
+// of the row; a row holds bytesPerLine pixels. The store keeps the first columns of each of
+// its rows, as many as the picture is wide and the rows are long, and is 0 elsewhere.
+std::optional<std::string> ExpectedVls(std::string_view file) {
+  const int width = Extent(Int16At(file, 4), Int16At(file, 8));
   const int height = Extent(Int16At(file, 6), Int16At(file, 10));
-  for (int row = 1; row <= kImageRows; ++row)
-    Require(ZeroFromColumn(row, row > height ? 1 : width + 1), "the store is 0 outside the picture");
-
-  Require(scratch.Entries() == std::vector<std::string>{"F.PCX", "F.VLS"}, "a conversion adds F.VLS and nothing else");
-  const std::string vls = scratch.ReadFile("F.VLS");
-  Require(vls.size() == kVlsBytes, "F.VLS holds four whole records");
-  for (int k = 1; k <= kQuadrantCount; ++k)
-    Require(std::memcmp(vls.data() + (k - 1) * kQuadrantBytes, QuadrantBlock(k), kQuadrantBytes) == 0,
-            "F.VLS holds the store");
+  const int bytesPerLine = Int16At(file, 66);
+  const int storedColumns = std::min({width, bytesPerLine, kImageColumns});
+  std::string vls(kVlsBytes, '\0');
+  std::size_t next = kHeaderBytes;
+  for (int row = 1; row <= height; ++row) {
+    for (int column = 1; column <= bytesPerLine;) {
+      if (next == file.size()) return std::nullopt;
+      const auto code = static_cast<std::uint8_t>(file[next++]);
+      int count = 1;
+      char value = static_cast<char>(code);
+      if (code > 192) {
+        if (next == file.size()) return std::nullopt;
+        count = std::min(code - 192, bytesPerLine - column + 1);
+        value = file[next++];
+      }
+      for (const int last = column + count; column < last; ++column)
+        if (column <= storedColumns && row <= kImageRows) vls[VlsOffset(column, row)] = value;
+    }
+  }
+  return vls;
 }
 
 }  // namespace
@@ -74,21 +83,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   HeadlessCommandSession session("");
   App().imageName = "F";
+  const bool complete = size >= kHeaderBytes;
+  const bool oneBytePerPixel = complete && file[3] == 8 && file[65] == 1;
+  const std::optional<std::string> expected = oneBytePerPixel ? ExpectedVls(file) : std::nullopt;
   bool converted = false;
   try {
     converted = ImportPcx();
   } catch (const ProgramEnd& end) {
-    Require(IsRuntimeError(end), "the import ends only with a run-time error report");
-    Require(end.exitCode == 100, "the only file error of a readable file is a read past its end");
+    Require(IsRuntimeError(end) && end.exitCode == 100, "the import ends only with run-time error 100");
+    Require(!complete || (oneBytePerPixel && !expected), "only a file that ends too soon is an error");
     Require(scratch.Entries() == std::vector<std::string>{"F.PCX"}, "a file that ends too soon writes nothing");
     return 0;
   }
   if (!converted) {
-    Require(size >= kHeaderBytes && !(file[3] == 8 && file[65] == 1), "only files of another kind are refused");
+    Require(complete && !oneBytePerPixel, "only files of another kind are refused");
     Require(scratch.Entries() == std::vector<std::string>{"F.PCX"}, "a refused file writes nothing");
     return 0;
   }
-  Require(file[3] == 8 && file[65] == 1, "only one plane of 8-bit pixels is converted");
-  CheckConverted(scratch, file);
+  Require(expected.has_value(), "a file that ends too soon is not converted");
+  Require(scratch.Entries() == std::vector<std::string>{"F.PCX", "F.VLS"}, "a conversion adds F.VLS and nothing else");
+  Require(scratch.ReadFile("F.VLS") == *expected, "F.VLS holds the decoded picture");
+  for (int k = 1; k <= kQuadrantCount; ++k)
+    Require(std::memcmp(expected->data() + (k - 1) * kQuadrantBytes, QuadrantBlock(k), kQuadrantBytes) == 0,
+            "the store holds the decoded picture");
   return 0;
 }
