@@ -35,11 +35,5 @@ expect_runtime_error 101 "SUN.DAT: File too large"
 cmp -s -n 1020 "$WORK/records" "$dir/SUN.DAT" || fail "the old records of SUN.DAT changed"
 
 # Without the limit the next V finds 85 whole records and writes its two after them.
-run_program "$reference" '{Enter}sun{Enter}V'
-expect_clean_end
-run_program "$dir" '{Enter}sun{Enter}V'
-expect_clean_end
-cat "$WORK/records" "$reference/SUN.DAT" >"$WORK/expected.DAT"
-expect_same_bytes "$WORK/expected.DAT" "$dir/SUN.DAT"
-expect_names "$dir" SUN.VLS SUN.DAT
+expect_next_measurement_appends "$dir" "$reference" "$WORK/records"
 echo "PASS"

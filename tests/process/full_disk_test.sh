@@ -53,11 +53,5 @@ cmp -s -n 4092 "$WORK/records" "$dir/SUN.DAT" || fail "the old records of SUN.DA
 
 # With room again the next V finds the 341 whole records and writes its two after them.
 rm "$dir/filler"
-run_program "$reference" '{Enter}sun{Enter}V'
-expect_clean_end
-run_program "$dir" '{Enter}sun{Enter}V'
-expect_clean_end
-cat "$WORK/records" "$reference/SUN.DAT" >"$WORK/expected.DAT"
-expect_same_bytes "$WORK/expected.DAT" "$dir/SUN.DAT"
-expect_names "$dir" SUN.VLS SUN.DAT
+expect_next_measurement_appends "$dir" "$reference" "$WORK/records"
 echo "PASS"

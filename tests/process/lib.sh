@@ -100,3 +100,17 @@ pcx_file() {
 
 # One image file of the program: 261120 bytes.
 readonly VLS_BYTES=261120
+
+# Measures SUN once in the directory $1, whose SUN.DAT holds the records of the file $3 and
+# perhaps a cut-short record after them, and once in the fresh directory $2: the result file of
+# $1 must then be the records of $3 followed by exactly the two records the fresh run wrote.
+expect_next_measurement_appends() {
+  local dir=$1 reference=$2 records=$3
+  run_program "$reference" '{Enter}sun{Enter}V'
+  expect_clean_end
+  run_program "$dir" '{Enter}sun{Enter}V'
+  expect_clean_end
+  cat "$records" "$reference/SUN.DAT" >"$WORK/expected.DAT"
+  expect_same_bytes "$WORK/expected.DAT" "$dir/SUN.DAT"
+  expect_names "$dir" SUN.VLS SUN.DAT
+}
