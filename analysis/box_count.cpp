@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "image/image_store.h"
 #include "screen/message_lines.h"
 #include "screen/text_format.h"

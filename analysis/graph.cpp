@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "analysis/least_squares.h"
-#include "app/result_file.h"
+#include "measure/least_squares.h"
+#include "core/result_file.h"
 #include "platform/keyboard.h"
 #include "platform/program_end.h"
 #include "screen/graphics.h"

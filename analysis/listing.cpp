@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/app_state.h"
-#include "app/result_file.h"
+#include "core/app_state.h"
+#include "core/result_file.h"
 #include "platform/keyboard.h"
 #include "screen/graphics.h"
 #include "screen/message_lines.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "analysis/box_count.h"
-#include "app/app_state.h"
-#include "app/result_file.h"
+#include "core/app_state.h"
+#include "core/result_file.h"
 #include "screen/fields.h"
 #include "screen/message_lines.h"
 #include "screen/prompts.h"

@@ -5,7 +5,7 @@
 #include "analysis/graph.h"
 #include "analysis/listing.h"
 #include "analysis/measure.h"
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "app/catalogue.h"
 #include "app/select_image.h"
 #include "image/test_image.h"

@@ -1,8 +1,8 @@
 #include "app/program.h"
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "app/command_loop.h"
-#include "app/result_file.h"
+#include "core/result_file.h"
 #include "image/image_store.h"
 #include "image/test_image.h"
 #include "platform/backend.h"

@@ -1,8 +1,8 @@
 #include "app/select_image.h"
 
-#include "app/app_state.h"
-#include "app/result_file.h"
-#include "image/pcx_import.h"
+#include "core/app_state.h"
+#include "core/result_file.h"
+#include "app/pcx_import.h"
 #include "image/vls_file.h"
 #include "platform/directory.h"
 #include "screen/fields.h"

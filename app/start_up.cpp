@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "app/command_loop.h"
 #include "app/select_image.h"
 #include "image/image_store.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "image/image_store.h"
 #include "platform/keyboard.h"
 #include "screen/cursor.h"

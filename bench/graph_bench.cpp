@@ -4,8 +4,8 @@
 #include <string>
 
 #include "analysis/graph.h"
-#include "app/app_state.h"
-#include "app/result_file.h"
+#include "core/app_state.h"
+#include "core/result_file.h"
 #include "platform/headless.h"
 #include "tests/support/headless_display.h"
 #include "tests/support/temporary_directory.h"

@@ -3,8 +3,8 @@
 
 #include "analysis/box_count.h"
 #include "analysis/measure.h"
-#include "app/app_state.h"
-#include "app/result_file.h"
+#include "core/app_state.h"
+#include "core/result_file.h"
 #include "tests/support/headless_display.h"
 #include "tests/support/temporary_directory.h"
 

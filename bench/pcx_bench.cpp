@@ -6,10 +6,10 @@
 #include <fstream>
 #include <string>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "image/image_store.h"
 #include "image/pcx_decode.h"
-#include "image/pcx_import.h"
+#include "app/pcx_import.h"
 #include "image/test_image.h"
 #include "platform/byte_reader.h"
 #include "tests/support/headless_display.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/real6.h"
+#include "core/real6.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "analysis/graph.h"
 #include "analysis/listing.h"
-#include "app/app_state.h"
-#include "app/result_file.h"
+#include "core/app_state.h"
+#include "core/result_file.h"
 #include "fuzz/support/fuzz_check.h"
 #include "fuzz/support/fuzz_headless.h"
 #include "fuzz/support/fuzz_scratch.h"

@@ -20,10 +20,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "app/command_loop.h"
-#include "app/real6.h"
-#include "app/result_file.h"
+#include "core/real6.h"
+#include "core/result_file.h"
 #include "fuzz/support/fuzz_check.h"
 #include "fuzz/support/fuzz_headless.h"
 #include "fuzz/support/fuzz_scratch.h"

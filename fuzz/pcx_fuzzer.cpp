@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "fuzz/support/fuzz_check.h"
 #include "fuzz/support/fuzz_headless.h"
 #include "fuzz/support/fuzz_scratch.h"
 #include "image/image_store.h"
-#include "image/pcx_import.h"
+#include "app/pcx_import.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <new>
 #include <utility>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "image/image_store.h"
 #include "platform/keyboard.h"
 #include "platform/program_end.h"

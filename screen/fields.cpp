@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "screen/graphics.h"
 #include "screen/text_format.h"
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "image/image_store.h"
 #include "screen/fields.h"
 #include "screen/graphics.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "image/image_store.h"
 #include "screen/graphics.h"
 #include "screen/image_view.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "platform/keyboard.h"
 #include "screen/graphics.h"
 #include "screen/message_lines.h"

@@ -8,7 +8,9 @@ packages=(
   console-setup-linux
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xdotool x11-apps imagemagick python3-pil
+  libvips-dev libvips-tools libcfitsio-dev
+  xvfb xdotool x11-apps imagemagick python3-pil python3-numpy python3-astropy
+  libopenjp2-tools libtiff-tools strace
 )
 
 missing=()

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/real6.h"
+#include "core/app_state.h"
+#include "core/real6.h"
 #include "platform/video_memory.h"
 #include "tests/support/harness.h"
 #include "tests/support/message_log.h"

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "image/image_store.h"
 #include "screen/message_lines.h"
 #include "tests/support/harness.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "app/command_loop.h"
 #include "image/vls_file.h"
 #include "tests/support/harness.h"

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "image/image_store.h"
 #include "platform/video_memory.h"
 #include "screen/graphics.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "platform/keyboard.h"
 #include "screen/cursor.h"
 #include "screen/font.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/real6.h"
-#include "app/result_file.h"
+#include "core/app_state.h"
+#include "core/real6.h"
+#include "core/result_file.h"
 #include "platform/keyboard.h"
 #include "platform/video_memory.h"
 #include "screen/graphics.h"

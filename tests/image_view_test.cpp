@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "image/image_store.h"
 #include "platform/keyboard.h"
 #include "screen/graphics.h"

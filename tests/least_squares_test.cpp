@@ -1,4 +1,4 @@
-#include "analysis/least_squares.h"
+#include "measure/least_squares.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/result_file.h"
+#include "core/app_state.h"
+#include "core/result_file.h"
 #include "image/image_store.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"

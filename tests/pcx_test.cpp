@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "image/image_store.h"
 #include "image/pcx_decode.h"
-#include "image/pcx_import.h"
+#include "app/pcx_import.h"
 #include "platform/byte_reader.h"
 #include "screen/graphics.h"
 #include "tests/support/harness.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "platform/keyboard.h"
 #include "screen/graphics.h"
 #include "tests/support/harness.h"

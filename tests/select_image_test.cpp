@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "tests/support/store_bytes.h"
 #include "tests/support/harness.h"
 #include "tests/support/message_log.h"

@@ -1,10 +1,10 @@
-#include "image/pcx_import.h"
+#include "app/pcx_import.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "image/image_store.h"
 #include "image/pcx_decode.h"
 #include "image/vls_file.h"

@@ -1,6 +1,6 @@
-#include "app/result_file.h"
+#include "core/result_file.h"
 
-#include "app/real6.h"
+#include "core/real6.h"
 #include "platform/directory.h"
 #include "platform/record_file.h"
 

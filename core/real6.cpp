@@ -1,4 +1,4 @@
-#include "app/real6.h"
+#include "core/real6.h"
 
 #include <cmath>
 
