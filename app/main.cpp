@@ -4,7 +4,9 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/program.h"
 #include "platform/backend.h"
 #include "platform/headless.h"
@@ -61,6 +63,10 @@ bool LoadScriptFile(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2) {
+    if (const CommandLineCommand* command = FindCommandLineCommand(argv[1]))
+      return command->run(std::vector<std::string>(argv + 2, argv + argc));
+  }
   if (argc == 2 && std::string(argv[1]) == "--help") {
     std::cout << kUsage;
     return 0;
