@@ -1,6 +1,5 @@
 #include "platform/backend_headless.h"
 
-#include <cstdio>
 #include <deque>
 #include <utility>
 
@@ -21,10 +20,12 @@ struct {
   int presents = 0;
 } run = {};
 
+// A screenshot that cannot be written ends the run with exit code 1: the picture asked for is
+// missing, which must not pass for success.
 void Screenshot(const std::string& path) {
   std::string error;
   if (!WritePagePng(path, video::Vram().pages[0], &error))
-    std::fprintf(stderr, "korvalumetrika: screenshot %s: %s\n", path.c_str(), error.c_str());
+    EndProgramWith(1, "korvalumetrika: screenshot " + path + ": " + error + "\n");
 }
 
 }  // namespace
