@@ -112,6 +112,10 @@ bool ParseKeyScript(std::string_view text, std::vector<KeyScriptItem>* items, st
         if (!ParseBraced(text.substr(at + 1, close - at - 1), &item, error)) return false;
         at = close + 1;
       }
+    } else if (static_cast<unsigned char>(c) >= 0x80) {
+      // A character outside ASCII, written in UTF-8, is typed as the window delivers it.
+      item.keyBytes = {keys::kExtended, keys::kCharacterOutsideAscii};
+      for (++at; at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;) ++at;
     } else {
       item.keyBytes = {static_cast<std::uint8_t>(c)};
       ++at;

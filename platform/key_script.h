@@ -8,6 +8,8 @@
 // A key script types keys into the headless program.
 //
 //   Printable characters stand for themselves:  N vlastny{Enter}
+//   A character outside ASCII (in UTF-8) types what such a character typed in the window gives:
+//     the extended key keys::kCharacterOutsideAscii.
 //   Named keys stand in braces:  {Enter} {Esc} {Backspace} {Tab} {Del} {Ins} {Home} {End}
 //     {PgUp} {PgDn} {Up} {Down} {Left} {Right} {F1} .. {F12}
 //   {{ types a '{' and {}} types a '}'.

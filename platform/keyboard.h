@@ -28,6 +28,11 @@ inline constexpr std::uint8_t kPageDown = 81;
 inline constexpr std::uint8_t kInsert = 82;
 inline constexpr std::uint8_t kDelete = 83;
 
+// A typed character outside ASCII, which no prompt can take, arrives as an extended key with
+// this scan code, one that no key of the keyboard has: prompts refuse it with a message, and
+// every other reader ignores it as it ignores any extended key it has no use for.
+inline constexpr std::uint8_t kCharacterOutsideAscii = 255;
+
 }  // namespace keys
 
 // Takes one byte from the key queue, presenting the screen and waiting while it is empty.

@@ -56,6 +56,16 @@ void ClearStartArea(int x, int y) {
   gfx::Bar(x, y - 3, x + 450, y + 9);
 }
 
+// Reports a typed character that the text prompt cannot take, keeping the colour the echo is
+// in. Keys typed blind while the message shows are dropped, so that a name typed on after a
+// refused letter ("sun" with an accented u) does not go through as another name ("SN").
+void RefuseCharacter() {
+  const int colour = gfx::GetColor();
+  ShowMessage("Nekorektny znak", kMessageMs);
+  FlushKeyboard();
+  gfx::SetColor(colour);
+}
+
 std::uint8_t UpperCase(std::uint8_t key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; }
 
 bool IsDigit(std::uint8_t key) { return key >= '0' && key <= '9'; }
@@ -78,7 +88,9 @@ std::string PromptText(int x, int y, std::string_view prompt) {
     const std::uint8_t key = ReadKey();
     if (key == keys::kEnter) break;
     if (key == keys::kExtended) {
-      if (ReadKey() == keys::kDelete) entry.EraseLast();
+      const std::uint8_t scanCode = ReadKey();
+      if (scanCode == keys::kDelete) entry.EraseLast();
+      else if (scanCode == keys::kCharacterOutsideAscii) RefuseCharacter();
     } else if (key == keys::kBackspace) {
       entry.EraseLast();
     } else {

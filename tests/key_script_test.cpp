@@ -27,6 +27,10 @@ TEST(KeyScriptTest, TypesCharactersNamedKeysAndBytes) {
       {__LINE__, "{}}", {{'}'}}},
       {__LINE__, "a\nb\r\n# a comment line\nc", {{'a'}, {'b'}, {'c'}}},  // line breaks and comments
       {__LINE__, "a#b", {{'a'}, {'#'}, {'b'}}},  // '#' inside a line is a key
+      // A character outside ASCII, of two, three or four bytes of UTF-8, is one key; so is a
+      // stray continuation byte.
+      {__LINE__, "s\u00fan\u20ac\U0001F600", {{'s'}, {0, 255}, {'n'}, {0, 255}, {0, 255}}},
+      {__LINE__, "\x80\x80" "a", {{0, 255}, {'a'}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
