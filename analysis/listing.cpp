@@ -46,10 +46,7 @@ void ShowPage() {
 // The code of the next key; for an extended key its second code. An ordinary key whose code
 // equals a scan code ('Q' is 81, 'I' is 73) therefore pages like PageDown or PageUp, as it
 // always has.
-std::uint8_t ReadListingKey() {
-  const std::uint8_t key = ReadKey();
-  return key == keys::kExtended ? ReadKey() : key;
-}
+std::uint8_t ReadListingKey() { return ReadWholeKey().code; }
 
 }  // namespace
 

@@ -13,11 +13,6 @@ constexpr int kNamesPerPage = 31;
 constexpr int kNamesPerColumn = 5;
 constexpr std::size_t kMaxNameChars = 12;
 
-// Reads one whole key: the scan code of an extended key is read and dropped with it.
-void WaitForWholeKey() {
-  if (ReadKey() == keys::kExtended) ReadKey();
-}
-
 // At most 12 characters, as an old-style name (name, dot, extension) has; bytes the font has no
 // printable glyph for are shown as '?'.
 std::string ShownName(std::string_view name) {
@@ -41,11 +36,11 @@ void ShowCatalogue() {
     // The 31st name opens a seventh column at x = 610, which runs off the screen.
     gfx::OutTextXY(10 + 100 * (i / kNamesPerColumn), 400 + 13 * (i % kNamesPerColumn), ShownName(name));
     if (++i == kNamesPerPage) {
-      WaitForWholeKey();
+      ReadWholeKey();
       gfx::Bar(1, 381, gfx::kMaxX - 1, 469);
       i = 0;
     }
   }
-  WaitForWholeKey();
+  ReadWholeKey();
   gfx::Bar(0, 380, gfx::kMaxX, 470);
 }

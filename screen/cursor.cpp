@@ -127,10 +127,10 @@ void RunCursorLoop(bool listRasters) {
     ShowProfilesAtCursor();
   }
   for (;;) {
-    const std::uint8_t key = ReadKey();
-    if (key == keys::kEnter || key == keys::kEsc) break;
-    if (key != keys::kExtended) continue;
-    const std::uint8_t scanCode = ReadKey();
+    const WholeKey key = ReadWholeKey();
+    if (key.Is(keys::kEnter) || key.Is(keys::kEsc)) break;
+    if (!key.extended) continue;
+    const std::uint8_t scanCode = key.code;
 
     ToggleCrossHair();
     if (!regionMode) ToggleMarkers();
