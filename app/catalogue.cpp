@@ -6,6 +6,7 @@
 #include "platform/directory.h"
 #include "platform/keyboard.h"
 #include "screen/graphics.h"
+#include "screen/layout.h"
 
 namespace {
 
@@ -26,8 +27,8 @@ std::string ShownName(std::string_view name) {
 
 void ShowCatalogue() {
   gfx::SetFillPattern(gfx::kEmptyFill, 11);
-  gfx::Bar(0, 380, gfx::kMaxX, 470);
-  gfx::Rectangle(0, 380, gfx::kMaxX, 470);
+  gfx::Bar(kBand);
+  gfx::Rectangle(kBand);
   gfx::SetColor(15);
   gfx::OutTextXY(10, 385, "Subory");
   gfx::SetColor(12);
@@ -37,10 +38,10 @@ void ShowCatalogue() {
     gfx::OutTextXY(10 + 100 * (i / kNamesPerColumn), 400 + 13 * (i % kNamesPerColumn), ShownName(name));
     if (++i == kNamesPerPage) {
       ReadWholeKey();
-      gfx::Bar(1, 381, gfx::kMaxX - 1, 469);
+      gfx::Bar(kBand.Grown(-1));
       i = 0;
     }
   }
   ReadWholeKey();
-  gfx::Bar(0, 380, gfx::kMaxX, 470);
+  gfx::Bar(kBand);
 }
