@@ -66,8 +66,6 @@ void RefuseCharacter() {
   gfx::SetColor(colour);
 }
 
-std::uint8_t UpperCase(std::uint8_t key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; }
-
 bool IsDigit(std::uint8_t key) { return key >= '0' && key <= '9'; }
 
 // The value of a string of digits, saturated just above the largest 16-bit value so that a
@@ -85,16 +83,15 @@ std::string PromptText(int x, int y, std::string_view prompt) {
   gfx::OutTextXY(x, y, prompt);
   Entry entry{x + kTextEchoOffset, y, {}};
   for (;;) {
-    const std::uint8_t key = ReadKey();
-    if (key == keys::kEnter) break;
-    if (key == keys::kExtended) {
-      const std::uint8_t scanCode = ReadKey();
-      if (scanCode == keys::kDelete) entry.EraseLast();
-      else if (scanCode == keys::kCharacterOutsideAscii) RefuseCharacter();
-    } else if (key == keys::kBackspace) {
+    const WholeKey key = ReadWholeKey();
+    if (key.Is(keys::kEnter)) break;
+    if (key.extended) {
+      if (key.code == keys::kDelete) entry.EraseLast();
+      else if (key.code == keys::kCharacterOutsideAscii) RefuseCharacter();
+    } else if (key.code == keys::kBackspace) {
       entry.EraseLast();
     } else {
-      entry.Append(static_cast<char>(UpperCase(key)));
+      entry.Append(static_cast<char>(UpperCase(key.code)));
     }
   }
   ClearPromptLine();
@@ -109,17 +106,17 @@ int PromptNumber(int x, int y, int min, int max, std::string_view prompt) {
   gfx::SetColor(kNumberEchoColour);
   Entry entry{x + kNumberEchoOffset, y, {}};
   for (;;) {
-    const std::uint8_t key = ReadKey();
-    if (key == keys::kExtended) {
-      if (ReadKey() == keys::kDelete) {
+    const WholeKey key = ReadWholeKey();
+    if (key.extended) {
+      if (key.code == keys::kDelete) {
         entry.EraseLast();
       } else {
         ShowMessage("Nekorektny znak", kMessageMs);
       }
-    } else if (key == keys::kBackspace) {
+    } else if (key.code == keys::kBackspace) {
       entry.EraseLast();
-    } else if (IsDigit(key)) {
-      entry.Append(static_cast<char>(key));
+    } else if (IsDigit(key.code)) {
+      entry.Append(static_cast<char>(key.code));
     } else {
       break;  // Enter, and any other key, ends the entry; the key is not passed on
     }
