@@ -28,8 +28,10 @@ constexpr const char* kUsage =
     " V count, Z A grids, P redraw, T test image, Q Esc quit\n"
     "Key scripts: printable characters type themselves; {Enter} {Esc} {Backspace} {Tab}\n"
     "{Del} {Ins} {Home} {End} {PgUp} {PgDn} {Up} {Down} {Left} {Right} {F1}..{F12},\n"
-    "{Byte N}, {Ext N}, {{ for '{'; {Screenshot FILE.png} writes the screen when the program\n"
-    "next waits for a key. Line breaks and lines starting with '#' are ignored.\n";
+    "{Byte N}, {Ext N}, {{ for '{'; {Click X,Y} is a left click at pixel (X, Y) of the 640 x 480\n"
+    "screen, seen only by J and O; {Screenshot FILE.png} writes the screen when the program\n"
+    "next waits for a key (one that cannot be written ends the run with exit code 1). Line\n"
+    "breaks and lines starting with '#' are ignored.\n";
 
 struct Arguments {
   bool help = false;

@@ -67,6 +67,12 @@ void WaitForInput(int timeoutMs) {
       Screenshot(item.screenshotPath);
       continue;
     }
+    if (item.click) {
+      // A click that no loop accepts is gone, and the wait goes on to the next item.
+      PushClick(*item.click);
+      if (QueuedKeyCount() == 0) continue;
+      return;
+    }
     for (std::uint8_t byte : item.keyBytes) PushKeyBytes({byte});
     return;
   }

@@ -50,8 +50,22 @@ TEST(KeyScriptTest, ScreenshotIsAnItemOfItsOwn) {
   EXPECT_TRUE(items[1].keyBytes.empty());
 }
 
+TEST(KeyScriptTest, ClickIsAnItemOfItsOwnAtAScreenPixel) {
+  std::vector<KeyScriptItem> items;
+  std::string error;
+  ASSERT_TRUE(ParseKeyScript("j{Click 0,0}{Click 639,479}{Click 100,60}", &items, &error)) << error;
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_FALSE(items[0].click);
+  EXPECT_EQ(items[1].click, (ScreenPoint{0, 0}));
+  EXPECT_EQ(items[2].click, (ScreenPoint{639, 479}));
+  EXPECT_EQ(items[3].click, (ScreenPoint{100, 60}));
+  EXPECT_TRUE(items[3].keyBytes.empty());
+}
+
 TEST(KeyScriptTest, RejectsFaultyScriptsWithAReason) {
-  for (const char* script : {"{Enterr}", "{Enter", "{Byte 256}", "{Byte x}", "{Screenshot}", "{Ext}"}) {
+  for (const char* script : {"{Enterr}", "{Enter", "{Byte 256}", "{Byte x}", "{Screenshot}", "{Ext}", "{Click}",
+                             "{Click 5}", "{Click 640,0}", "{Click 0,480}", "{Click -1,3}", "{Click 1, 2}",
+                             "{Click 1,2,3}", "{Click x,y}"}) {
     SCOPED_TRACE(script);
     std::vector<KeyScriptItem> items;
     std::string error;
