@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/video_memory.h"
 #include "screen/graphics.h"
 #include "screen/text_format.h"
 
@@ -22,6 +23,13 @@ void TripleFrame(const gfx::Box& box) {
 }
 
 }  // namespace
+
+void SetGreyPalette() {
+  for (int k = 0; k < video::kColourCount; ++k) {
+    const int grey = 4 * k + 3;
+    gfx::SetRGBPalette(video::kColourRegister[k], grey, grey, grey);
+  }
+}
 
 void DrawTitleScreen() {
   gfx::SetColor(15);

@@ -27,6 +27,10 @@ inline constexpr gfx::Point kStatusAt{450, 370};
 // their pages.
 inline constexpr gfx::Box kBand{0, 380, 639, 470};
 
+// Sets the colour registers of the 16 colours to the grey ramp the screens are drawn for:
+// colour k is 4k + 3 of 63 in red, green and blue.
+void SetGreyPalette();
+
 // The title screen in colour 15: the frame and the size-3 title; leaves size-1 text.
 void DrawTitleScreen();
 
