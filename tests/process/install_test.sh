@@ -13,6 +13,8 @@ installed="$WORK/prefix/bin/korvalumetrika"
 
 data=$(new_directory)
 printf '%s' '{Enter}{Enter}t' >"$WORK/keys"
+# LeakSanitizer cannot run under strace; the program's leaks are checked by the other tests.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 code=0
 (cd "$data" && exec strace -f -qq -e trace=open,openat,creat -o "$WORK/opened" "$installed" --headless --keys "$WORK/keys") \
   >/dev/null 2>"$WORK/stderr" || code=$?
