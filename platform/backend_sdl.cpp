@@ -103,7 +103,8 @@ void Handle(const SDL_Event& event) {
 platform::DisplayOpenResult Open() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return {false, Failure("SDL_Init")};
-  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* current = SDL_GetCurrentVideoDriver();
+  const std::string driver = current == nullptr ? "" : current;
   const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
   if (!VideoDriverShowsWindow(driver, requested == nullptr ? "" : requested)) {
     const std::string reason = "no display to show the window on (" + EnvironmentValue("DISPLAY") + ", " +

@@ -25,7 +25,8 @@ void DropQueuedClicks() {
     if (queue[at] != keys::kExtended || at + 1 == queue.size()) {
       ++at;
     } else if (queue[at + 1] == keys::kClick) {
-      queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(at), queue.begin() + static_cast<std::ptrdiff_t>(at) + 2);
+      const auto click = queue.begin() + static_cast<std::ptrdiff_t>(at);
+      queue.erase(click, click + 2);
     } else {
       at += 2;
     }
