@@ -14,6 +14,12 @@
 #include "image/image_store.h"
 #include "image/store_fit.h"
 
+// A damaged header can make CFITSIO ask for an absurd amount of memory (petabytes for a tile
+// table); it tests what it gets and reports the failure, which the import passes on as a
+// refusal. The sanitizer lets such a request fail as the system's allocator would, instead of
+// ending the run.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   KeepArtifactsInStartDirectory(argc, argv);
   return 0;
