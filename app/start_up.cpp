@@ -34,7 +34,7 @@ void InitDisplay() {
 void ShowTitle() {
   DrawTitleScreen();
   WaitForKeyPress();
-  while (KeyPressed()) ReadKey();
+  while (KeyPressed()) ReadWholeKey();
 }
 
 }  // namespace
