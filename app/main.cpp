@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -10,20 +11,21 @@
 
 #include "app/command_line.h"
 #include "app/program.h"
+#include "app/start_image.h"
 #include "platform/backend.h"
 #include "platform/headless.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: korvalumetrika                   the program in its window\n"
-    "       korvalumetrika --headless --keys FILE [--screenshot FILE.png]\n"
+    "usage: korvalumetrika [IMAGE]           the program in its window\n"
+    "       korvalumetrika --headless --keys FILE [--screenshot FILE.png] [IMAGE]\n"
     "                                        the program without a window, typing the key\n"
     "                                        script FILE; when the script runs out the\n"
     "                                        program ends cleanly and the screen is written\n"
     "                                        to FILE.png\n"
     "       korvalumetrika --help\n"
-    "Images (.VLS, .PCX) and result files (.DAT) are read and written in the current directory.\n"
+    "Images and result files (.DAT) are read and written in the current directory (or IMAGE's).\n"
     "Keys: F filter, J profiles, L listing, S images, G graph, N new image, R rasters, O region,"
     " V count, Z A grids, P redraw, T test image, Q Esc quit\n"
     "Key scripts: printable characters type themselves; {Enter} {Esc} {Backspace} {Tab}\n"
@@ -31,13 +33,16 @@ constexpr const char* kUsage =
     "{Byte N}, {Ext N}, {{ for '{'; {Click X,Y} is a left click at pixel (X, Y) of the 640 x 480\n"
     "screen, seen only by J and O; {Screenshot FILE.png} writes the screen when the program\n"
     "next waits for a key (one that cannot be written ends the run with exit code 1). Line\n"
-    "breaks and lines starting with '#' are ignored.\n";
+    "breaks and lines starting with '#' are ignored.\n"
+    "IMAGE: the program works in the image's folder and selects it as if its name had\n"
+    "been typed at the first prompt.\n";
 
 struct Arguments {
   bool help = false;
   bool headless = false;
   std::string keysFile;
   std::string screenshotFile;
+  std::string image;
 };
 
 // The options of the window program and of the headless driver: a flag, or an option that
@@ -62,7 +67,10 @@ std::string ParseArguments(int argc, char** argv, Arguments* arguments) {
                                      [&](const Option& o) { return o.name == argument; });
     if (option == std::end(kOptions)) {
       const bool looksLikeOption = argument.starts_with("-") && argument != "-";
-      return (looksLikeOption ? "unknown option " : "unexpected argument ") + std::string(argument);
+      if (looksLikeOption) return "unknown option " + std::string(argument);
+      if (!arguments->image.empty()) return "unexpected argument " + std::string(argument);
+      arguments->image = argument;  // the one IMAGE
+      continue;
     }
     if (option->flag != nullptr) {
       arguments->*option->flag = true;
@@ -117,7 +125,13 @@ int main(int argc, char** argv) {
   if (arguments.headless) {
     platform::SelectBackend(platform::BackendKind::Headless);
     if (!LoadScriptFile(arguments.keysFile)) return 1;
-    headless::SetFinalScreenshot(arguments.screenshotFile);
+    // Named from where the program was started, even when it then works in the image's folder.
+    headless::SetFinalScreenshot(arguments.screenshotFile.empty() ? "" : std::filesystem::absolute(arguments.screenshotFile).string());
+  }
+  std::string imageProblem;
+  if (!arguments.image.empty() && !StartWithImage(arguments.image, &imageProblem)) {
+    std::cerr << "korvalumetrika: " << imageProblem << "\n";
+    return 1;
   }
   const ProgramEnd end = RunProgram();
   std::cerr << end.consoleLines << std::flush;

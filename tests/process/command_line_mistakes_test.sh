@@ -20,11 +20,11 @@ while IFS='|' read -r code first arguments; do
     [ "$(sed -n 2p err.txt | cut -c1-21)" = "usage: korvalumetrika" ] || fail "'$arguments': no usage after the first line"
   fi
   [ ! -s out.txt ] || fail "'$arguments' wrote to standard output: $(cat out.txt)"
-done <<'TABLE'
+done <<TABLE
 2|korvalumetrika: unknown option --bogus|--bogus
 2|korvalumetrika: unknown option -x|--headless --keys keys.txt -x
-2|korvalumetrika: unexpected argument sun.vls|sun.vls
-2|korvalumetrika: unexpected argument extra|--headless --keys keys.txt extra
+2|korvalumetrika: unexpected argument b.vls|a.vls b.vls
+2|korvalumetrika: unexpected argument extra|--headless --keys keys.txt sun.vls extra
 2|korvalumetrika: option --keys needs a value|--headless --keys
 2|korvalumetrika: option --screenshot needs a value|--headless --keys keys.txt --screenshot
 2|korvalumetrika: --headless needs --keys FILE|--headless
@@ -32,8 +32,9 @@ done <<'TABLE'
 2|korvalumetrika: --keys and --screenshot need --headless|--screenshot a.png
 1|korvalumetrika: cannot read the key script no-such-keys.txt|--headless --keys no-such-keys.txt
 1|korvalumetrika: bad.txt: unknown key {Enterr}|--headless --keys bad.txt
-1|korvalumetrika: screenshot no-such-folder/a.png: |--headless --keys keys.txt --screenshot no-such-folder/a.png
-1|korvalumetrika: screenshot no-such-folder/a.png: |--headless --keys mid.txt
+1|korvalumetrika: screenshot $(pwd -P)/no-such-folder/a.png: No such file|--headless --keys keys.txt --screenshot no-such-folder/a.png
+1|korvalumetrika: screenshot no-such-folder/a.png: No such file|--headless --keys mid.txt
+1|korvalumetrika: no-such-folder: No such file or directory|--headless --keys keys.txt no-such-folder/sun.fits
 TABLE
 [ ! -e vlastny.VLS ] || fail "the run whose screenshot failed went on to the keys after it"
 
