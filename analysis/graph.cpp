@@ -155,11 +155,6 @@ void DrawFittedLine(const std::optional<FittedLine>& line) {
   gfx::SetLineStyle(gfx::LineStyle::Solid, 0, 0);
 }
 
-// Any key ends the wait; an extended key is read with both its codes.
-void WaitForAnyKey() {
-  if (ReadKey() == keys::kExtended) ReadKey();
-}
-
 }  // namespace
 
 void ShowGraph() {
@@ -187,7 +182,7 @@ void ShowGraph() {
   }
   DrawFittedLine(line);
 
-  WaitForAnyKey();
+  ReadWholeKey();  // any key ends the wait
   PutBack(diagram);
   PutBack(results);
 }
