@@ -47,6 +47,7 @@ std::int32_t CountBoxes(const measure::WindowMask& mask, int raster, const Count
   for (int first = 0; first < grid.columns; first += slice) {
     const int end = std::min(grid.columns, first + slice);
     count += measure::CountSeedBoxColumns(mask, region, raster, first, end);
+    // The line is drawn only when what the flicker has left there changes.
     const FlickerLeft left = FlickerAfterColumns(end, grid.rows);
     if (left != shown) {
       ShowStatus(left == FlickerLeft::Word ? "Pocitam" : "");
