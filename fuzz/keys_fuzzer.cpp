@@ -39,7 +39,7 @@ namespace {
 constexpr std::size_t kMaxKeys = 400;
 
 // The image typed in upper case, as the name prompt gives it, finds "vlastny.VLS" and makes
-// its result file "VLASTNY.DAT", which is seeded here with five measurements. The PCX image "b"
+// its result file "VLASTNY.DAT", which is seeded here with three measurements. The PCX image "b"
 // finds "b.DAT", which holds one measurement and a cut-short record after it.
 constexpr const char* kResultFile = "VLASTNY.DAT";
 constexpr const char* kCutResultFile = "b.DAT";
@@ -62,7 +62,7 @@ std::string SpotImage() {
 
 std::string ResultRecords() {
   std::string bytes;
-  for (const auto& [r, n] : {std::pair{8.0, 300.0}, {4.0, 1100.0}, {16.0, 80.0}, {2.0, 4000.0}, {32.0, 21.0}}) {
+  for (const auto& [r, n] : {std::pair{8.0, 300.0}, {4.0, 1100.0}, {16.0, 80.0}, {2.0, 4000.0}, {32.0, 21.0}, {1.0, 16000.0}}) {
     for (const double value : {std::log(r), std::log(n)}) {
       const Real6 real = EncodeReal6(value);
       bytes.append(real.begin(), real.end());

@@ -6,6 +6,9 @@
 source "$(dirname "$0")/lib.sh"
 
 command -v strace >/dev/null || skip "strace is missing to hold the program inside a save"
+# The leak checker of a sanitized build cannot work in a process that strace traces; leaks are
+# checked in every other run of the program.
+TRACED_ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # The shell starts background jobs with SIGINT ignored, and the program keeps a signal that it
 # was started with ignored; here it starts with every signal at its default.
@@ -17,7 +20,7 @@ start_traced() {
   local dir=$1 keys=$2
   shift 2
   printf '%s' "$keys" >"$WORK/keys"
-  (cd "$dir" && exec "${DEFAULT_SIGNALS[@]}" strace -f -qq -o /dev/null "$@" "$KORVA_BINARY" --headless --keys "$WORK/keys") \
+  (cd "$dir" && ASAN_OPTIONS=$TRACED_ASAN_OPTIONS exec "${DEFAULT_SIGNALS[@]}" strace -f -qq -o /dev/null "$@" "$KORVA_BINARY" --headless --keys "$WORK/keys") \
     >/dev/null 2>"$WORK/stderr" &
   PROGRAM_PID=$!
   TRACEE_PID=""
