@@ -1,7 +1,10 @@
 #include "app/command_line.h"
 
+#include "app/import_command.h"
+
 const std::vector<CommandLineCommand>& CommandLineCommands() {
   static const std::vector<CommandLineCommand> commands = {
+      {"import", RunImportCommand, "import SOURCE [--name NAME] [options]  an image file into NAME.VLS"},
   };
   return commands;
 }

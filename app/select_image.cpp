@@ -2,12 +2,15 @@
 
 #include "core/app_state.h"
 #include "core/result_file.h"
+#include "app/image_file_import.h"
 #include "app/pcx_import.h"
+#include "image/image_import.h"
 #include "image/vls_file.h"
 #include "platform/directory.h"
 #include "screen/fields.h"
 #include "screen/graphics.h"
 #include "screen/image_view.h"
+#include "screen/layout.h"
 #include "screen/message_lines.h"
 #include "screen/prompts.h"
 
@@ -29,12 +32,17 @@ std::string ResultFileNameOf(std::string_view imageName) {
 void SelectImage() {
   AppState& app = App();
   gfx::SetColor(9);
-  app.imageName = ImageNameOf(PromptText(0, 340, "Nazov obrazu : "));
+  app.imageName = ImageNameOf(PromptText(kPromptAt.x, kPromptAt.y, "Nazov obrazu : "));
   // A file named only by its extension is no image of the empty name.
   const bool named = !app.imageName.empty();
   if (!named || !FindEntry(app.imageName + ".VLS")) {
-    if (!named || !FindEntry(app.imageName + ".PCX")) return ShowMessage("!! Neznamy subor !!", 1000);
-    if (!ImportPcx()) return;  // a PCX file of a kind the import refuses; it has said why
+    if (named && FindEntry(app.imageName + ".PCX")) {
+      if (!ImportPcx()) return;  // a PCX file of a kind the import refuses; it has said why
+    } else if (const std::optional<std::string> imageFile = named ? FindImportFile(".", app.imageName) : std::nullopt) {
+      if (!ImportImageFile(*imageFile)) return;  // it has said why
+    } else {
+      return ShowMessage("!! Neznamy subor !!", 1000);
+    }
   }
   LoadVls(app.imageName + ".VLS");
   DrawImage();

@@ -1,6 +1,5 @@
 #include "platform/backend_headless.h"
 
-#include <cstdio>
 #include <deque>
 #include <utility>
 
@@ -18,13 +17,14 @@ struct {
   headless::WaitObserver observer;
   std::string finalScreenshot;
   std::uint64_t nowMs = 0;
-  int presents = 0;
 } run = {};
 
+// A screenshot that cannot be written ends the run with exit code 1: the picture asked for is
+// missing, which must not pass for success.
 void Screenshot(const std::string& path) {
   std::string error;
   if (!WritePagePng(path, video::Vram().pages[0], &error))
-    std::fprintf(stderr, "korvalumetrika: screenshot %s: %s\n", path.c_str(), error.c_str());
+    EndProgramWith(1, "korvalumetrika: screenshot " + path + ": " + error + "\n");
 }
 
 }  // namespace
@@ -40,8 +40,6 @@ bool LoadKeyScript(std::string_view script, std::string* error) {
 
 void SetFinalScreenshot(std::string path) { run.finalScreenshot = std::move(path); }
 void SetWaitObserver(WaitObserver observer) { run.observer = std::move(observer); }
-std::uint64_t VirtualNowMs() { return run.nowMs; }
-int PresentCount() { return run.presents; }
 void ResetHeadless() { run = {}; }
 
 }  // namespace headless
@@ -50,7 +48,10 @@ namespace headless_backend {
 
 platform::DisplayOpenResult Open() { return {true, {}}; }
 
-void Present() { ++run.presents; }
+// There is no window: nothing to close, to show or to pump; keys arrive when the program waits.
+void Close() {}
+void Present() {}
+void PumpEvents() {}
 
 void WaitForInput(int timeoutMs) {
   if (timeoutMs >= 0) {
@@ -65,6 +66,12 @@ void WaitForInput(int timeoutMs) {
     if (!item.screenshotPath.empty()) {
       Screenshot(item.screenshotPath);
       continue;
+    }
+    if (item.click) {
+      // A click that no loop accepts is gone, and the wait goes on to the next item.
+      PushClick(*item.click);
+      if (QueuedKeyCount() == 0) continue;
+      return;
     }
     for (std::uint8_t byte : item.keyBytes) PushKeyBytes({byte});
     return;

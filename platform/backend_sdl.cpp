@@ -3,11 +3,13 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <optional>
+#include <cstdlib>
 
 #include "platform/keyboard.h"
 #include "platform/program_end.h"
+#include "platform/sdl_keys.h"
 #include "platform/sdl_signal_wake.h"
+#include "platform/video_driver.h"
 #include "platform/video_memory.h"
 
 namespace sdl_backend {
@@ -29,44 +31,6 @@ int WindowScale() {
 
 std::string Failure(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
 
-// The extended scan code of a key that types no text, if it has one.
-std::optional<std::uint8_t> ExtendedScanCode(SDL_Scancode code, Uint16 modifiers) {
-  switch (code) {
-    case SDL_SCANCODE_F1: case SDL_SCANCODE_F2: case SDL_SCANCODE_F3: case SDL_SCANCODE_F4:
-    case SDL_SCANCODE_F5: case SDL_SCANCODE_F6: case SDL_SCANCODE_F7: case SDL_SCANCODE_F8:
-    case SDL_SCANCODE_F9: case SDL_SCANCODE_F10:
-      return static_cast<std::uint8_t>(keys::kF1 + (code - SDL_SCANCODE_F1));
-    case SDL_SCANCODE_F11: return keys::kF11;
-    case SDL_SCANCODE_F12: return keys::kF12;
-    case SDL_SCANCODE_HOME: return keys::kHome;
-    case SDL_SCANCODE_UP: return keys::kUp;
-    case SDL_SCANCODE_PAGEUP: return keys::kPageUp;
-    case SDL_SCANCODE_LEFT: return keys::kLeft;
-    case SDL_SCANCODE_RIGHT: return keys::kRight;
-    case SDL_SCANCODE_END: return keys::kEnd;
-    case SDL_SCANCODE_DOWN: return keys::kDown;
-    case SDL_SCANCODE_PAGEDOWN: return keys::kPageDown;
-    case SDL_SCANCODE_INSERT: return keys::kInsert;
-    case SDL_SCANCODE_DELETE: return keys::kDelete;
-    default: break;
-  }
-  // With NumLock off the keypad keys act as their extended twins; with it on they type digits.
-  if (modifiers & KMOD_NUM) return std::nullopt;
-  switch (code) {
-    case SDL_SCANCODE_KP_7: return keys::kHome;
-    case SDL_SCANCODE_KP_8: return keys::kUp;
-    case SDL_SCANCODE_KP_9: return keys::kPageUp;
-    case SDL_SCANCODE_KP_4: return keys::kLeft;
-    case SDL_SCANCODE_KP_6: return keys::kRight;
-    case SDL_SCANCODE_KP_1: return keys::kEnd;
-    case SDL_SCANCODE_KP_2: return keys::kDown;
-    case SDL_SCANCODE_KP_3: return keys::kPageDown;
-    case SDL_SCANCODE_KP_0: return keys::kInsert;
-    case SDL_SCANCODE_KP_PERIOD: return keys::kDelete;
-    default: return std::nullopt;
-  }
-}
-
 void ToggleFullScreen() {
   const bool full = SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_SetWindowFullscreen(sdl.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -81,24 +45,43 @@ void ShowTexture() {
 
 // Keys that type text arrive as text input; key-down events give only the keys without text.
 void HandleKeyDown(const SDL_KeyboardEvent& key) {
-  const SDL_Scancode code = key.keysym.scancode;
-  const bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
-  if (enter && (key.keysym.mod & KMOD_ALT)) {
-    if (!key.repeat) ToggleFullScreen();
-    return;
-  }
-  if (enter) return PushKeyBytes({keys::kEnter});
-  if (code == SDL_SCANCODE_ESCAPE) return PushKeyBytes({keys::kEsc});
-  if (code == SDL_SCANCODE_BACKSPACE) return PushKeyBytes({keys::kBackspace});
-  if (code == SDL_SCANCODE_TAB) return PushKeyBytes({keys::kTab});
-  if (auto scan = ExtendedScanCode(code, key.keysym.mod)) PushKeyBytes({keys::kExtended, *scan});
+  const sdl_keys::KeyDownMeaning meaning = sdl_keys::TranslateKeyDown(
+      {.scanCode = key.keysym.scancode,
+       .numLock = (key.keysym.mod & KMOD_NUM) != 0,
+       .alt = (key.keysym.mod & KMOD_ALT) != 0,
+       .repeat = key.repeat != 0});
+  if (meaning.toggleFullScreen) ToggleFullScreen();
+  if (meaning.byteCount == 1) PushKeyBytes({meaning.bytes[0]});
+  if (meaning.byteCount == 2) PushKeyBytes({meaning.bytes[0], meaning.bytes[1]});
 }
 
 void HandleText(const char* text) {
-  for (const char* c = text; *c != '\0'; ++c) {
-    const auto byte = static_cast<unsigned char>(*c);
-    if (byte >= 32 && byte < 127) PushKeyBytes({byte});  // characters outside ASCII are dropped
-  }
+  for (const std::uint8_t byte : sdl_keys::TranslateText(text)) PushKeyBytes({byte});
+}
+
+// With the renderer's logical size set, SDL gives a click's place in the 640 x 480 screen's
+// pixels, through the window's scale and past its black borders; a click on a border lies
+// outside the screen.
+void HandleMouseButton(const SDL_MouseButtonEvent& button) {
+  if (button.button != SDL_BUTTON_LEFT) return;
+  if (button.x < 0 || button.x >= video::kWidth || button.y < 0 || button.y >= video::kHeight) return;
+  PushClick({button.x, button.y});
+}
+
+// The screen at the largest whole-number scale that fits the window, or, in a window smaller
+// than the screen (one that a window manager or the user made so despite its minimum size),
+// scaled down to fit, keeping its aspect and smoothed so that no one-pixel line is lost.
+void FitScreenToWindow() {
+  int width = 0, height = 0;
+  if (SDL_GetRendererOutputSize(sdl.renderer, &width, &height) != 0) return;
+  const bool fits = width >= video::kWidth && height >= video::kHeight;
+  SDL_RenderSetIntegerScale(sdl.renderer, fits ? SDL_TRUE : SDL_FALSE);
+  SDL_SetTextureScaleMode(sdl.texture, fits ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+}
+
+std::string EnvironmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string(name) + " is unset" : std::string(name) + " is \"" + value + "\"";
 }
 
 void Handle(const SDL_Event& event) {
@@ -106,7 +89,9 @@ void Handle(const SDL_Event& event) {
     case SDL_QUIT: EndProgram();
     case SDL_KEYDOWN: HandleKeyDown(event.key); break;
     case SDL_TEXTINPUT: HandleText(event.text.text); break;
+    case SDL_MOUSEBUTTONDOWN: HandleMouseButton(event.button); break;
     case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) FitScreenToWindow();
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
         ShowTexture();
       break;
@@ -122,6 +107,16 @@ platform::DisplayOpenResult Open() {
   // program handles them itself (ending_signals.h).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return {false, Failure("SDL_Init")};
+  const char* current = SDL_GetCurrentVideoDriver();
+  const std::string driver = current == nullptr ? "" : current;
+  const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (!VideoDriverShowsWindow(driver, requested == nullptr ? "" : requested)) {
+    const std::string reason = "no display to show the window on (" + EnvironmentValue("DISPLAY") + ", " +
+                               EnvironmentValue("WAYLAND_DISPLAY") + "): SDL could start only its \"" + driver +
+                               "\" video driver, which shows nothing";
+    Close();
+    return {false, reason};
+  }
   const int scale = WindowScale();
   sdl.window = SDL_CreateWindow("Korvalumetrika v2.0", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 video::kWidth * scale, video::kHeight * scale, SDL_WINDOW_RESIZABLE);
@@ -137,7 +132,6 @@ platform::DisplayOpenResult Open() {
     return {false, reason};
   }
   SDL_RenderSetLogicalSize(sdl.renderer, video::kWidth, video::kHeight);
-  SDL_RenderSetIntegerScale(sdl.renderer, SDL_TRUE);
   sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                   video::kWidth, video::kHeight);
   if (sdl.texture == nullptr) {
@@ -145,6 +139,8 @@ platform::DisplayOpenResult Open() {
     Close();
     return {false, reason};
   }
+  SDL_SetWindowMinimumSize(sdl.window, video::kWidth, video::kHeight);
+  FitScreenToWindow();
   SDL_StartTextInput();
   StartSignalWake();
   return {true, {}};

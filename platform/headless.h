@@ -13,7 +13,9 @@ namespace headless {
 // key script (the syntax is described in key_script.h).
 bool LoadKeyScript(std::string_view script, std::string* error);
 
-// The file that receives a PNG of the visible page when the script has run out.
+// The file that receives a PNG of the visible page when the script has run out. A screenshot
+// (this one, or one of the script's) that cannot be written ends the program with exit code 1
+// and a line naming the file and the reason.
 void SetFinalScreenshot(std::string path);
 
 enum class WaitKind { Key, Delay };
@@ -21,12 +23,6 @@ enum class WaitKind { Key, Delay };
 // Called at every wait, before a key is fed (Key) or the clock advances (Delay, with `ms`).
 using WaitObserver = std::function<void(WaitKind kind, int ms)>;
 void SetWaitObserver(WaitObserver observer);
-
-// Milliseconds the virtual clock has advanced in this run.
-std::uint64_t VirtualNowMs();
-
-// Number of presents made in this run.
-int PresentCount();
 
 // Forgets the script, the observer, the screenshot file and the clock.
 void ResetHeadless();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "core/app_state.h"
@@ -15,6 +16,7 @@
 #include "screen/fields.h"
 #include "screen/graphics.h"
 #include "screen/image_view.h"
+#include "screen/layout.h"
 #include "screen/message_lines.h"
 #include "screen/profiles.h"
 
@@ -53,21 +55,21 @@ void XorPut(int x, int y, const LineImage& image) {
 // at the cursor's own view pixel, which the two puts therefore leave as it was.
 void ToggleCrossHair() {
   const AppState& app = App();
-  XorPut(3, viewY(app.cursorY), crossHair.longHorizontal);
-  XorPut(viewX(app.cursorX), 3, crossHair.longVertical);
+  XorPut(kView.x1, viewY(app.cursorY), crossHair.longHorizontal);
+  XorPut(viewX(app.cursorX), kView.y1, crossHair.longVertical);
 }
 
 // Shows the markers of the cursor's column and row in the profile strips, or erases them.
 void ToggleMarkers() {
   const AppState& app = App();
-  XorPut(viewX(app.cursorX), 266, crossHair.shortVertical);
-  XorPut(267, viewY(app.cursorY), crossHair.shortHorizontal);
+  XorPut(viewX(app.cursorX), kRowProfileStrip.y1, crossHair.shortVertical);
+  XorPut(kColumnProfileStrip.x1, viewY(app.cursorY), crossHair.shortHorizontal);
 }
 
 // Clears both strip interiors with the current fill, which paints colour 0 on every path here.
 void ClearProfileStrips() {
-  gfx::Bar(3, 266, 258, 330);
-  gfx::Bar(267, 3, 331, 257);
+  gfx::Bar(kRowProfileStrip);
+  gfx::Bar(kColumnProfileStrip);
 }
 
 void ShowProfilesAtCursor() {
@@ -114,11 +116,23 @@ bool ClampCursorToImage() {
   return outside;
 }
 
+// The image pixel under a click in the view; nothing for a click beside the view, or for a
+// click scan code that came without a click.
+struct ImagePixel {
+  int column, row;
+};
+std::optional<ImagePixel> PixelUnderClick() {
+  const std::optional<ScreenPoint> click = TakeClick();
+  if (!click || !kView.Holds(click->x, click->y)) return std::nullopt;
+  return ImagePixel{ColumnAtViewX(click->x), RowAtViewY(click->y)};
+}
+
 // Both cursor loops. Region mode (App().selectingRegion) shows the row and column; profile mode
 // shows the profiles, the markers and the level. Every extended key redraws everything it
-// shows, whether it moved the cursor or not.
+// shows, whether it moved the cursor or not. A left click in the view moves the cursor to the
+// pixel under it as the cursor keys would; a click elsewhere does nothing.
 void RunCursorLoop(bool listRasters) {
-  const AppState& app = App();
+  AppState& app = App();
   const bool regionMode = app.selectingRegion;
   ToggleCrossHair();
   if (regionMode) {
@@ -126,15 +140,25 @@ void RunCursorLoop(bool listRasters) {
   } else {
     ShowProfilesAtCursor();
   }
+  AcceptClicks(true);
   for (;;) {
-    const std::uint8_t key = ReadKey();
-    if (key == keys::kEnter || key == keys::kEsc) break;
-    if (key != keys::kExtended) continue;
-    const std::uint8_t scanCode = ReadKey();
+    const WholeKey key = ReadWholeKey();
+    if (key.Is(keys::kEnter) || key.Is(keys::kEsc)) break;
+    if (!key.extended) continue;
+    std::optional<ImagePixel> clicked;
+    if (key.code == keys::kClick) {
+      clicked = PixelUnderClick();
+      if (!clicked) continue;  // beside the view the mouse does nothing
+    }
 
     ToggleCrossHair();
     if (!regionMode) ToggleMarkers();
-    ApplyMove(scanCode);
+    if (clicked) {
+      app.cursorX = clicked->column;
+      app.cursorY = clicked->row;
+    } else {
+      ApplyMove(key.code);
+    }
     if (ClampCursorToImage()) {
       ShowMessage(" Kurzor mimo obrazovku ", 500);
       FlushKeyboard();
@@ -149,6 +173,7 @@ void RunCursorLoop(bool listRasters) {
       ShowProfilesAtCursor();
     }
   }
+  AcceptClicks(false);
   ToggleCrossHair();
   if (!regionMode) ClearProfileStrips();  // the markers go with the profiles
 }
@@ -159,8 +184,8 @@ void DrawLinesThroughCursor() {
   const AppState& app = App();
   const int x = viewX(app.cursorX);
   const int y = viewY(app.cursorY);
-  gfx::Line(3, y, 258, y);
-  gfx::Line(x, 3, x, 257);
+  gfx::Line(kView.x1, y, kView.x2, y);
+  gfx::Line(x, kView.y1, x, kView.y2);
 }
 
 }  // namespace
@@ -182,9 +207,9 @@ void ReleaseCursorImages() { crossHair = {}; }
 
 void ShowKeyHelp() {
   gfx::SetFillPattern(gfx::kSolidFill, 0);
-  gfx::Bar(0, 336, 530, 349);
+  gfx::Bar(kPromptLine);
   gfx::SetColor(kHelpColour);
-  gfx::OutTextXY(0, 340, "Home , End , PageUp , PageDown , Enter , <- , -> ,   ,");
+  gfx::OutTextXY(kPromptAt, "Home , End , PageUp , PageDown , Enter , <- , -> ,   ,");
   // Turned a quarter turn, "-" over "<" is a down arrow in the three blanks, and ">" over "-"
   // an up arrow after the last comma.
   gfx::SetTextStyle(0, gfx::TextDirection::Vertical, 1);
