@@ -50,7 +50,7 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments, std::s
       value = arguments[++i];
     }
     if (const std::string problem = rule->apply(value); !problem.empty())
-      return fail(rule->takesValue ? name + " " + value + ": " + problem : name + ": " + problem);
+      return fail((value.empty() ? name : name + " " + value) + ": " + problem);
   }
   return parsed;
 }
