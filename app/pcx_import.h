@@ -2,10 +2,12 @@
 
 // Converts the PCX file of the current image (App().imageName + ".PCX", found without regard
 // to letter case) into the image store and saves the store as App().imageName + ".VLS". Only
-// files of one plane of 8-bit pixels are converted; any other kind is refused with
-// "!! Zly format PCX !!" on the message line, nothing is written, and the answer is false.
-// The decoded bytes are stored as brightness unchanged (the palette is not applied); the parts
-// of the store that the picture does not cover are 0. "** CAKAJTE **" blinks on the status
-// line while the rows are decoded. A file shorter than its header announces ends the program
-// with run-time error 100 before anything is written.
+// files of one plane of 8-bit pixels, encoded by runs (encoding 1) or not at all (encoding 0),
+// are converted; any other kind is refused with "!! Zly format PCX !!" on the message line,
+// nothing is written, and the answer is false. A decoded byte is stored as its brightness
+// unchanged, unless the file ends in a palette that is not the grey ramp: then each byte takes
+// its palette entry's grey (PcxBrightnessOf). The parts of the store that the picture does not
+// cover are 0. "** CAKAJTE **" blinks on the status line while the rows are decoded. A file
+// shorter than its header announces ends the program with run-time error 100 before anything
+// is written.
 bool ImportPcx();

@@ -1,23 +1,121 @@
 #include "image/pcx_decode.h"
 
-#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "image/image_limits.h"
 
 namespace {
-constexpr std::uint8_t kLastLiteral = 192;
+
+constexpr std::uint8_t kPaletteMarker = 0x0C;
+
+std::int16_t Int16At(std::span<const std::uint8_t, kPcxHeaderBytes> header, int offset) {
+  return static_cast<std::int16_t>(header[offset] | header[offset + 1] << 8);
+}
+
+int Extent(std::int16_t low, std::int16_t high) { return std::max(0, int{static_cast<std::int16_t>(high - low + 1)}); }
+
+std::uint8_t GreyOf(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  if (r == g && g == b) return r;
+  return static_cast<std::uint8_t>(std::round(0.299 * r + 0.587 * g + 0.114 * b));
+}
+
+// Bytes of a file in memory, read one at a time; past the end it answers 0 and remembers that
+// it ran out.
+class MemorySource {
+ public:
+  explicit MemorySource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  std::uint8_t ReadByte() {
+    if (next_ < bytes_.size()) return bytes_[next_++];
+    ranOut_ = true;
+    return 0;
+  }
+  bool RanOut() const { return ranOut_; }
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+  std::size_t next_ = kPcxHeaderBytes;
+  bool ranOut_ = false;
+};
+
 }  // namespace
 
-void DecodePcxLine(ByteReader& file, int bytesPerLine, PcxLine& line) {
-  int decoded = 0;
-  while (decoded < bytesPerLine) {
-    const std::uint8_t code = file.ReadByte();
-    if (code <= kLastLiteral) {
-      if (decoded < kPcxLineBytes) line[decoded] = code;
-      ++decoded;
-      continue;
-    }
-    const int runEnd = std::min(decoded + (code - kLastLiteral), bytesPerLine);
-    const std::uint8_t value = file.ReadByte();
-    if (decoded < kPcxLineBytes) std::fill(line.begin() + decoded, line.begin() + std::min(runEnd, kPcxLineBytes), value);
-    decoded = runEnd;
+PcxLayout PcxLayoutOf(std::span<const std::uint8_t, kPcxHeaderBytes> header) {
+  return {
+      .oneBytePerPixel = header[3] == 8 && header[65] == 1,
+      .runLength = header[2] == 1,
+      .knownEncoding = header[2] == 0 || header[2] == 1,
+      .width = Extent(Int16At(header, 4), Int16At(header, 8)),
+      .height = Extent(Int16At(header, 6), Int16At(header, 10)),
+      .bytesPerLine = Int16At(header, 66),
+  };
+}
+
+PcxBrightness PcxBrightnessOf(std::optional<std::span<const std::uint8_t, kPcxPaletteBlockBytes>> block) {
+  PcxBrightness brightness;
+  for (int k = 0; k < 256; ++k) brightness[k] = static_cast<std::uint8_t>(k);
+  if (!block || (*block)[0] != kPaletteMarker) return brightness;
+  PcxBrightness grey;
+  bool identity = true;
+  for (int k = 0; k < 256; ++k) {
+    const std::uint8_t r = (*block)[1 + 3 * k], g = (*block)[2 + 3 * k], b = (*block)[3 + 3 * k];
+    identity = identity && r == k && g == k && b == k;
+    grey[k] = GreyOf(r, g, b);
   }
+  return identity ? brightness : grey;
+}
+
+std::optional<std::array<std::uint8_t, kPcxPaletteBlockBytes>> ReadPcxPaletteBlock(const std::string& path) {
+  // Opened without waiting for a writer: a named pipe is no regular file and has no palette.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::array<std::uint8_t, kPcxPaletteBlockBytes>> block;
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= kPcxHeaderBytes + kPcxPaletteBlockBytes) {
+    std::array<std::uint8_t, kPcxPaletteBlockBytes> bytes;
+    if (::pread(fd, bytes.data(), bytes.size(), status.st_size - kPcxPaletteBlockBytes) == kPcxPaletteBlockBytes) block = bytes;
+  }
+  ::close(fd);
+  return block;
+}
+
+std::optional<GreyImage> DecodePcxFile(std::span<const std::uint8_t> file, std::string* error) {
+  if (file.size() < kPcxHeaderBytes) {
+    *error = "too short for a PCX header";
+    return std::nullopt;
+  }
+  const PcxLayout layout = PcxLayoutOf(file.first<kPcxHeaderBytes>());
+  if (!layout.oneBytePerPixel || !layout.knownEncoding) {
+    *error = "not a PCX file of one plane of 8-bit pixels, encoded by runs or not at all";
+    return std::nullopt;
+  }
+  if (!ImportSizeFits(layout.width, layout.height)) {
+    *error = layout.width < 1 || layout.height < 1 ? "the PCX header gives no pixels" : "the PCX picture is too large";
+    return std::nullopt;
+  }
+  std::optional<std::span<const std::uint8_t, kPcxPaletteBlockBytes>> block;
+  if (file.size() >= kPcxHeaderBytes + kPcxPaletteBlockBytes) block = file.last<kPcxPaletteBlockBytes>();
+  const PcxBrightness brightness = PcxBrightnessOf(block);
+
+  GreyImage grey{layout.width, layout.height,
+                 std::vector<std::uint8_t>(static_cast<std::size_t>(layout.width) * static_cast<std::size_t>(layout.height))};
+  // Columns beyond the decoded bytes of a row stay 0.
+  const int columns = std::min(layout.width, std::max(layout.bytesPerLine, 0));
+  std::vector<std::uint8_t> line(static_cast<std::size_t>(columns));
+  MemorySource source(file);
+  for (int row = 0; row < layout.height; ++row) {
+    if (layout.runLength) DecodePcxLine(source, layout.bytesPerLine, line);
+    else ReadRawPcxLine(source, layout.bytesPerLine, line);
+    if (source.RanOut()) {
+      *error = "the PCX file ends before its last row";
+      return std::nullopt;
+    }
+    std::uint8_t* out = grey.pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(layout.width);
+    for (int column = 0; column < columns; ++column) out[column] = brightness[line[column]];
+  }
+  return grey;
 }

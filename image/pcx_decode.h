@@ -1,18 +1,86 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
 
-#include "platform/byte_reader.h"
+#include "image/grey_image.h"
+
+// The PCX format as the import reads it: a 128-byte header, the encoded rows, and for 8-bit
+// files usually a 256-colour palette at the end.
+
+inline constexpr int kPcxHeaderBytes = 128;
+// The palette block at the end of a file: the marker byte 0x0C and 256 RGB entries.
+inline constexpr int kPcxPaletteBlockBytes = 769;
 
 // The decoded bytes of one PCX row. Position p of the row (1..1000) is element p - 1.
 inline constexpr int kPcxLineBytes = 1000;
 using PcxLine = std::array<std::uint8_t, kPcxLineBytes>;
 
-// Decodes one row of `bytesPerLine` pixels from the reader's position into the line, and leaves
-// the reader just after the last byte of the row. A byte of 192 or less is one pixel of its
-// value (192 included); a byte b above 192 is a run of b - 192 pixels of the byte that follows.
-// A run that would pass the end of the row is cut there and the row ends with it. Pixels beyond
-// the line's 1000 positions are decoded and dropped; a `bytesPerLine` below 1 reads nothing.
-// Elements of the line beyond the row keep what they held.
-void DecodePcxLine(ByteReader& file, int bytesPerLine, PcxLine& line);
+struct PcxLayout {
+  bool oneBytePerPixel;  // one plane of 8-bit pixels, the only kind the store can take
+  bool runLength;        // encoding 1: rows of runs; encoding 0: rows of bytes as they are
+  bool knownEncoding;    // encoding 0 or 1
+  int width, height, bytesPerLine;
+};
+
+// What the header says. Width and height are Xmax - Xmin + 1 and Ymax - Ymin + 1, formed in
+// 16 bits as the file's own fields are; a result below 1 means none.
+PcxLayout PcxLayoutOf(std::span<const std::uint8_t, kPcxHeaderBytes> header);
+
+// The brightness of each palette index. The identity (index = brightness) unless `block` is a
+// palette block (the marker 0x0C, then 256 RGB entries) whose entries are not the grey ramp
+// (i, i, i): then each index takes its entry's grey, the common value where r = g = b,
+// otherwise round(0.299 r + 0.587 g + 0.114 b). No block (a file too short to hold one) is the
+// identity.
+using PcxBrightness = std::array<std::uint8_t, 256>;
+PcxBrightness PcxBrightnessOf(std::optional<std::span<const std::uint8_t, kPcxPaletteBlockBytes>> block);
+
+// The last kPcxPaletteBlockBytes of the regular file `path`, when it holds a header and such a
+// block; nothing otherwise (also when it cannot be read: the reading of the rows reports that).
+std::optional<std::array<std::uint8_t, kPcxPaletteBlockBytes>> ReadPcxPaletteBlock(const std::string& path);
+
+// Decodes one run-length row of `bytesPerLine` pixels from the source's position into the line,
+// and leaves the source just after the last byte of the row. A byte of 192 or less is one pixel
+// of its value (192 included); a byte b above 192 is a run of b - 192 pixels of the byte that
+// follows. A run that would pass the end of the row is cut there and the row ends with it.
+// Pixels beyond the line's positions are decoded and dropped; a `bytesPerLine` below 1 reads
+// nothing. Elements of the line beyond the row keep what they held. The source is anything
+// with ReadByte().
+template <typename Source, typename Line>
+void DecodePcxLine(Source& file, int bytesPerLine, Line& line) {
+  constexpr std::uint8_t kLastLiteral = 192;
+  const int capacity = static_cast<int>(line.size());
+  int decoded = 0;
+  while (decoded < bytesPerLine) {
+    const std::uint8_t code = file.ReadByte();
+    if (code <= kLastLiteral) {
+      if (decoded < capacity) line[decoded] = code;
+      ++decoded;
+      continue;
+    }
+    const int runEnd = std::min(decoded + (code - kLastLiteral), bytesPerLine);
+    const std::uint8_t value = file.ReadByte();
+    if (decoded < capacity) std::fill(line.begin() + decoded, line.begin() + std::min(runEnd, capacity), value);
+    decoded = runEnd;
+  }
+}
+
+// Reads one uncompressed row: `bytesPerLine` bytes, the first of them kept as the line holds.
+template <typename Source, typename Line>
+void ReadRawPcxLine(Source& file, int bytesPerLine, Line& line) {
+  const int capacity = static_cast<int>(line.size());
+  for (int k = 0; k < bytesPerLine; ++k) {
+    const std::uint8_t value = file.ReadByte();
+    if (k < capacity) line[k] = value;
+  }
+}
+
+// Decodes a whole PCX file held in memory at its own size, as the window's import decodes it:
+// one plane of 8-bit pixels, encoding 0 or 1, the palette rule above, columns beyond the rows'
+// bytes 0. On failure (another kind of file, no pixels, a file that ends before its last row):
+// nothing, and `error` says why.
+std::optional<GreyImage> DecodePcxFile(std::span<const std::uint8_t> file, std::string* error);

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// A grey picture of any size: `width` x `height` brightness levels 0..255, row by row from the
+// top, `width` levels to a row.
+struct GreyImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;
+};

@@ -1,0 +1,167 @@
+#include "image/image_import.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "image/fits_reader.h"
+#include "image/grey_mapping.h"
+#include "image/image_store.h"
+#include "image/pcx_decode.h"
+#include "image/store_image_file.h"
+#include "image/vips_reader.h"
+
+namespace {
+
+constexpr std::size_t kVlsBytes = static_cast<std::size_t>(kQuadrantCount) * kQuadrantBytes;
+
+char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldCase(x) == FoldCase(y); });
+}
+
+bool EndsWithIgnoringCase(std::string_view name, std::string_view suffix) {
+  return name.size() > suffix.size() && EqualIgnoringCase(name.substr(name.size() - suffix.size()), suffix);
+}
+
+enum class FileKind { Vls, Pcx, Fits, Other };
+
+FileKind KindOf(const std::string& path, std::span<const std::uint8_t> start) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  if (EndsWithIgnoringCase(name, ".vls")) return FileKind::Vls;
+  if (EndsWithIgnoringCase(name, ".pcx")) return FileKind::Pcx;
+  for (const char* suffix : {".fits", ".fit", ".fts", ".fits.gz"})
+    if (EndsWithIgnoringCase(name, suffix)) return FileKind::Fits;
+  // A FITS file of another name is known by its first keyword.
+  static constexpr std::string_view kFitsStart = "SIMPLE  =";
+  if (start.size() >= kFitsStart.size() && std::equal(kFitsStart.begin(), kFitsStart.end(), start.begin())) return FileKind::Fits;
+  return FileKind::Other;
+}
+
+// The whole file, or nothing with `error` set.
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path, std::string* error) {
+  std::ifstream file(path, std::ios::binary);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (!file && !file.eof()) {
+    *error = "cannot be read";
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+// The first bytes of the file, enough to tell a FITS file.
+std::vector<std::uint8_t> FileStart(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::vector<std::uint8_t> start(16);
+  file.read(reinterpret_cast<char*>(start.data()), static_cast<std::streamsize>(start.size()));
+  start.resize(static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
+  return start;
+}
+
+// The samples of the file, of whatever kind it is.
+std::optional<SamplePlane> ReadSamples(const std::string& path, std::string* error) {
+  switch (KindOf(path, FileStart(path))) {
+    case FileKind::Vls: {
+      std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(path, error);
+      if (!bytes) return std::nullopt;
+      if (bytes->size() < kVlsBytes) {
+        *error = "a .VLS file of " + std::to_string(bytes->size()) + " bytes, shorter than the 261120 of an image";
+        return std::nullopt;
+      }
+      GreyImage store = StoreImageOfVls(*bytes);
+      return SamplePlane{store.width, store.height, std::move(store.pixels), {}, "8-bit .VLS"};
+    }
+    case FileKind::Pcx: {
+      std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(path, error);
+      if (!bytes) return std::nullopt;
+      std::optional<GreyImage> picture = DecodePcxFile(*bytes, error);
+      if (!picture) return std::nullopt;
+      return SamplePlane{picture->width, picture->height, std::move(picture->pixels), {}, "8-bit PCX"};
+    }
+    case FileKind::Fits: return ReadFits(path, error);
+    case FileKind::Other: return ReadWithVips(path, error);
+  }
+  return std::nullopt;
+}
+
+// Why the path is no file to read, or empty when it is a regular file with bytes in it. Only
+// regular files are opened, so that a named pipe never holds the reader.
+std::string EntryProblem(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return std::strerror(errno);
+  if (S_ISDIR(status.st_mode)) return "is a directory";
+  if (!S_ISREG(status.st_mode)) return "not a regular file";
+  if (status.st_size == 0) return "an empty file";
+  return {};
+}
+
+// The names in the directory, in byte order; none when it cannot be read.
+std::vector<std::string> SortedEntries(const std::string& directory) {
+  std::vector<std::string> entries;
+  std::error_code failure;
+  for (const auto& entry : std::filesystem::directory_iterator(directory.empty() ? "." : directory, failure))
+    entries.push_back(entry.path().filename().string());
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+// The entry whose name equals `wanted` without regard to case: the exact spelling, otherwise
+// the first in byte order.
+std::optional<std::string> Matching(const std::vector<std::string>& sortedEntries, const std::string& wanted) {
+  std::optional<std::string> found;
+  for (const std::string& entry : sortedEntries) {
+    if (!EqualIgnoringCase(entry, wanted)) continue;
+    if (entry == wanted) return entry;
+    if (!found) found = entry;
+  }
+  return found;
+}
+
+}  // namespace
+
+ImportOutcome ReadGreyImage(const std::string& path, const GreyMapping& mapping) {
+  ImportOutcome outcome;
+  std::string reason = MappingProblem(mapping);
+  if (reason.empty()) reason = EntryProblem(path);
+  std::optional<SamplePlane> plane;
+  if (reason.empty()) plane = ReadSamples(path, &reason);
+  if (!plane) {
+    outcome.error = path + ": " + reason;
+    return outcome;
+  }
+  const std::string size = std::to_string(plane->width) + " x " + std::to_string(plane->height) + " " + plane->kind;
+  MappedGrey mapped = MapToGrey(std::move(*plane), mapping);
+  outcome.image = ImportedImage{std::move(mapped.grey), size + ", " + mapped.mapping};
+  return outcome;
+}
+
+std::optional<std::string> FindImportFile(const std::string& directory, const std::string& name) {
+  if (name.empty() || name.find('/') != std::string::npos) return std::nullopt;
+  const std::vector<std::string> entries = SortedEntries(directory);
+  for (const char* extension : kImportExtensions)
+    if (std::optional<std::string> found = Matching(entries, name + extension)) return found;
+  return std::nullopt;
+}
+
+std::optional<std::string> FindImageFile(const std::string& directory, const std::string& nameOrPath) {
+  if (nameOrPath.empty()) return std::nullopt;
+  const std::filesystem::path base = directory.empty() ? "." : directory;
+  const std::filesystem::path given = std::filesystem::path(nameOrPath).is_absolute() ? std::filesystem::path(nameOrPath) : base / nameOrPath;
+  std::error_code failure;
+  if (std::filesystem::is_regular_file(given, failure)) return given.string();
+  if (nameOrPath.find('/') != std::string::npos) return std::nullopt;
+  const std::vector<std::string> entries = SortedEntries(base.string());
+  for (const char* extension : {".VLS", ".PCX"})
+    if (std::optional<std::string> found = Matching(entries, nameOrPath + extension)) return (base / *found).string();
+  if (std::optional<std::string> found = FindImportFile(base.string(), nameOrPath)) return (base / *found).string();
+  return std::nullopt;
+}

@@ -1,0 +1,54 @@
+#include "image/store_image_file.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "image/image_store.h"
+#include "platform/directory.h"
+#include "platform/replacing_file.h"
+
+namespace {
+
+// Where the pixel of the 0-based column and row stands in the .VLS layout.
+std::size_t VlsOffset(int column, int row) {
+  const bool right = column >= kQuadrantColumns, lower = row >= kQuadrantRows;
+  const int block = (lower ? 2 : 0) + (right ? 1 : 0);
+  return static_cast<std::size_t>(block) * kQuadrantBytes +
+         static_cast<std::size_t>((lower ? row - kQuadrantRows : row) * kQuadrantColumns + (right ? column - kQuadrantColumns : column));
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> VlsBytesOf(const GreyImage& store) {
+  assert(store.width == kImageColumns && store.height == kImageRows);
+  std::vector<std::uint8_t> vls(static_cast<std::size_t>(kQuadrantCount) * kQuadrantBytes);
+  for (int row = 0; row < kImageRows; ++row)
+    for (int half = 0; half < 2; ++half)
+      std::copy_n(store.pixels.begin() + row * kImageColumns + half * kQuadrantColumns, kQuadrantColumns,
+                  vls.begin() + static_cast<std::ptrdiff_t>(VlsOffset(half * kQuadrantColumns, row)));
+  return vls;
+}
+
+GreyImage StoreImageOfVls(std::span<const std::uint8_t> vls) {
+  assert(vls.size() >= static_cast<std::size_t>(kQuadrantCount) * kQuadrantBytes);
+  GreyImage store{kImageColumns, kImageRows, std::vector<std::uint8_t>(static_cast<std::size_t>(kImageColumns) * kImageRows)};
+  for (int row = 0; row < kImageRows; ++row)
+    for (int half = 0; half < 2; ++half)
+      std::copy_n(vls.begin() + static_cast<std::ptrdiff_t>(VlsOffset(half * kQuadrantColumns, row)), kQuadrantColumns,
+                  store.pixels.begin() + row * kImageColumns + half * kQuadrantColumns);
+  return store;
+}
+
+void PutIntoImageStore(const GreyImage& store) {
+  const std::vector<std::uint8_t> vls = VlsBytesOf(store);
+  for (int k = 1; k <= kQuadrantCount; ++k)
+    std::copy_n(vls.begin() + static_cast<std::ptrdiff_t>(k - 1) * kQuadrantBytes, kQuadrantBytes, QuadrantBlock(k));
+}
+
+void SaveStoreImage(const GreyImage& store, const std::string& fileName) {
+  const std::vector<std::uint8_t> vls = VlsBytesOf(store);
+  // The entry the name stands for, spelled as it is stored, is the one replaced.
+  ReplacingFile file(FindEntry(fileName).value_or(fileName));
+  file.Write(vls.data(), vls.size());
+  file.Commit();
+}

@@ -1,0 +1,133 @@
+#include "image/vips_reader.h"
+
+#include <vips/vips8>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string_view>
+
+#include "image/image_limits.h"
+
+namespace {
+
+// The libvips loaders the import lets read a file: the formats it promises, and no other that
+// the library happens to know.
+constexpr std::string_view kAllowedLoaders[] = {
+    "VipsForeignLoadJp2kFile", "VipsForeignLoadTiffFile", "VipsForeignLoadPngFile",
+    "VipsForeignLoadJpegFile", "VipsForeignLoadPpmFile",  "VipsForeignLoadWebpFile",
+};
+
+void StartVips() {
+  static std::once_flag started;
+  std::call_once(started, [] {
+    VIPS_INIT("korvalumetrika");
+    // Each file is read once; a cache would also answer a rewritten file with its old pixels.
+    vips_cache_set_max(0);
+  });
+}
+
+// libvips' error text of this thread, on one line.
+std::string VipsReason(const vips::VError& failure) {
+  std::string reason = failure.what();
+  vips_error_clear();
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
+  std::replace(reason.begin(), reason.end(), '\n', ' ');
+  return reason;
+}
+
+std::string KindOf(VipsBandFormat format, bool colour) {
+  std::string kind;
+  switch (format) {
+    case VIPS_FORMAT_UCHAR: kind = "8-bit"; break;
+    case VIPS_FORMAT_CHAR: kind = "8-bit signed"; break;
+    case VIPS_FORMAT_USHORT: kind = "16-bit"; break;
+    case VIPS_FORMAT_SHORT: kind = "16-bit signed"; break;
+    case VIPS_FORMAT_UINT: kind = "32-bit"; break;
+    case VIPS_FORMAT_INT: kind = "32-bit signed"; break;
+    case VIPS_FORMAT_FLOAT: kind = "32-bit float"; break;
+    case VIPS_FORMAT_DOUBLE: kind = "64-bit float"; break;
+    default: kind = "complex"; break;
+  }
+  return kind + (colour ? " colour" : " grey");
+}
+
+double Luminance(double r, double g, double b) { return 0.299 * r + 0.587 * g + 0.114 * b; }
+
+// The samples of a picture held in memory as `bands` interleaved samples of type T a pixel:
+// band 0 alone, or the luminance of bands 0..2.
+template <typename T>
+void TakeSamples(const T* data, int bands, SamplePlane& plane) {
+  const std::size_t count = static_cast<std::size_t>(plane.width) * static_cast<std::size_t>(plane.height);
+  const bool colour = bands >= 3;
+  if constexpr (std::is_same_v<T, std::uint8_t>) {
+    plane.levels.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      const T* p = data + i * static_cast<std::size_t>(bands);
+      plane.levels[i] = colour ? static_cast<std::uint8_t>(std::round(Luminance(p[0], p[1], p[2]))) : p[0];
+    }
+  } else {
+    plane.values.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      const T* p = data + i * static_cast<std::size_t>(bands);
+      plane.values[i] = colour ? Luminance(p[0], p[1], p[2]) : static_cast<double>(p[0]);
+    }
+  }
+}
+
+struct GFree {
+  void operator()(void* memory) const { g_free(memory); }
+};
+
+}  // namespace
+
+std::optional<SamplePlane> ReadWithVips(const std::string& path, std::string* error) {
+  StartVips();
+  const char* loader = vips_foreign_find_load(path.c_str());
+  vips_error_clear();
+  if (loader == nullptr || std::find(std::begin(kAllowedLoaders), std::end(kAllowedLoaders), loader) == std::end(kAllowedLoaders)) {
+    *error = "not an image of a kind the import reads (FITS, JPEG 2000, TIFF, PNG, JPEG, PGM/PPM, WebP)";
+    return std::nullopt;
+  }
+  try {
+    vips::VImage picture = vips::VImage::new_from_file(
+        path.c_str(), vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", VIPS_FAIL_ON_ERROR));
+    if (!ImportSizeFits(picture.width(), picture.height())) {
+      *error = "the image of " + std::to_string(picture.width()) + " x " + std::to_string(picture.height()) +
+               " pixels is too large";
+      return std::nullopt;
+    }
+    if (picture.interpretation() == VIPS_INTERPRETATION_CMYK) picture = picture.colourspace(VIPS_INTERPRETATION_sRGB);
+    if (picture.has_alpha()) picture = picture.extract_band(0, vips::VImage::option()->set("n", picture.bands() - 1));
+    const VipsBandFormat format = picture.format();
+    if (vips_band_format_iscomplex(format)) {
+      *error = "complex-valued pixels cannot be shown as grey";
+      return std::nullopt;
+    }
+    SamplePlane plane;
+    plane.width = picture.width();
+    plane.height = picture.height();
+    plane.kind = KindOf(format, picture.bands() >= 3);
+    std::size_t size = 0;
+    const std::unique_ptr<void, GFree> memory(picture.write_to_memory(&size));
+    const int bands = picture.bands();
+    switch (format) {
+      case VIPS_FORMAT_UCHAR: TakeSamples(static_cast<const std::uint8_t*>(memory.get()), bands, plane); break;
+      case VIPS_FORMAT_CHAR: TakeSamples(static_cast<const std::int8_t*>(memory.get()), bands, plane); break;
+      case VIPS_FORMAT_USHORT: TakeSamples(static_cast<const std::uint16_t*>(memory.get()), bands, plane); break;
+      case VIPS_FORMAT_SHORT: TakeSamples(static_cast<const std::int16_t*>(memory.get()), bands, plane); break;
+      case VIPS_FORMAT_UINT: TakeSamples(static_cast<const std::uint32_t*>(memory.get()), bands, plane); break;
+      case VIPS_FORMAT_INT: TakeSamples(static_cast<const std::int32_t*>(memory.get()), bands, plane); break;
+      case VIPS_FORMAT_FLOAT: TakeSamples(static_cast<const float*>(memory.get()), bands, plane); break;
+      case VIPS_FORMAT_DOUBLE: TakeSamples(static_cast<const double*>(memory.get()), bands, plane); break;
+      default: *error = "pixels of an unknown kind"; return std::nullopt;
+    }
+    return plane;
+  } catch (const vips::VError& failure) {
+    *error = "cannot be read: " + VipsReason(failure);
+    return std::nullopt;
+  }
+}
