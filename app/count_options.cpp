@@ -102,17 +102,15 @@ std::string ReadRegion(const std::string& text, CountOptions* options) {
   return {};
 }
 
-std::string ReadMapping(const std::string& text, MappingMode mode, CountOptions* options) {
-  if (options->mapping != MappingMode::MinMax && options->mapping != mode)
+std::string ReadMapping(const std::string& text, GreyMapping::Kind kind, GreyMapping* mapping) {
+  if (mapping->kind != GreyMapping::Kind::MinMax && mapping->kind != kind)
     return "--levels and --stretch exclude each other";
   std::vector<double> bounds;
   if (const std::string problem = ReadRealNumbers(text, 2, &bounds); !problem.empty()) return problem;
-  if (mode == MappingMode::Stretch && !(0 <= bounds[0] && bounds[0] < bounds[1] && bounds[1] <= 100))
+  if (kind == GreyMapping::Kind::Stretch && !(0 <= bounds[0] && bounds[0] < bounds[1] && bounds[1] <= 100))
     return "the percentiles must hold 0 <= P1 < P2 <= 100";
-  if (mode == MappingMode::Levels && !(bounds[0] < bounds[1])) return "LO must be below HI";
-  options->mapping = mode;
-  options->mappingLow = bounds[0];
-  options->mappingHigh = bounds[1];
+  if (kind == GreyMapping::Kind::Levels && !(bounds[0] < bounds[1])) return "LO must be below HI";
+  *mapping = {kind, bounds[0], bounds[1]};
   return {};
 }
 
@@ -142,8 +140,8 @@ CountCommandLine ReadCountCommandLine(const std::vector<std::string>& arguments,
          o.plotFile = v;
          return v.empty() ? std::string("needs a file name") : std::string();
        }},
-      {"--levels", true, [&](const std::string& v) { return ReadMapping(v, MappingMode::Levels, &o); }},
-      {"--stretch", true, [&](const std::string& v) { return ReadMapping(v, MappingMode::Stretch, &o); }},
+      {"--levels", true, [&](const std::string& v) { return ReadMapping(v, GreyMapping::Kind::Levels, &o.mapping); }},
+      {"--stretch", true, [&](const std::string& v) { return ReadMapping(v, GreyMapping::Kind::Stretch, &o.mapping); }},
   }};
   ParsedArguments parsed = ParseArguments(arguments, rules);
   line.outcome = parsed.outcome;

@@ -7,15 +7,13 @@
 
 #include "app/argument_parser.h"
 #include "app/output_format.h"
+#include "image/image_import.h"
 
 // The options of `korvalumetrika count`, as read from its command line.
 
 // Which grid placements are counted: V's own grid, every origin of the covering grid, or a
 // given number of origins spread over the square of the largest raster.
 enum class OriginMode { Seed, All, Spread };
-
-// The grey mapping of images that are not 8-bit grey already.
-enum class MappingMode { MinMax, Levels, Stretch };
 
 struct CountOptions {
   std::vector<std::string> images;
@@ -31,8 +29,7 @@ struct CountOptions {
   bool append = false;
   int jobs = 1;
   std::string plotFile;  // empty: no picture
-  MappingMode mapping = MappingMode::MinMax;
-  double mappingLow = 0, mappingHigh = 0;
+  GreyMapping mapping;
 };
 
 inline constexpr int kLargestRaster = 32768;

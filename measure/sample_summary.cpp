@@ -6,21 +6,33 @@
 namespace measure {
 
 SampleSummary Summarize(std::span<const double> values) {
+  SummaryAccumulator accumulator;
+  for (double v : values) accumulator.Add(v);
+  return accumulator.Result();
+}
+
+void SummaryAccumulator::Add(double value) {
+  ++count_;
+  if (count_ == 1) {
+    mean_ = minimum_ = maximum_ = value;
+    return;
+  }
+  minimum_ = std::min(minimum_, value);
+  maximum_ = std::max(maximum_, value);
+  const double before = mean_;
+  mean_ += (value - before) / static_cast<double>(count_);
+  squares_ += (value - before) * (value - mean_);
+}
+
+SampleSummary SummaryAccumulator::Result() const {
   SampleSummary summary;
-  summary.count = static_cast<std::int64_t>(values.size());
-  if (values.empty()) return summary;
-  const auto [low, high] = std::minmax_element(values.begin(), values.end());
-  summary.minimum = *low;
-  summary.maximum = *high;
-  double sum = 0;
-  for (double v : values) sum += v;
-  const double mean = sum / static_cast<double>(values.size());
-  // The mean of equal values is that value, whatever the rounding of the sum.
-  summary.mean = std::clamp(mean, *low, *high);
-  if (values.size() < 2) return summary;
-  double squares = 0;
-  for (double v : values) squares += (v - *summary.mean) * (v - *summary.mean);
-  summary.standardDeviation = std::sqrt(squares / static_cast<double>(values.size() - 1));
+  summary.count = count_;
+  if (count_ == 0) return summary;
+  summary.minimum = minimum_;
+  summary.maximum = maximum_;
+  // Rounding may carry the running mean a hair past the values it is the mean of.
+  summary.mean = std::clamp(mean_, minimum_, maximum_);
+  if (count_ > 1) summary.standardDeviation = std::sqrt(std::max(squares_, 0.0) / static_cast<double>(count_ - 1));
   return summary;
 }
 

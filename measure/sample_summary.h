@@ -15,4 +15,16 @@ struct SampleSummary {
 
 SampleSummary Summarize(std::span<const double> values);
 
+// The same figures gathered one value at a time, without keeping the values (Welford's
+// running mean and sum of squared deviations).
+class SummaryAccumulator {
+ public:
+  void Add(double value);
+  SampleSummary Result() const;
+
+ private:
+  std::int64_t count_ = 0;
+  double mean_ = 0, squares_ = 0, minimum_ = 0, maximum_ = 0;
+};
+
 }  // namespace measure

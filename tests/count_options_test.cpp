@@ -26,7 +26,7 @@ TEST(CountOptionsTest, DefaultsAreTheWindowProgramsStartValues) {
   EXPECT_FALSE(o.append);
   EXPECT_EQ(o.jobs, kDefaultJobs);
   EXPECT_TRUE(o.plotFile.empty());
-  EXPECT_EQ(o.mapping, MappingMode::MinMax);
+  EXPECT_EQ(o.mapping.kind, GreyMapping::Kind::MinMax);
 }
 
 TEST(CountOptionsTest, EveryOptionInBothSpellings) {
@@ -45,9 +45,9 @@ TEST(CountOptionsTest, EveryOptionInBothSpellings) {
   EXPECT_FALSE(o.header);
   EXPECT_TRUE(o.append);
   EXPECT_EQ(o.jobs, 3);
-  EXPECT_EQ(o.mapping, MappingMode::Levels);
-  EXPECT_EQ(o.mappingLow, -1.5);
-  EXPECT_EQ(o.mappingHigh, 2000);
+  EXPECT_EQ(o.mapping.kind, GreyMapping::Kind::Levels);
+  EXPECT_EQ(o.mapping.low, -1.5);
+  EXPECT_EQ(o.mapping.high, 2000);
 }
 
 TEST(CountOptionsTest, RasterRangesOriginCountsAndStretch) {
@@ -74,8 +74,9 @@ TEST(CountOptionsTest, RasterRangesOriginCountsAndStretch) {
   ASSERT_EQ(spread.outcome, ParseOutcome::Run) << spread.error;
   EXPECT_EQ(spread.options.origins, OriginMode::Spread);
   EXPECT_EQ(spread.options.originCount, 100);
-  EXPECT_EQ(spread.options.mapping, MappingMode::Stretch);
-  EXPECT_EQ(spread.options.mappingHigh, 99.5);
+  EXPECT_EQ(spread.options.mapping.kind, GreyMapping::Kind::Stretch);
+  EXPECT_EQ(spread.options.mapping.low, 1);
+  EXPECT_EQ(spread.options.mapping.high, 99.5);
   EXPECT_EQ(spread.options.plotFile, "f.png");
 }
 
