@@ -1,0 +1,128 @@
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "measure/bit_rows.h"
+#include "measure/box_counter.h"
+
+namespace measure {
+
+namespace {
+
+// a mod m in 0..m - 1 for any sign of a.
+std::int64_t Modulo(std::int64_t a, std::int64_t m) { return ((a % m) + m) % m; }
+
+// For each byte value, eight byte lanes holding its bits, lowest bit in the first lane, so that
+// one 64-bit addition adds eight bits of a mask row to eight byte counters.
+const std::array<std::uint64_t, 256>& ByteLanes() {
+  static const std::array<std::uint64_t, 256> lanes = [] {
+    std::array<std::uint64_t, 256> table{};
+    for (int value = 0; value < 256; ++value) {
+      std::uint8_t bytes[8];
+      for (int b = 0; b < 8; ++b) bytes[b] = static_cast<std::uint8_t>((value >> b) & 1);
+      std::memcpy(&table[value], bytes, 8);
+    }
+    return table;
+  }();
+  return lanes;
+}
+
+// Adds the bits of a row to byte counters, one counter a bit position.
+void AddBits(std::span<const std::uint64_t> row, std::uint8_t* counters) {
+  const auto& lanes = ByteLanes();
+  for (std::size_t w = 0; w < row.size(); ++w) {
+    const std::uint64_t word = row[w];
+    if (word == 0) continue;
+    for (int z = 0; z < 8; ++z) {
+      const unsigned value = (word >> (8 * z)) & 0xFF;
+      if (value == 0) continue;
+      std::uint8_t* at = counters + 64 * w + 8 * z;
+      std::uint64_t sums;
+      std::memcpy(&sums, at, 8);
+      sums += lanes[value];
+      std::memcpy(at, &sums, 8);
+    }
+  }
+}
+
+}  // namespace
+
+// Box (k, j) of the covering grid with origin (dx, dy) has its corner at column x1 - dx + k r and
+// row y1 - dy + j r (0-based below), and is occupied when the r x r square from its corner holds
+// a region pixel in the window. So the occupied-square plane D(p, q) = "the square from (p, q)
+// holds such a pixel", made by spreading the region's mask back by r - 1 along rows and then
+// along columns, gives every origin's count at once: count(dx, dy) is the number of set points of
+// D with p = x1 - dx and q = y1 - dy modulo r. Those points are summed in byte counters, one per
+// column and row class, flushed before they can overflow.
+std::vector<std::int64_t> CountAllOrigins(const WindowMask& mask, const Region& region, int raster) {
+  assert(raster >= 1 && region.x1 <= region.x2 && region.y1 <= region.y2);
+  const std::int64_t r = raster;
+  std::vector<std::int64_t> counts(static_cast<std::size_t>(r * r), 0);
+  const std::int64_t x1 = region.x1 - 1, y1 = region.y1 - 1;
+  const std::int64_t left = std::max<std::int64_t>(x1, 0), right = std::min<std::int64_t>(region.x2 - 1, mask.width() - 1);
+  const std::int64_t top = std::max<std::int64_t>(y1, 0), bottom = std::min<std::int64_t>(region.y2 - 1, mask.height() - 1);
+  if (left > right || top > bottom) return counts;
+
+  // The plane covers the corners (p0 + u, q0 + v) of every square that can touch the region's
+  // part inside the image.
+  const std::int64_t p0 = left - r + 1, q0 = top - r + 1;
+  const std::int64_t planeWidth = right - left + r, planeHeight = bottom - top + r;
+  const std::size_t words = static_cast<std::size_t>((planeWidth + 63) / 64);
+  std::vector<std::uint64_t> plane(words * static_cast<std::size_t>(planeHeight));
+  const auto planeRow = [&](std::int64_t v) { return std::span(plane.data() + static_cast<std::size_t>(v) * words, words); };
+
+  for (std::int64_t v = r - 1; v < planeHeight; ++v) {
+    const std::span<const std::uint64_t> source(mask.Row(static_cast<int>(q0 + v)), static_cast<std::size_t>(mask.WordsPerRow()));
+    const std::span<std::uint64_t> row = planeRow(v);
+    for (std::size_t w = 0; w < words; ++w) row[w] = bits::WordAt(source, p0 + static_cast<std::int64_t>(w) * 64);
+    bits::KeepSpan(row, r - 1, r - 1 + right - left + 1);
+    bits::SpreadBack(row, raster);
+  }
+
+  // Spreads back along columns by doubling, as SpreadBack does along a row.
+  const auto orRowsAfter = [&](std::int64_t shift) {
+    for (std::int64_t v = 0; v + shift < planeHeight; ++v) {
+      const std::span<std::uint64_t> row = planeRow(v), later = planeRow(v + shift);
+      for (std::size_t w = 0; w < words; ++w) row[w] |= later[w];
+    }
+  };
+  std::int64_t covered = 1;
+  while (covered * 2 <= r) {
+    orRowsAfter(covered);
+    covered *= 2;
+  }
+  if (covered < r) orRowsAfter(r - covered);
+
+  const std::size_t counterRow = words * 64;
+  std::vector<std::uint8_t> counters(counterRow * static_cast<std::size_t>(r), 0);
+  const std::int64_t firstDx = Modulo(x1 - p0, r);
+  const auto flush = [&] {
+    for (std::int64_t dy = 0; dy < r; ++dy) {
+      std::uint8_t* row = counters.data() + static_cast<std::size_t>(dy) * counterRow;
+      std::int64_t* target = counts.data() + dy * r;
+      std::int64_t dx = firstDx;
+      for (std::int64_t u = 0; u < planeWidth; ++u) {
+        target[dx] += row[u];
+        dx = dx == 0 ? r - 1 : dx - 1;
+      }
+      std::fill(row, row + counterRow, 0);
+    }
+  };
+  // Each class of rows gets one row in every r, so 255 r rows fill no byte counter past 255.
+  std::int64_t rowsSinceFlush = 0;
+  for (std::int64_t v = 0; v < planeHeight; ++v) {
+    const std::int64_t dy = Modulo(y1 - (q0 + v), r);
+    AddBits(planeRow(v), counters.data() + static_cast<std::size_t>(dy) * counterRow);
+    if (++rowsSinceFlush == 255 * r) {
+      flush();
+      rowsSinceFlush = 0;
+    }
+  }
+  flush();
+  return counts;
+}
+
+}  // namespace measure
