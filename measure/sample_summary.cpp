@@ -36,4 +36,28 @@ SampleSummary SummaryAccumulator::Result() const {
   return summary;
 }
 
+void CountAccumulator::Add(std::int64_t value) {
+  minimum_ = count_ == 0 ? value : std::min(minimum_, value);
+  maximum_ = count_ == 0 ? value : std::max(maximum_, value);
+  ++count_;
+  sum_ += value;
+  squares_ += static_cast<__int128>(value) * value;
+}
+
+SampleSummary CountAccumulator::Result() const {
+  SampleSummary summary;
+  summary.count = count_;
+  if (count_ == 0) return summary;
+  summary.minimum = static_cast<double>(minimum_);
+  summary.maximum = static_cast<double>(maximum_);
+  summary.mean = static_cast<double>(static_cast<long double>(sum_) / count_);
+  if (count_ > 1) {
+    // n (n - 1) s^2 = n sum x^2 - (sum x)^2, exact in integers.
+    const __int128 scaled = count_ * squares_ - sum_ * sum_;
+    const long double variance = static_cast<long double>(scaled) / (static_cast<long double>(count_) * (count_ - 1));
+    summary.standardDeviation = static_cast<double>(std::sqrt(variance));
+  }
+  return summary;
+}
+
 }  // namespace measure

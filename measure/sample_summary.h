@@ -27,4 +27,16 @@ class SummaryAccumulator {
   double mean_ = 0, squares_ = 0, minimum_ = 0, maximum_ = 0;
 };
 
+// The same figures for whole numbers (counts of boxes of at most 2^40 over at most 2^40
+// origins), from exact sums: the mean and deviation are rounded once, at the end.
+class CountAccumulator {
+ public:
+  void Add(std::int64_t value);
+  SampleSummary Result() const;
+
+ private:
+  std::int64_t count_ = 0, minimum_ = 0, maximum_ = 0;
+  __int128 sum_ = 0, squares_ = 0;
+};
+
 }  // namespace measure
