@@ -3,61 +3,56 @@
 #include <algorithm>
 #include <cassert>
 
+#include "analysis/counting_status.h"
+#include "analysis/store_mask.h"
 #include "core/app_state.h"
-#include "image/image_store.h"
+#include "platform/backend.h"
 #include "screen/message_lines.h"
-#include "screen/text_format.h"
 
 namespace {
 
-// Boxes whose column and row are both even write "Pocitam", and those where both are multiples
-// of 7 clear it again at once, so the word flickers on the status line while the count runs.
-void FlickerStatus(int boxColumn, int boxRow) {
-  if (boxColumn % 2 == 0 && boxRow % 2 == 0) ShowStatus("Pocitam");
-  if (boxColumn % 7 == 0 && boxRow % 7 == 0) ShowStatus("");
-}
+// Image columns counted between two looks at the status line and the clock: a few slices
+// across the image, each a few microseconds of work.
+constexpr int kSliceImageColumns = 64;
 
-// Whether a pixel of the box with top-left (column, row) lies in the window low..high. The box
-// is scanned column by column, top to bottom, and stops at the first pixel in the window. Only
-// its part inside the image is read: a read beyond the image would answer with the last value
-// read, which is a pixel of this box already tested, because the top-left pixel lies inside.
-bool BoxOccupied(int column, int row, int raster, int low, int high) {
-  const int lastColumn = std::min(column + raster - 1, kImageColumns);
-  const int lastRow = std::min(row + raster - 1, kImageRows);
-  for (int c = column; c <= lastColumn; ++c) {
-    for (int r = row; r <= lastRow; ++r) {
-      const int value = ReadPixel(c, r);
-      if (low <= value && value <= high) return true;
-    }
-  }
-  return false;
-}
-
-// The number of boxes along one side: the corner difference (not the inclusive width) divided
-// by the raster, rounded halves away from zero.
-int BoxesAlong(int first, int last, int raster) {
-  return static_cast<int>(RoundHalfAway(static_cast<double>(last - first) / raster, 0, last - first));
+measure::Region CurrentRegion() {
+  const AppState& app = App();
+  return {app.regionX1, app.regionY1, app.regionX2, app.regionY2};
 }
 
 }  // namespace
 
 BoxGrid BoxGridFor(int raster) {
   assert(raster >= 1);
-  const AppState& app = App();
-  return {BoxesAlong(app.regionX1, app.regionX2, raster), BoxesAlong(app.regionY1, app.regionY2, raster)};
+  const measure::SeedGrid grid = measure::SeedGridFor(CurrentRegion(), raster);
+  return {grid.columns, grid.rows};
 }
 
-std::int32_t CountBoxes(int raster) {
-  const AppState& app = App();
+measure::WindowMask FilterWindowMask() { return StoreWindowMask({App().filterLow, App().filterHigh}); }
+
+std::int32_t CountBoxes(int raster) { return CountBoxes(FilterWindowMask(), raster); }
+
+std::int32_t CountBoxes(const measure::WindowMask& mask, int raster) {
+  return CountBoxes(mask, raster, [](int) { platform::PresentIfDue(); });
+}
+
+std::int32_t CountBoxes(const measure::WindowMask& mask, int raster, const CountingPresent& present) {
+  assert(raster >= 1);
+  const measure::Region region = CurrentRegion();
   const BoxGrid grid = BoxGridFor(raster);
-  std::int32_t count = 0;
-  for (int i = 0; i < grid.columns; ++i) {
-    for (int j = 0; j < grid.rows; ++j) {
-      FlickerStatus(i, j);
-      if (BoxOccupied(app.regionX1 + i * raster, app.regionY1 + j * raster, raster, app.filterLow, app.filterHigh))
-        ++count;
+  const int slice = std::max(1, kSliceImageColumns / raster);
+  std::int64_t count = 0;
+  FlickerLeft shown = FlickerLeft::Nothing;
+  for (int first = 0; first < grid.columns; first += slice) {
+    const int end = std::min(grid.columns, first + slice);
+    count += measure::CountSeedBoxColumns(mask, region, raster, first, end);
+    const FlickerLeft left = FlickerAfterColumns(end, grid.rows);
+    if (left != shown) {
+      ShowStatus(left == FlickerLeft::Word ? "Pocitam" : "");
+      shown = left;
     }
+    present(end);
   }
   ShowStatus("");
-  return count;
+  return static_cast<std::int32_t>(count);
 }

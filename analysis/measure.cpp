@@ -39,8 +39,9 @@ void SetRasters() {
 
 void MeasureDimension() {
   AppState& app = App();
-  app.count1 = CountBoxes(app.raster1);
-  app.count2 = CountBoxes(app.raster2);
+  const measure::WindowMask mask = FilterWindowMask();
+  app.count1 = CountBoxes(mask, app.raster1);
+  app.count2 = CountBoxes(mask, app.raster2);
   if (app.count1 == 0 || app.count2 == 0) return ShowMessage("Pocet stvorcov = 0", kMessageMs);
   // With one raster twice the slope has no run (ln 1 = 0): there is no dimension to show or
   // record.

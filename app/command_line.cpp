@@ -1,10 +1,12 @@
 #include "app/command_line.h"
 
 #include "app/count_command.h"
+#include "app/import_command.h"
 
 const std::vector<CommandLineCommand>& CommandLineCommands() {
   static const std::vector<CommandLineCommand> commands = {
-      {"count", RunCountCommand, "counts the boxes of images over a series of rasters and fits D"},
+      {"import", RunImportCommand, "import SOURCE [--name NAME] [options]  an image file into NAME.VLS"},
+      {"count", RunCountCommand, "count IMAGE... [options]  boxes over a series of rasters, D and its spread"},
   };
   return commands;
 }

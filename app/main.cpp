@@ -1,5 +1,6 @@
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -8,14 +9,15 @@
 
 #include "app/command_line.h"
 #include "app/program.h"
+#include "app/start_image.h"
 #include "platform/backend.h"
 #include "platform/headless.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: korvalumetrika                   the program in its window\n"
-    "       korvalumetrika --headless --keys FILE [--screenshot FILE.png]\n"
+    "usage: korvalumetrika [IMAGE]           the program in its window\n"
+    "       korvalumetrika --headless --keys FILE [--screenshot FILE.png] [IMAGE]\n"
     "                                        the program without a window, typing the key\n"
     "                                        script FILE; when the script runs out the\n"
     "                                        program ends cleanly and the screen is written\n"
@@ -24,12 +26,15 @@ constexpr const char* kUsage =
     "Key scripts: printable characters type themselves; {Enter} {Esc} {Backspace} {Tab}\n"
     "{Del} {Ins} {Home} {End} {PgUp} {PgDn} {Up} {Down} {Left} {Right} {F1}..{F12},\n"
     "{Byte N}, {Ext N}, {{ for '{'; {Screenshot FILE.png} writes the screen when the program\n"
-    "next waits for a key. Line breaks and lines starting with '#' are ignored.\n";
+    "next waits for a key. Line breaks and lines starting with '#' are ignored.\n"
+    "IMAGE: the program works in the image's folder and selects it as if its name had\n"
+    "been typed at the first prompt.\n";
 
 struct Arguments {
   bool headless = false;
   std::string keysFile;
   std::string screenshotFile;
+  std::string image;
 };
 
 bool ParseArguments(int argc, char** argv, Arguments* arguments) {
@@ -38,6 +43,7 @@ bool ParseArguments(int argc, char** argv, Arguments* arguments) {
     if (argument == "--headless") arguments->headless = true;
     else if (argument == "--keys" && i + 1 < argc) arguments->keysFile = argv[++i];
     else if (argument == "--screenshot" && i + 1 < argc) arguments->screenshotFile = argv[++i];
+    else if (argument.rfind("-", 0) != 0 && arguments->image.empty()) arguments->image = argument;
     else return false;
   }
   return arguments->headless ? !arguments->keysFile.empty()
@@ -82,7 +88,13 @@ int main(int argc, char** argv) {
   if (arguments.headless) {
     platform::SelectBackend(platform::BackendKind::Headless);
     if (!LoadScriptFile(arguments.keysFile)) return 2;
-    headless::SetFinalScreenshot(arguments.screenshotFile);
+    // Named from where the program was started, even when it then works in the image's folder.
+    headless::SetFinalScreenshot(arguments.screenshotFile.empty() ? "" : std::filesystem::absolute(arguments.screenshotFile).string());
+  }
+  std::string imageProblem;
+  if (!arguments.image.empty() && !StartWithImage(arguments.image, &imageProblem)) {
+    std::cerr << "korvalumetrika: " << imageProblem << "\n";
+    return 2;
   }
   const ProgramEnd end = RunProgram();
   std::cerr << end.consoleLines << std::flush;

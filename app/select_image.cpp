@@ -2,7 +2,9 @@
 
 #include "core/app_state.h"
 #include "core/result_file.h"
+#include "app/image_file_import.h"
 #include "app/pcx_import.h"
+#include "image/image_import.h"
 #include "image/vls_file.h"
 #include "platform/directory.h"
 #include "screen/fields.h"
@@ -33,8 +35,13 @@ void SelectImage() {
   // A file named only by its extension is no image of the empty name.
   const bool named = !app.imageName.empty();
   if (!named || !FindEntry(app.imageName + ".VLS")) {
-    if (!named || !FindEntry(app.imageName + ".PCX")) return ShowMessage("!! Neznamy subor !!", 1000);
-    if (!ImportPcx()) return;  // a PCX file of a kind the import refuses; it has said why
+    if (named && FindEntry(app.imageName + ".PCX")) {
+      if (!ImportPcx()) return;  // a PCX file of a kind the import refuses; it has said why
+    } else if (const std::optional<std::string> imageFile = named ? FindImportFile(".", app.imageName) : std::nullopt) {
+      if (!ImportImageFile(*imageFile)) return;  // it has said why
+    } else {
+      return ShowMessage("!! Neznamy subor !!", 1000);
+    }
   }
   LoadVls(app.imageName + ".VLS");
   DrawImage();

@@ -3,6 +3,7 @@
 #include "core/app_state.h"
 #include "app/command_loop.h"
 #include "app/select_image.h"
+#include "app/start_image.h"
 #include "image/image_store.h"
 #include "platform/backend.h"
 #include "platform/keyboard.h"
@@ -50,5 +51,6 @@ void StartUp() {
   app.lastRaster2 = app.raster2;
   PrepareCursorImages();
   DrawLayout();
+  TypeStartImageName();
   SelectImage();
 }

@@ -145,7 +145,7 @@ ImportOutcome ReadGreyImage(const std::string& path, const GreyMapping& mapping)
 }
 
 std::optional<std::string> FindImportFile(const std::string& directory, const std::string& name) {
-  if (name.empty() || name.find('/') != std::string::npos) return std::nullopt;
+  if (name.empty() || name.find_first_of("/*?") != std::string::npos) return std::nullopt;
   const std::vector<std::string> entries = SortedEntries(directory);
   for (const char* extension : kImportExtensions)
     if (std::optional<std::string> found = Matching(entries, name + extension)) return found;

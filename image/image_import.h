@@ -50,5 +50,6 @@ inline constexpr const char* kImportExtensions[] = {".fits", ".fit", ".fts", ".f
 
 // The entry NAME + one of kImportExtensions in `directory`, the first extension in their order
 // that exists, names compared without regard to letter case (the exact spelling wins, otherwise
-// the first in byte order). Answers the entry's real name, without the directory.
+// the first in byte order). Answers the entry's real name, without the directory. A name holding
+// '/', '*' or '?', or the empty name, finds nothing.
 std::optional<std::string> FindImportFile(const std::string& directory, const std::string& name);

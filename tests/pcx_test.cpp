@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -161,10 +162,95 @@ TEST_F(PcxImportTest, FindsThePcxFileWithoutRegardToCaseAndLeavesItAsItWas) {
   EXPECT_EQ(ReadFileBytes("sun.pcx"), Bytes(file));
 }
 
-TEST_F(PcxImportTest, ThePaletteIsNotApplied) {
-  // The palette maps index 37 to the grey 218; the store keeps the index.
-  const PixelRows picture(4, std::vector<std::uint8_t>(9, 37));
-  WritePcx(PcxFile(picture));
+// The grey of a palette entry, written out here from the format's rule: the common value of a
+// grey entry, otherwise the luminance rounded half away from zero.
+std::uint8_t EntryGrey(const std::array<std::uint8_t, 3>& rgb) {
+  if (rgb[0] == rgb[1] && rgb[1] == rgb[2]) return rgb[0];
+  return static_cast<std::uint8_t>(std::floor(0.299 * rgb[0] + 0.587 * rgb[1] + 0.114 * rgb[2] + 0.5));
+}
+
+PixelRows ThroughPalette(const PixelRows& indices, const PcxPaletteEntries& entries) {
+  PixelRows greys = indices;
+  for (auto& row : greys)
+    for (auto& pixel : row) pixel = EntryGrey(entries[pixel]);
+  return greys;
+}
+
+TEST_F(PcxImportTest, APaletteThatIsNotTheGreyRampGivesEachIndexItsGrey) {
+  PcxPaletteEntries eightGreys = GreyRampEntries();  // indices 0..7 hold the greys of 8 levels
+  for (int k = 0; k < 8; ++k) eightGreys[k].fill(static_cast<std::uint8_t>(k * 255 / 7));
+  PcxPaletteEntries colours(256);
+  for (int k = 0; k < 256; ++k) colours[k] = {static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(255 - k), static_cast<std::uint8_t>(k * 7)};
+  PcxPaletteEntries oneEntryOff = GreyRampEntries();
+  oneEntryOff[255] = {255, 255, 254};  // not the ramp: the last entry alone is a colour
+  PcxPaletteEntries inverted(256);
+  for (int k = 0; k < 256; ++k) inverted[k].fill(static_cast<std::uint8_t>(255 - k));
+
+  PixelRows everyIndex(8, std::vector<std::uint8_t>(32));
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 32; ++x) everyIndex[y][x] = static_cast<std::uint8_t>(y * 32 + x);
+  PixelRows eightLevels = TestPicture(40, 12);
+  for (auto& row : eightLevels)
+    for (auto& pixel : row) pixel %= 8;
+
+  struct Case {
+    int line;
+    PixelRows indices;
+    PcxPaletteEntries entries;
+  };
+  const Case cases[] = {
+      {__LINE__, everyIndex, GreyRampEntries()},  // the ramp: every index is its brightness, as always
+      {__LINE__, eightLevels, eightGreys},
+      {__LINE__, everyIndex, colours},            // luminance, rounded
+      {__LINE__, everyIndex, oneEntryOff},
+      {__LINE__, everyIndex, inverted},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::filesystem::remove("SUN.VLS");
+    WritePcx(PcxFile(c.indices, c.entries));
+    EXPECT_TRUE(ImportPcx());
+    ExpectImported(ThroughPalette(c.indices, c.entries));
+  }
+}
+
+TEST_F(PcxImportTest, WithoutAPaletteMarkerTheIndicesAreTheBrightness) {
+  const PixelRows picture = TestPicture(30, 40);
+  std::string rows;
+  for (const auto& row : picture) rows += EncodePcxRow(row);
+  std::string unmarked = PcxPalette(PcxPaletteEntries(256, {9, 99, 199}));
+  unmarked[0] = '\x0B';
+  struct Case {
+    int line;
+    std::string tail;
+  };
+  const Case cases[] = {
+      {__LINE__, ""},        // a version 5 file that ends with its rows
+      {__LINE__, unmarked},  // 769 bytes at the end, but no 0x0C before them
+      {__LINE__, PcxPalette(PcxPaletteEntries(256, {9, 99, 199})).substr(1)},  // the palette without its marker
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::filesystem::remove("SUN.VLS");
+    WritePcx(PcxHeader(PcxFieldsFor(30, 40)) + rows + c.tail);
+    EXPECT_TRUE(ImportPcx());
+    ExpectImported(picture);
+  }
+}
+
+TEST_F(PcxImportTest, EncodingZeroIsReadAsRowsOfBytes) {
+  // Bytes above 192 are pixels here, not runs; rows are padded to an even length.
+  PixelRows picture = TestPicture(7, 9);
+  picture[0] = {200, 255, 193, 192, 1, 2, 3};
+  PcxHeaderFields fields = PcxFieldsFor(7, 9);
+  fields.bytesPerLine = 8;
+  std::string file = PcxHeader(fields);
+  file[2] = 0;
+  for (const auto& row : picture) {
+    file.append(row.begin(), row.end());
+    file += '\xEE';
+  }
+  WritePcx(file + PcxPalette());
   EXPECT_TRUE(ImportPcx());
   ExpectImported(picture);
 }
@@ -220,15 +306,18 @@ TEST_F(PcxImportTest, TheWaitTextStaysWhenTheLastRowLeavesItShown) {
   }
 }
 
-TEST_F(PcxImportTest, RefusesFilesThatAreNotOneBytePerPixel) {
+TEST_F(PcxImportTest, RefusesFilesThatAreNotOneBytePerPixelOrOfAnUnknownEncoding) {
   struct Case {
     int line;
     int bitsPerPixel, planes;
+    char encoding;
   };
   const Case cases[] = {
-      {__LINE__, 4, 1},  // 16 colours
-      {__LINE__, 8, 3},  // 24-bit colour
-      {__LINE__, 1, 4},
+      {__LINE__, 4, 1, 1},  // 16 colours
+      {__LINE__, 8, 3, 1},  // 24-bit colour
+      {__LINE__, 1, 4, 1},
+      {__LINE__, 8, 1, 2},  // an encoding that is neither runs (1) nor none (0)
+      {__LINE__, 8, 1, '\xFF'},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -237,6 +326,7 @@ TEST_F(PcxImportTest, RefusesFilesThatAreNotOneBytePerPixel) {
     fields.bitsPerPixel = c.bitsPerPixel;
     fields.planes = c.planes;
     std::string file = PcxHeader(fields);
+    file[2] = c.encoding;
     for (const auto& row : picture) file += EncodePcxRow(row);
     WritePcx(file);
 
@@ -357,6 +447,25 @@ TEST_F(PcxFromOtherEncodersTest, ImageMagickPaletteFileDecodesToItsGreyLevels) {
   ExpectLayout(601);
   EXPECT_TRUE(ImportPcx());
   ExpectImported(kEncoderPicture);
+}
+
+TEST_F(PcxFromOtherEncodersTest, ImageMagickEightLevelPaletteFileDecodesToItsGreyLevels) {
+  if (!CommandSucceeds("convert -version"))
+    GTEST_SKIP() << "ImageMagick's convert is not installed (imagemagick, scripts/install-deps.sh)";
+  PixelRows picture = TestPicture(61, 23);
+  for (auto& row : picture)
+    for (auto& pixel : row) pixel = static_cast<std::uint8_t>(pixel % 8 * 255 / 7);
+  WritePgm("picture.pgm", picture);
+  // With few levels convert stores the indices 0..7 and puts the greys in the palette.
+  ASSERT_TRUE(CommandSucceeds("convert picture.pgm picture.png"));
+  ASSERT_TRUE(CommandSucceeds("convert picture.png -set colorspace sRGB -colors 8 -type Palette SUN.PCX"));
+  ExpectLayout(61);
+  const std::vector<std::uint8_t> file = ReadFileBytes("SUN.PCX");
+  const std::size_t palette = file.size() - 768;
+  ASSERT_EQ(file[palette - 1], 0x0C);
+  ASSERT_NE(file[palette + 3 * 7], 7) << "the palette is the grey ramp; the file shows nothing";
+  EXPECT_TRUE(ImportPcx());
+  ExpectImported(picture);
 }
 
 TEST_F(PcxFromOtherEncodersTest, PillowFileWithPaddedRowsDecodesToItsGreyLevels) {

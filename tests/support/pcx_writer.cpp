@@ -47,17 +47,23 @@ std::string EncodePcxRow(const std::vector<std::uint8_t>& row) {
   return encoded;
 }
 
-std::string PcxPalette() {
+PcxPaletteEntries GreyRampEntries() {
+  PcxPaletteEntries entries(256);
+  for (int k = 0; k < 256; ++k) entries[k].fill(static_cast<std::uint8_t>(k));
+  return entries;
+}
+
+std::string PcxPalette(const PcxPaletteEntries& entries) {
   std::string palette(1, '\x0C');
-  for (int k = 0; k < 256; ++k) palette.append(3, static_cast<char>(255 - k));
+  for (const auto& entry : entries) palette.append(entry.begin(), entry.end());
   return palette;
 }
 
-std::string PcxFile(const PixelRows& rows) {
+std::string PcxFile(const PixelRows& rows, const PcxPaletteEntries& entries) {
   const int width = rows.empty() ? 0 : static_cast<int>(rows.front().size());
   std::string file = PcxHeader(PcxFieldsFor(width, static_cast<int>(rows.size())));
   for (const std::vector<std::uint8_t>& row : rows) file += EncodePcxRow(row);
-  return file + PcxPalette();
+  return file + PcxPalette(entries);
 }
 
 PixelRows TestPicture(int width, int height) {

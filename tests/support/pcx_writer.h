@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,12 +29,18 @@ PcxHeaderFields PcxFieldsFor(int width, int height);
 // (192 + length) and the value, every value of 192 or more as such a run, the rest literally.
 std::string EncodePcxRow(const std::vector<std::uint8_t>& row);
 
-// The 256-colour palette that ends an 8-bit file: the byte 12, then 256 RGB entries. Entry k
-// is the grey 255 - k, so that applying it would change every pixel.
-std::string PcxPalette();
+// The 256 RGB entries of a palette.
+using PcxPaletteEntries = std::vector<std::array<std::uint8_t, 3>>;
+
+// The grey ramp: entry k is (k, k, k), the palette of files whose index is the brightness.
+PcxPaletteEntries GreyRampEntries();
+
+// The 256-colour palette that ends an 8-bit file: the byte 12, then 256 RGB entries (the grey
+// ramp unless others are given).
+std::string PcxPalette(const PcxPaletteEntries& entries = GreyRampEntries());
 
 // A whole file: the header for the rows, the encoded rows and the palette.
-std::string PcxFile(const PixelRows& rows);
+std::string PcxFile(const PixelRows& rows, const PcxPaletteEntries& entries = GreyRampEntries());
 
 // A width x height picture with both long runs and busy stretches, and values across 0..255.
 PixelRows TestPicture(int width, int height);

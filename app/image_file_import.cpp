@@ -1,0 +1,33 @@
+#include "app/image_file_import.h"
+
+#include <cstdio>
+
+#include "core/app_state.h"
+#include "image/image_import.h"
+#include "image/store_fit.h"
+#include "image/store_image_file.h"
+#include "image/vls_file.h"
+#include "platform/backend.h"
+#include "screen/message_lines.h"
+
+bool ImportImageFile(const std::string& fileName) {
+  ShowStatus("** CAKAJTE **");
+  platform::Present();  // the reading takes a while: the wait text must show before it
+  const ImportOutcome read = ReadGreyImage(fileName, GreyMapping{});
+  ShowStatus("");
+  std::optional<StoreImage> store;
+  std::string error = read.error;
+  if (read.image) {
+    StoreFitOutcome fitted = FitToStore(read.image->grey, StorePlacement{});
+    store = std::move(fitted.image);
+    error = fileName + ": " + fitted.error;
+  }
+  if (!store) {
+    std::fprintf(stderr, "korvalumetrika: %s\n", error.c_str());
+    ShowMessage("!! Zly format obrazu !!", 1000);
+    return false;
+  }
+  PutIntoImageStore(store->grey);
+  SaveVls(App().imageName + ".VLS");
+  return true;
+}
