@@ -107,9 +107,8 @@ std::string ReadMapping(const std::string& text, GreyMapping::Kind kind, GreyMap
     return "--levels and --stretch exclude each other";
   std::vector<double> bounds;
   if (const std::string problem = ReadRealNumbers(text, 2, &bounds); !problem.empty()) return problem;
-  if (kind == GreyMapping::Kind::Stretch && !(0 <= bounds[0] && bounds[0] < bounds[1] && bounds[1] <= 100))
-    return "the percentiles must hold 0 <= P1 < P2 <= 100";
-  if (kind == GreyMapping::Kind::Levels && !(bounds[0] < bounds[1])) return "LO must be below HI";
+  if (kind == GreyMapping::Kind::Stretch && !(0 <= bounds[0] && bounds[0] <= 100 && 0 <= bounds[1] && bounds[1] <= 100))
+    return "percentiles lie in 0..100";
   *mapping = {kind, bounds[0], bounds[1]};
   return {};
 }

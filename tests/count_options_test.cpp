@@ -122,9 +122,8 @@ TEST(CountOptionsTest, MistakesAreNamed) {
       {__LINE__, {"x", "--jobs", "0"}, "--jobs 0: out of the range 1..4096"},
       {__LINE__, {"x", "--plot", ""}, "--plot: needs a file name"},
       {__LINE__, {"x", "y", "--plot", "p.png"}, "--plot draws the fit of one IMAGE, not of 2"},
-      {__LINE__, {"x", "--levels", "5,5"}, "--levels 5,5: LO must be below HI"},
       {__LINE__, {"x", "--levels", "1,nan"}, "--levels 1,nan: nan is not a finite number"},
-      {__LINE__, {"x", "--stretch", "2,101"}, "--stretch 2,101: the percentiles must hold 0 <= P1 < P2 <= 100"},
+      {__LINE__, {"x", "--stretch", "2,101"}, "--stretch 2,101: percentiles lie in 0..100"},
       {__LINE__, {"x", "--levels", "0,9", "--stretch", "1,2"}, "--stretch 1,2: --levels and --stretch exclude each other"},
   };
   for (const Case& c : cases) {
