@@ -6,7 +6,9 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "measure/least_squares.h"
 #include "core/result_file.h"
@@ -80,28 +82,34 @@ FitSums PlotPoints() {
   gfx::SetViewPort(kBoxLeft, kBoxTop, kBoxRight, kBoxBottom, true);
   constexpr int kOutside = kPointRadius + 1;
   FitSums sums;
-  SeekResultFile(0);
-  const std::int64_t count = ResultRecordCount();
-  while (ResultFilePosition() < count) {
-    const ResultRecord record = ReadResultRecord();
-    const int across = NearestPixel(kPixelsPerUnit * record.lnR, -kOutside, kBoxWidth + kOutside);
-    const int up = NearestPixel(kPixelsPerUnit * record.lnN, -kOutside, kBoxHeight + kOutside);
-    gfx::Circle(across, kBoxHeight - up, kPointRadius);
-    AddPoint(sums, record.lnR, record.lnN);
-  }
+  // A circle drawn again at the same centre changes nothing (it is copied in the one colour
+  // through the same clipping), so each centre is drawn once: a file of millions of records
+  // has only some thousand places to show them.
+  constexpr int kAcross = kBoxWidth + 2 * kOutside + 1, kUp = kBoxHeight + 2 * kOutside + 1;
+  std::vector<bool> drawn(kAcross * kUp, false);
+  ScanResultRecords(-1, [&](std::span<const ResultRecord> records) {
+    for (const ResultRecord& record : records) {
+      const int across = NearestPixel(kPixelsPerUnit * record.lnR, -kOutside, kBoxWidth + kOutside);
+      const int up = NearestPixel(kPixelsPerUnit * record.lnN, -kOutside, kBoxHeight + kOutside);
+      const int place = (across + kOutside) * kUp + up + kOutside;
+      if (!drawn[place]) {
+        drawn[place] = true;
+        gfx::Circle(across, kBoxHeight - up, kPointRadius);
+      }
+      AddPoint(sums, record.lnR, record.lnN);
+    }
+  });
   gfx::SetViewPort(saved.x1, saved.y1, saved.x2, saved.y2, saved.clip);
   return sums;
 }
 
-// Second pass: the sum of squared residuals; the file is at its end afterwards.
-double SumOfSquaredResiduals(const FittedLine& line) {
+// Second pass, over the records of the first: the sum of squared residuals; the file is at its
+// end afterwards.
+double SumOfSquaredResiduals(const FittedLine& line, std::int64_t records) {
   double ssr = 0;
-  SeekResultFile(0);
-  const std::int64_t count = ResultRecordCount();
-  while (ResultFilePosition() < count) {
-    const ResultRecord record = ReadResultRecord();
-    ssr = ssr + SquaredResidual(line, record.lnR, record.lnN);
-  }
+  ScanResultRecords(records, [&](std::span<const ResultRecord> block) {
+    for (const ResultRecord& record : block) ssr = ssr + SquaredResidual(line, record.lnR, record.lnN);
+  });
   return ssr;
 }
 
@@ -174,10 +182,8 @@ void ShowGraph() {
   std::optional<FittedLine> line = FitLine(sums);
   std::optional<double> s;
   if (line) {
-    s = ResidualDeviation(SumOfSquaredResiduals(*line), sums.n);
+    s = ResidualDeviation(SumOfSquaredResiduals(*line, sums.n), sums.n);
     if (s && !std::isfinite(*s)) line.reset();
-  } else {
-    SeekResultFile(ResultRecordCount());
   }
   if (line) {
     gfx::OutTextXY(455, 440, EquationText(*line));

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/app_state.h"
 #include "core/result_file.h"
@@ -34,9 +35,9 @@ void DrawBand() {
 void ShowPage() {
   gfx::SetFillPattern(gfx::kEmptyFill, 0);
   gfx::Bar(1, 395, 638, 469);
-  const std::int64_t count = ResultRecordCount();
-  for (int k = 0; k < kEntriesPerPage && ResultFilePosition() < count; ++k) {
-    const ResultRecord record = ReadResultRecord();
+  const std::vector<ResultRecord> page = ReadResultRecords(kEntriesPerPage);
+  for (int k = 0; k < static_cast<int>(page.size()); ++k) {
+    const ResultRecord& record = page[k];
     const int x = 30 + 150 * (k / kEntriesPerColumn);
     const int y = 403 + 13 * (k % kEntriesPerColumn);
     gfx::OutTextXY(x, y, RealText(record.lnR, 1, 5) + "," + RealText(record.lnN, 1, 5));

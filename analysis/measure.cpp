@@ -55,6 +55,6 @@ void MeasureDimension() {
 
 void AppendResults() {
   const AppState& app = App();
-  WriteResultRecord({std::log(static_cast<double>(app.raster1)), std::log(static_cast<double>(app.count1))});
-  WriteResultRecord({std::log(static_cast<double>(app.raster2)), std::log(static_cast<double>(app.count2))});
+  AppendResultPairToOpenFile({std::log(static_cast<double>(app.raster1)), std::log(static_cast<double>(app.count1))},
+                             {std::log(static_cast<double>(app.raster2)), std::log(static_cast<double>(app.count2))});
 }

@@ -13,6 +13,6 @@ void SetRasters();
 // reports that on the message line and shows and writes nothing; the counts are kept.
 void MeasureDimension();
 
-// Appends the records (ln raster1, ln count1) and (ln raster2, ln count2) at the position of
-// the open ResultFile. Both counts are at least 1.
+// Appends the records (ln raster1, ln count1) and (ln raster2, ln count2) as one pair at the
+// real end of the open ResultFile, on the disk before it returns. Both counts are at least 1.
 void AppendResults();

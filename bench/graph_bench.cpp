@@ -1,29 +1,40 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "analysis/graph.h"
 #include "core/app_state.h"
+#include "core/result_append.h"
 #include "core/result_file.h"
+#include "core/result_records.h"
 #include "platform/headless.h"
 #include "tests/support/headless_display.h"
 #include "tests/support/temporary_directory.h"
 
 namespace {
 
-// The headless display with a result file of `records` records (500 measurements for 1000) in
-// a temporary directory that is removed afterwards.
+// Record k of a file of measurements with rasters 8 and 4 whose counts drift.
+ResultRecord Record(std::int64_t k) {
+  const int raster = k % 2 == 0 ? 8 : 4;
+  return {std::log(raster), std::log(1000.0 + 7 * static_cast<double>(k % 100000) + static_cast<double>(k % 2) * 2000)};
+}
+
+// The headless display with the result file BENCH.DAT current, in a temporary directory that is
+// removed afterwards. `fill` writes the file before it is opened.
 class HeadlessResultFile {
  public:
-  explicit HeadlessResultFile(int records) {
+  template <typename Fill>
+  explicit HeadlessResultFile(Fill&& fill) {
+    fill();
     std::string error;
     StartHeadlessDisplay("", &error);
     OpenResultFile("BENCH.DAT");
-    for (int k = 0; k < records; ++k) {
-      const int raster = k % 2 == 0 ? 8 : 4;
-      WriteResultRecord({std::log(raster), std::log(1000.0 + 7 * k + (k % 2) * 2000)});
-    }
     App().resultFileName = "BENCH.DAT";
     App().resultFileOpen = true;
   }
@@ -38,7 +49,9 @@ class HeadlessResultFile {
 // The whole G command over 1000 records: both passes over the file, the points, the fit, the
 // saved and restored areas; the closing key comes at once.
 void BM_ShowGraph1000Records(benchmark::State& state) {
-  HeadlessResultFile file(1000);
+  HeadlessResultFile file([] {
+    for (int k = 0; k < 1000; k += 2) AppendResultPair("BENCH.DAT", Record(k), Record(k + 1));
+  });
   std::string error;
   for (auto _ : state) {
     headless::LoadKeyScript("{Enter}", &error);
@@ -46,5 +59,39 @@ void BM_ShowGraph1000Records(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ShowGraph1000Records)->Unit(benchmark::kMillisecond);
+
+// The bytes of a result file of about 100 MB, made once for the whole run.
+const std::vector<std::uint8_t>& LargeFileBytes() {
+  static const std::vector<std::uint8_t> bytes = [] {
+    constexpr std::int64_t kRecords = 100'000'000 / kResultRecordBytes / 2 * 2;
+    std::vector<std::uint8_t> all;
+    all.reserve(static_cast<std::size_t>(kRecords) * kResultRecordBytes);
+    for (std::int64_t k = 0; k < kRecords; ++k) {
+      const ResultRecordBytes record = EncodeResultRecord(Record(k));
+      all.insert(all.end(), record.begin(), record.end());
+    }
+    return all;
+  }();
+  return bytes;
+}
+
+// G over a result file of 100 MB (8.3 million records): both passes read it in large blocks
+// from the page cache and decode it in place; the file is written once per run of the
+// benchmark, outside the timing.
+void BM_ShowGraph100MegabyteFile(benchmark::State& state) {
+  HeadlessResultFile file([] {
+    const std::vector<std::uint8_t>& bytes = LargeFileBytes();
+    std::ofstream out("BENCH.DAT", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  });
+  std::string error;
+  for (auto _ : state) {
+    headless::LoadKeyScript("{Enter}", &error);
+    ShowGraph();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(LargeFileBytes().size()));
+}
+BENCHMARK(BM_ShowGraph100MegabyteFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace

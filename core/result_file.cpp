@@ -1,27 +1,26 @@
 #include "core/result_file.h"
 
-#include "core/real6.h"
+#include <algorithm>
+
 #include "platform/directory.h"
 #include "platform/record_file.h"
+#include "platform/responsive.h"
 
 namespace {
+
+// A block of about 1 MiB of whole records: large reads run at the speed of the disk.
+constexpr std::int64_t kScanBlockRecords = (1 << 20) / kResultRecordBytes;
 
 RecordFile& File() {
   static RecordFile file;
   return file;
 }
 
-using RecordBytes = std::array<std::uint8_t, kResultRecordBytes>;
-
 }  // namespace
 
 void OpenResultFile(const std::string& name) {
-  if (const auto existing = FindEntry(name)) {
-    File() = RecordFile::Open(*existing, kResultRecordBytes, RecordFile::Access::ReadWrite);
-    File().Seek(File().RecordCount());
-  } else {
-    File() = RecordFile::Create(name, kResultRecordBytes);
-  }
+  File() = RecordFile::OpenForUpdate(FindEntry(name).value_or(name), kResultRecordBytes);
+  File().Seek(File().RecordCount());
 }
 
 bool ResultFileIsOpen() { return File().IsOpen(); }
@@ -31,20 +30,34 @@ std::int64_t ResultRecordCount() { return File().RecordCount(); }
 std::int64_t ResultFilePosition() { return File().Position(); }
 void SeekResultFile(std::int64_t record) { File().Seek(record); }
 
-ResultRecord ReadResultRecord() {
-  RecordBytes bytes;
-  File().Read(bytes.data());
-  Real6 lnR, lnN;
-  std::copy(bytes.begin(), bytes.begin() + 6, lnR.begin());
-  std::copy(bytes.begin() + 6, bytes.end(), lnN.begin());
-  return {DecodeReal6(lnR), DecodeReal6(lnN)};
+std::vector<ResultRecord> ReadResultRecords(std::int64_t most) {
+  const RecordFile::SharedLock lock(File());
+  const std::int64_t count = std::clamp<std::int64_t>(File().RecordCount() - File().Position(), 0, most);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * kResultRecordBytes);
+  File().ReadRecords(bytes.data(), static_cast<std::size_t>(count));
+  return DecodeResultFile(bytes).records;
 }
 
-void WriteResultRecord(const ResultRecord& record) {
-  const Real6 lnR = EncodeReal6(record.lnR);
-  const Real6 lnN = EncodeReal6(record.lnN);
-  RecordBytes bytes;
-  std::copy(lnR.begin(), lnR.end(), bytes.begin());
-  std::copy(lnN.begin(), lnN.end(), bytes.begin() + 6);
-  File().Write(bytes.data());
+std::int64_t ScanResultRecords(std::int64_t limit, const ResultRecordBlockVisitor& visit) {
+  const RecordFile::SharedLock lock(File());
+  const std::int64_t count = File().RecordCount();
+  const std::int64_t wanted = limit < 0 ? count : std::min(limit, count);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(wanted, kScanBlockRecords)) * kResultRecordBytes);
+  std::vector<ResultRecord> records(bytes.size() / kResultRecordBytes);
+  File().Seek(0);
+  for (std::int64_t done = 0; done < wanted;) {
+    const auto take = static_cast<std::size_t>(std::min(wanted - done, kScanBlockRecords));
+    File().ReadRecords(bytes.data(), take);
+    DecodeResultRecordsInto(std::span(bytes.data(), take * kResultRecordBytes), records.data());
+    visit(std::span<const ResultRecord>(records.data(), take));
+    done += static_cast<std::int64_t>(take);
+    KeepResponsive();
+  }
+  File().Seek(count);
+  return wanted;
+}
+
+void AppendResultPairToOpenFile(const ResultRecord& first, const ResultRecord& second) {
+  const auto pair = EncodeResultPair(first, second);
+  File().AppendRecords(pair.data(), 2);
 }

@@ -1,21 +1,22 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
+#include <vector>
 
-// The ResultFile of the current image: 12-byte ResultRecords (lnR then lnN, each a Real6) with
-// no header. Records are only ever appended. These operations act on the one open ResultFile;
-// each is checked and a failure ends the program with its run-time error number. Every record
-// written reaches the operating system at once.
-struct ResultRecord {
-  double lnR = 0;
-  double lnN = 0;
-};
+#include "core/result_records.h"
 
-inline constexpr int kResultRecordBytes = 12;
+// The ResultFile of the current image, the one result file the window program holds open from
+// the selection of an image to the end. These operations act on it; each is checked and a
+// failure ends the program with its run-time error number. Another program (or the command
+// line) may append to the same file at the same time: appends go to the file's real end, and
+// what is read is whole appends only.
 
-// Creates the file empty when no entry of that name exists, otherwise opens it and moves to its
-// end. Closes nothing: the caller closes the previous file first.
+// Opens the file for reading and writing at its end, creating it empty when no entry of that
+// name exists. A symbolic link of another user is refused (error 13). Closes nothing: the
+// caller closes the previous file first.
 void OpenResultFile(const std::string& name);
 bool ResultFileIsOpen();
 // Closes the open file, checked.
@@ -26,7 +27,19 @@ void CloseResultFileQuietly();
 std::int64_t ResultRecordCount();
 std::int64_t ResultFilePosition();
 void SeekResultFile(std::int64_t record);
-// Reads the record at the position and advances by one.
-ResultRecord ReadResultRecord();
-// Writes the record at the position and advances by one.
-void WriteResultRecord(const ResultRecord& record);
+
+// Reads up to `most` records from the position, as far as the file's end, and advances past
+// them.
+std::vector<ResultRecord> ReadResultRecords(std::int64_t most);
+
+// Reads the records from record 0 on in large blocks and hands each block, decoded, to
+// `visit`, in file order: all the records the file holds, or the first `limit` of them when
+// `limit` is not negative. Answers how many it read; the position is then the file's end. Long
+// scans keep the window responsive (responsive.h).
+using ResultRecordBlockVisitor = std::function<void(std::span<const ResultRecord>)>;
+std::int64_t ScanResultRecords(std::int64_t limit, const ResultRecordBlockVisitor& visit);
+
+// Appends one measurement's pair at the file's real end and has it on the disk before it
+// returns (result_append.h tells how). A failed or short write, or a failed sync, ends the
+// program with error 101 and leaves the file as it was. The position is then the file's end.
+void AppendResultPairToOpenFile(const ResultRecord& first, const ResultRecord& second);

@@ -4,10 +4,18 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/program_end.h"
+#include "platform/responsive.h"
+
+namespace {
+
+constexpr int kSlowReadPollMs = 16;
+
+}  // namespace
 
 void FailWithErrno(int code, const std::string& name, int errnoValue) {
   RuntimeError(code, name + ": " + std::strerror(errnoValue));
@@ -16,8 +24,9 @@ void FailWithErrno(int code, const std::string& name, int errnoValue) {
 int OpenExistingFile(const std::string& name, int accessFlags) {
   int fd;
   // A named pipe would hold a plain open until some writer came, for ever when none does: it
-  // is opened without waiting, and its reads then wait as those of any other file do, so that
-  // a pipe without a writer reads as an empty file.
+  // is opened without waiting, and stays so, so that a pipe without a writer reads as an empty
+  // file and a read that must wait for a slow writer waits in ReadOnce, where the program stays
+  // responsive. A regular file never makes a read wait on its writer: it is read plainly.
   do {
     fd = ::open(name.c_str(), accessFlags | O_CLOEXEC | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
@@ -28,8 +37,9 @@ int OpenExistingFile(const std::string& name, int accessFlags) {
     problem = errno;
   } else if (S_ISDIR(status.st_mode)) {
     problem = EISDIR;
-  } else if (const int flags = ::fcntl(fd, F_GETFL); flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    problem = errno;
+  } else if (S_ISREG(status.st_mode)) {
+    if (const int flags = ::fcntl(fd, F_GETFL); flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+      problem = errno;
   }
   if (problem != 0) {
     ::close(fd);
@@ -39,12 +49,19 @@ int OpenExistingFile(const std::string& name, int accessFlags) {
 }
 
 std::size_t ReadOnce(int fd, void* data, std::size_t size, const std::string& name) {
-  ssize_t got;
-  do {
-    got = ::read(fd, data, size);
-  } while (got < 0 && errno == EINTR);
-  if (got < 0) FailWithErrno(errno, name, errno);
-  return static_cast<std::size_t>(got);
+  for (;;) {
+    const ssize_t got = ::read(fd, data, size);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno == EAGAIN) {
+      // A pipe whose writer has nothing yet: wait a little for it, then look after the window
+      // and the signals, and try again.
+      pollfd ready = {fd, POLLIN, 0};
+      ::poll(&ready, 1, kSlowReadPollMs);
+    } else if (errno != EINTR) {
+      FailWithErrno(errno, name, errno);
+    }
+    KeepResponsive();
+  }
 }
 
 std::size_t ReadUpTo(int fd, void* data, std::size_t size, const std::string& name) {

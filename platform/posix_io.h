@@ -11,12 +11,13 @@
 [[noreturn]] void FailWithErrno(int code, const std::string& name, int errnoValue);
 
 // Opens an existing file with `accessFlags` (O_RDONLY or O_RDWR), without waiting for a writer
-// when it is a named pipe. A failure, or an entry that is a directory (error EISDIR), ends the
-// program with the errno of the open.
+// when it is a named pipe, whose descriptor then stays non-blocking. A failure, or an entry
+// that is a directory (error EISDIR), ends the program with the errno of the open.
 int OpenExistingFile(const std::string& name, int accessFlags);
 
-// One read of at most `size` bytes (repeated only when a signal interrupts it); answers how many
-// arrived, 0 at the end of the file. A failing read ends the program with its errno.
+// One read of at most `size` bytes; answers how many arrived, 0 at the end of the file. While a
+// pipe's writer keeps it waiting the program stays responsive (responsive.h): a signal or a
+// closed window ends it there. A failing read ends the program with its errno.
 std::size_t ReadOnce(int fd, void* data, std::size_t size, const std::string& name);
 
 // Reads until `size` bytes have arrived or the file ends, and answers how many arrived. A

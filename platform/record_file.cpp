@@ -9,6 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/durable_append.h"
+#include "platform/ending_signals.h"
+#include "platform/guarded_open.h"
 #include "platform/posix_io.h"
 #include "platform/program_end.h"
 
@@ -41,13 +44,14 @@ RecordFile RecordFile::Open(const std::string& name, std::size_t recordSize, Acc
   return RecordFile(OpenExistingFile(name, flags), name, recordSize);
 }
 
-RecordFile RecordFile::Create(const std::string& name, std::size_t recordSize) {
-  int fd;
-  do {
-    fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) FailWithErrno(errno, name, errno);
-  return RecordFile(fd, name, recordSize);
+RecordFile RecordFile::OpenForUpdate(const std::string& name, std::size_t recordSize) {
+  const GuardedOpenResult opened = OpenRegularForUpdate(name);
+  if (opened.fd < 0) RuntimeError(opened.errnoValue, name + ": " + opened.reason);
+  RecordFile file(opened.fd, name, recordSize);
+  if (opened.created) {
+    if (const int failure = SyncDirectoryOf(name.c_str()); failure != 0) FailWithErrno(failure, name, failure);
+  }
+  return file;
 }
 
 std::int64_t RecordFile::RecordCount() const {
@@ -77,13 +81,34 @@ void RecordFile::Read(void* record) {
   ++position_;
 }
 
-void RecordFile::Write(const void* record) {
+void RecordFile::ReadRecords(void* records, std::size_t count) {
   assert(IsOpen());
-  if (const int failure = WriteAll(fd_, record, recordSize_); failure != 0) {
-    FailWithErrno(kErrorWriteFailed, name_, failure);
+  if (ReadUpTo(fd_, records, count * recordSize_, name_) < count * recordSize_) {
+    RuntimeError(kErrorReadPastEnd, name_ + ": read past the end of the file");
   }
-  ++position_;
+  position_ += static_cast<std::int64_t>(count);
 }
+
+void RecordFile::AppendRecords(const void* records, std::size_t count) {
+  assert(IsOpen());
+  std::int64_t recordsAfter = 0;
+  if (const auto failure = AppendRecordsDurably(fd_, records, count * recordSize_, recordSize_, &recordsAfter)) {
+    EndIfSignalled();  // a lock wait given up for a signal
+    const bool written = failure->step == AppendFailure::Step::Write || failure->step == AppendFailure::Step::Sync;
+    FailWithErrno(written ? kErrorWriteFailed : failure->errnoValue, name_, failure->errnoValue);
+  }
+  Seek(recordsAfter);
+}
+
+RecordFile::SharedLock::SharedLock(const RecordFile& file) : fd_(file.fd_) {
+  assert(file.IsOpen());
+  if (const int failure = LockWholeFileShared(fd_); failure != 0) {
+    EndIfSignalled();
+    FailWithErrno(failure, file.name_, failure);
+  }
+}
+
+RecordFile::SharedLock::~SharedLock() { UnlockWholeFile(fd_); }
 
 void RecordFile::Close() {
   assert(IsOpen());

@@ -5,8 +5,9 @@
 #include <string>
 
 // A file of fixed-size records in the current directory. Every operation is checked at once;
-// a failure ends the program with its run-time error number (program_end.h). Writes go to the
-// operating system as they are made: nothing is buffered in the program.
+// a failure ends the program with its run-time error number (program_end.h). Records are
+// appended durably (durable_append.h): at the file's real end, whole, and on the disk when the
+// call returns.
 class RecordFile {
  public:
   enum class Access { ReadOnly, ReadWrite };
@@ -21,8 +22,10 @@ class RecordFile {
 
   // Opens an existing file, positioned at record 0. A directory cannot be opened.
   static RecordFile Open(const std::string& name, std::size_t recordSize, Access access);
-  // Creates the file, or empties it, open for reading and writing at record 0.
-  static RecordFile Create(const std::string& name, std::size_t recordSize);
+  // Opens the regular file for reading and writing at record 0, creating it empty when no entry
+  // of that name exists (the folder's entry is then synced to the disk). An existing file keeps
+  // its records. A symbolic link of another user is refused with EACCES (guarded_open.h).
+  static RecordFile OpenForUpdate(const std::string& name, std::size_t recordSize);
 
   bool IsOpen() const { return fd_ >= 0; }
   const std::string& Name() const { return name_; }
@@ -34,8 +37,26 @@ class RecordFile {
   // Reads the record at the position into `record` and advances; a record that the file does
   // not hold whole is a read past the end (error 100).
   void Read(void* record);
-  // Writes one record at the position and advances; a failed or short write is error 101.
-  void Write(const void* record);
+  // Reads `count` records at the position into `records` and advances; they must all be in
+  // the file (error 100 otherwise). Long reads keep the program responsive (responsive.h).
+  void ReadRecords(void* records, std::size_t count);
+  // Appends `count` records at the file's real end as one write, with a cut-short record at the
+  // end written over, and syncs them to the disk (durable_append.h); the position is then the
+  // end. A failed or short write, or a failed sync, is error 101 and leaves the file as it was;
+  // a failing lock or size is its errno.
+  void AppendRecords(const void* records, std::size_t count);
+  // Holds a shared lock of the whole file while it lives, so that no durable append runs
+  // meanwhile: what is read then is whole appends only.
+  class SharedLock {
+   public:
+    explicit SharedLock(const RecordFile& file);
+    ~SharedLock();
+    SharedLock(const SharedLock&) = delete;
+    SharedLock& operator=(const SharedLock&) = delete;
+
+   private:
+    int fd_;
+  };
   // Closes the file; a failing close ends the program.
   void Close();
   // Closes the file without checking, for the ending of the program after another error.

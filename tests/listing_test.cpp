@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -61,9 +62,13 @@ std::string ShownMessage(int ms) {
 class ListingSession {
  public:
   ListingSession(int records, std::string_view keys) : session_(keys) {
-    std::filesystem::remove("OBRAZ1.DAT");
+    std::ofstream file("OBRAZ1.DAT", std::ios::binary | std::ios::trunc);
+    for (int k = 0; k < records; ++k) {
+      const ResultRecordBytes bytes = EncodeResultRecord(NumberedRecord(k));
+      file.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    file.close();
     OpenResultFile("OBRAZ1.DAT");
-    for (int k = 0; k < records; ++k) WriteResultRecord(NumberedRecord(k));
     App().resultFileName = "OBRAZ1.DAT";
     App().resultFileOpen = true;
     headless::SetWaitObserver([this, records](headless::WaitKind kind, int ms) {
@@ -142,14 +147,17 @@ TEST_F(ListingTest, FramesTheBandInTheColourFoundAndTitlesItWithTheFileName) {
 TEST_F(ListingTest, AfterEscTheNextRecordIsAppendedAndAListingStartsAgainAtRecordZero) {
   ListingSession listing(26, "{PgDn}{Esc}{Esc}");
   ShowListing();
-  WriteResultRecord(NumberedRecord(26));
-  EXPECT_EQ(ResultRecordCount(), 27);
+  AppendResultPairToOpenFile(NumberedRecord(26), NumberedRecord(27));
+  EXPECT_EQ(ResultRecordCount(), 28);
   SeekResultFile(26);
-  EXPECT_EQ(ReadResultRecord().lnN, NumberedRecord(26).lnN);
+  const std::vector<ResultRecord> appended = ReadResultRecords(5);
+  ASSERT_EQ(appended.size(), 2u);
+  EXPECT_EQ(appended[0].lnN, NumberedRecord(26).lnN);
+  EXPECT_EQ(appended[1].lnN, NumberedRecord(27).lnN);
   listing.seen.clear();
   ShowListing();
   EXPECT_EQ(listing.seen, std::vector<std::string>{"0-19"});
-  EXPECT_EQ(ResultFilePosition(), 27);
+  EXPECT_EQ(ResultFilePosition(), 28);
 }
 
 TEST_F(ListingTest, EmptyFileGivesOnlyItsMessage) {

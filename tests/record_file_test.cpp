@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <numeric>
 
+#include <sys/stat.h>
+
 #include "tests/support/file_size_limit.h"
 #include "tests/support/program_end_capture.h"
 #include "tests/support/scratch_directory.h"
@@ -32,18 +34,18 @@ Record Filled(std::uint8_t value) {
 
 class RecordFileTest : public ScratchDirectoryTest {};
 
-TEST_F(RecordFileTest, ATrailingPartOfARecordIsNotCountedAndIsOverwrittenByTheNextRecord) {
+TEST_F(RecordFileTest, ATrailingPartOfARecordIsNotCountedAndIsOverwrittenByTheNextRecords) {
   WriteFileBytes("SUN.DAT", Counting(25));
   RecordFile file = RecordFile::Open("SUN.DAT", kRecord, RecordFile::Access::ReadWrite);
   ASSERT_EQ(file.RecordCount(), 2);
-  file.Seek(file.RecordCount());
-  EXPECT_EQ(file.Position(), 2);
-  file.Write(Filled(0xEE).data());
-  EXPECT_EQ(file.Position(), 3);
-  EXPECT_EQ(file.RecordCount(), 3);
+  file.Seek(0);
+  const std::vector<std::uint8_t> appended(2 * kRecord, 0xEE);
+  file.AppendRecords(appended.data(), 2);
+  EXPECT_EQ(file.Position(), 4) << "the position follows the records appended";
+  EXPECT_EQ(file.RecordCount(), 4);
   file.Close();
 
-  std::vector<std::uint8_t> expected = Counting(24 + kRecord);
+  std::vector<std::uint8_t> expected = Counting(24 + 2 * kRecord);
   std::fill(expected.begin() + 24, expected.end(), 0xEE);
   EXPECT_EQ(ReadFileBytes("SUN.DAT"), expected);
 }
@@ -67,21 +69,31 @@ TEST_F(RecordFileTest, ReadsRecordsInOrderAndEndsWithError100OnAPartialRecord) {
   EXPECT_EQ(end.consoleLines, RuntimeErrorLine(100) + "SUN.DAT: read past the end of the file\n");
 }
 
-TEST_F(RecordFileTest, EachWrittenRecordReachesTheFileBeforeItIsClosed) {
-  RecordFile file = RecordFile::Create("NEW.DAT", kRecord);
-  file.Write(Filled(7).data());
-  EXPECT_EQ(std::filesystem::file_size("NEW.DAT"), kRecord);
-  file.Write(Filled(8).data());
-  EXPECT_EQ(std::filesystem::file_size("NEW.DAT"), 2 * kRecord);
+TEST_F(RecordFileTest, OpenForUpdateCreatesAMissingFileAndKeepsAnExistingOne) {
+  RecordFile created = RecordFile::OpenForUpdate("NEW.DAT", kRecord);
+  EXPECT_EQ(created.RecordCount(), 0);
+  const std::vector<std::uint8_t> records(2 * kRecord, 7);
+  created.AppendRecords(records.data(), 2);
+  EXPECT_EQ(std::filesystem::file_size("NEW.DAT"), 2 * kRecord) << "appended records reach the file at once";
+
+  WriteFileBytes("OLD.DAT", Counting(100));
+  RecordFile existing = RecordFile::OpenForUpdate("OLD.DAT", kRecord);
+  EXPECT_EQ(existing.RecordCount(), 8);
+  EXPECT_EQ(existing.Position(), 0);
+  existing.Close();
+  EXPECT_EQ(ReadFileBytes("OLD.DAT"), Counting(100));
 }
 
-TEST_F(RecordFileTest, CreateEmptiesAnExistingFile) {
-  WriteFileBytes("OLD.DAT", Counting(100));
-  RecordFile file = RecordFile::Create("OLD.DAT", kRecord);
-  EXPECT_EQ(file.RecordCount(), 0);
-  EXPECT_EQ(file.Position(), 0);
-  file.Close();
-  EXPECT_EQ(std::filesystem::file_size("OLD.DAT"), 0u);
+TEST_F(RecordFileTest, ReadRecordsReadsABlockAndEndsWithError100WhenTheFileIsShorter) {
+  WriteFileBytes("SUN.DAT", Counting(40));
+  RecordFile file = RecordFile::Open("SUN.DAT", kRecord, RecordFile::Access::ReadOnly);
+  std::vector<std::uint8_t> block(3 * kRecord);
+  file.ReadRecords(block.data(), 3);
+  EXPECT_EQ(block, Counting(36));
+  EXPECT_EQ(file.Position(), 3);
+  file.Seek(2);
+  const ProgramEnd end = CaptureProgramEnd([&] { file.ReadRecords(block.data(), 2); });
+  EXPECT_EQ(end.exitCode, 100);
 }
 
 TEST_F(RecordFileTest, OpenFailuresEndWithTheSystemErrorNumber) {
@@ -107,39 +119,56 @@ TEST_F(RecordFileTest, OpenFailuresEndWithTheSystemErrorNumber) {
   }
 }
 
-TEST_F(RecordFileTest, CreatingOverADirectoryFails) {
+TEST_F(RecordFileTest, OpenForUpdateRefusesWhatIsNoRegularFile) {
   std::filesystem::create_directory("SUN.DAT");
-  const ProgramEnd end = CaptureProgramEnd([] { RecordFile::Create("SUN.DAT", kRecord); });
-  EXPECT_EQ(end.exitCode, EISDIR);
+  ASSERT_EQ(::mkfifo("PIPE.DAT", 0600), 0);
+  struct Case {
+    int line;
+    const char* name;
+    int code;
+    const char* detail;
+  };
+  const Case cases[] = {
+      {__LINE__, "SUN.DAT", EISDIR, "SUN.DAT: Is a directory\n"},
+      // A named pipe neither holds the open nor is taken for a file of records.
+      {__LINE__, "PIPE.DAT", ESPIPE, "PIPE.DAT: Illegal seek\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const ProgramEnd end = CaptureProgramEnd([&] { RecordFile::OpenForUpdate(c.name, kRecord); });
+    EXPECT_EQ(end.exitCode, c.code);
+    EXPECT_EQ(end.consoleLines, RuntimeErrorLine(c.code) + c.detail);
+  }
 }
 
-TEST_F(RecordFileTest, AWriteThatDoesNotFitEndsWithError101) {
-  RecordFile file = RecordFile::Create("FULL.DAT", kRecord);
+TEST_F(RecordFileTest, AnAppendThatDoesNotFitEndsWithError101AndLeavesTheFileAsItWas) {
+  WriteFileBytes("FULL.DAT", Counting(kRecord + 5));
+  RecordFile file = RecordFile::OpenForUpdate("FULL.DAT", kRecord);
+  const std::vector<std::uint8_t> records(2 * kRecord, 9);
   const ProgramEnd end = CaptureProgramEnd([&] {
-    FileSizeLimit limit(kRecord + 5);
-    file.Write(Filled(1).data());
-    file.Write(Filled(2).data());
+    FileSizeLimit limit(2 * kRecord + 5);
+    file.AppendRecords(records.data(), 2);
   });
   EXPECT_EQ(end.exitCode, 101);
   EXPECT_EQ(end.consoleLines, RuntimeErrorLine(101) + "FULL.DAT: File too large\n");
-  EXPECT_EQ(file.Position(), 1) << "the failed record does not count as written";
+  EXPECT_EQ(ReadFileBytes("FULL.DAT"), Counting(kRecord + 5)) << "cut back, the cut-short record's bytes put back";
 }
 
 TEST_F(RecordFileTest, ASeekBeforeTheFirstRecordFails) {
-  RecordFile file = RecordFile::Create("SUN.DAT", kRecord);
+  RecordFile file = RecordFile::OpenForUpdate("SUN.DAT", kRecord);
   const ProgramEnd end = CaptureProgramEnd([&] { file.Seek(-1); });
   EXPECT_EQ(end.exitCode, EINVAL);
 }
 
 TEST_F(RecordFileTest, MovingHandsTheOpenFileOver) {
-  RecordFile first = RecordFile::Create("SUN.DAT", kRecord);
-  first.Write(Filled(3).data());
+  RecordFile first = RecordFile::OpenForUpdate("SUN.DAT", kRecord);
+  first.AppendRecords(Filled(3).data(), 1);
   RecordFile second = std::move(first);
   EXPECT_FALSE(first.IsOpen());
   ASSERT_TRUE(second.IsOpen());
   EXPECT_EQ(second.Name(), "SUN.DAT");
   EXPECT_EQ(second.Position(), 1);
-  second.Write(Filled(4).data());
+  second.AppendRecords(Filled(4).data(), 1);
   second.Close();
   EXPECT_FALSE(second.IsOpen());
   EXPECT_EQ(std::filesystem::file_size("SUN.DAT"), 2 * kRecord);

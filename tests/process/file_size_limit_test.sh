@@ -1,7 +1,7 @@
 # Writes that do not fit under the file size limit end the program with run-time error 101, and
 # leave no damaged file: an image file that is being replaced keeps its old bytes, a converted
-# image is not left half written, no temporary file stays behind, and the result file keeps
-# every whole record (a part record at its end does not count and is overwritten next time).
+# image is not left half written, no temporary file stays behind, and the result file is cut
+# back to what it held before the measurement, so that it never holds half a pair.
 source "$(dirname "$0")/lib.sh"
 
 # T over an existing test image.
@@ -22,18 +22,20 @@ expect_runtime_error 101 "SUN.VLS: File too large"
 expect_names "$dir" SUN.PCX
 expect_same_bytes "$WORK/old.PCX" "$dir/SUN.PCX"
 
-# V with 85 records in SUN.DAT, 4 bytes below the limit: the first new record is cut short.
-dir=$(new_directory)
-reference=$(new_directory)
-random_file "$dir/SUN.VLS" "$VLS_BYTES"
-cp "$dir/SUN.VLS" "$reference/SUN.VLS"
+# V with 85 records in SUN.DAT, and a limit that cuts the pair short: 4 bytes above the file
+# (the first record cannot be written whole) or 20 bytes above it (the first record fits, the
+# second does not). The file comes back to its 85 records, and without the limit the next V
+# finds them and writes its pair after them.
 random_file "$WORK/records" 1020
-cp "$WORK/records" "$dir/SUN.DAT"
-run_program "$dir" '{Enter}sun{Enter}V' prlimit --fsize=1024
-expect_runtime_error 101 "SUN.DAT: File too large"
-[ "$(stat -c %s "$dir/SUN.DAT")" -eq 1024 ] || fail "SUN.DAT is $(stat -c %s "$dir/SUN.DAT") bytes"
-cmp -s -n 1020 "$WORK/records" "$dir/SUN.DAT" || fail "the old records of SUN.DAT changed"
-
-# Without the limit the next V finds 85 whole records and writes its two after them.
-expect_next_measurement_appends "$dir" "$reference" "$WORK/records"
+for limit in 1024 1040; do
+  dir=$(new_directory)
+  reference=$(new_directory)
+  random_file "$dir/SUN.VLS" "$VLS_BYTES"
+  cp "$dir/SUN.VLS" "$reference/SUN.VLS"
+  cp "$WORK/records" "$dir/SUN.DAT"
+  run_program "$dir" '{Enter}sun{Enter}V' prlimit --fsize=$limit
+  expect_runtime_error 101 "SUN.DAT: File too large"
+  expect_same_bytes "$WORK/records" "$dir/SUN.DAT"
+  expect_next_measurement_appends "$dir" "$reference" "$WORK/records"
+done
 echo "PASS"

@@ -1,7 +1,8 @@
 # On a file system that is full (a small tmpfs), writes end the program with run-time error 101
 # and leave no damaged file: an image file that is being replaced keeps its old bytes, a
 # converted image is not left half written, no temporary file stays behind, and the result
-# file keeps every whole record. Skipped where no file system can be mounted.
+# file is cut back to what it held before the measurement. Skipped where no file system can be
+# mounted.
 if [ -z "${KORVA_PRIVATE_MOUNTS:-}" ]; then
   # A mount namespace of its own, so that the tmpfs goes with the test however it ends.
   unshare --mount true 2>/dev/null || { echo "SKIP: no mount namespace of our own here"; exit 77; }
@@ -38,20 +39,23 @@ expect_names "$dir" SUN.PCX filler
 expect_same_bytes "$WORK/old.PCX" "$dir/SUN.PCX"
 rm -r "$dir"
 
-# V on a full disk, with 341 records in SUN.DAT, 4 bytes short of a whole page.
-dir=$(new_directory "$disk")
-reference=$(new_directory)
-random_file "$dir/SUN.VLS" "$VLS_BYTES"
-cp "$dir/SUN.VLS" "$reference/SUN.VLS"
-random_file "$WORK/records" 4092
-cp "$WORK/records" "$dir/SUN.DAT"
-fill_up "$dir"
-run_program "$dir" '{Enter}sun{Enter}V'
-expect_runtime_error 101 "SUN.DAT: No space left on device"
-cmp -s -n 4092 "$WORK/records" "$dir/SUN.DAT" || fail "the old records of SUN.DAT changed"
-[ "$(stat -c %s "$dir/SUN.DAT")" -lt 4104 ] || fail "a whole record was written on a full disk: $(stat -c %s "$dir/SUN.DAT") bytes"
-
-# With room again the next V finds the 341 whole records and writes its two after them.
-rm "$dir/filler"
-expect_next_measurement_appends "$dir" "$reference" "$WORK/records"
+# V on a full disk, with the result file 4 bytes short of a whole page (341 records: the first
+# record of the pair cannot be written whole) or 16 bytes short (340 records: the first record
+# fits, the second does not). The file comes back to what it held, and with room again the next
+# V finds those records and writes its pair after them.
+for size in 4092 4080; do
+  dir=$(new_directory "$disk")
+  reference=$(new_directory)
+  random_file "$dir/SUN.VLS" "$VLS_BYTES"
+  cp "$dir/SUN.VLS" "$reference/SUN.VLS"
+  random_file "$WORK/records" $size
+  cp "$WORK/records" "$dir/SUN.DAT"
+  fill_up "$dir"
+  run_program "$dir" '{Enter}sun{Enter}V'
+  expect_runtime_error 101 "SUN.DAT: No space left on device"
+  expect_same_bytes "$WORK/records" "$dir/SUN.DAT"
+  rm "$dir/filler"
+  expect_next_measurement_appends "$dir" "$reference" "$WORK/records"
+  rm -r "$dir"
+done
 echo "PASS"

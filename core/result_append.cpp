@@ -1,0 +1,37 @@
+#include "core/result_append.h"
+
+#include <unistd.h>
+
+#include "platform/durable_append.h"
+#include "platform/guarded_open.h"
+
+namespace {
+
+ResultAppendError Error(ResultAppendError::Step step, int errnoValue, const std::string& path, const std::string& reason) {
+  return {step, errnoValue, path + ": " + reason};
+}
+
+ResultAppendError::Step StepOf(AppendFailure::Step step) {
+  return step == AppendFailure::Step::Write || step == AppendFailure::Step::Sync ? ResultAppendError::Step::Write
+                                                                                 : ResultAppendError::Step::Other;
+}
+
+}  // namespace
+
+std::optional<ResultAppendError> AppendResultPair(const std::string& path, const ResultRecord& first,
+                                                  const ResultRecord& second) {
+  const GuardedOpenResult opened = OpenRegularForUpdate(path);
+  if (opened.fd < 0) return Error(ResultAppendError::Step::Open, opened.errnoValue, path, opened.reason);
+  std::optional<ResultAppendError> error;
+  if (opened.created) {
+    if (const int failure = SyncDirectoryOf(path.c_str()); failure != 0)
+      error = Error(ResultAppendError::Step::Other, failure, path, ErrnoText(failure));
+  }
+  if (!error) {
+    const auto pair = EncodeResultPair(first, second);
+    if (const auto failure = AppendRecordsDurably(opened.fd, pair.data(), pair.size(), kResultRecordBytes))
+      error = Error(StepOf(failure->step), failure->errnoValue, path, ErrnoText(failure->errnoValue));
+  }
+  ::close(opened.fd);
+  return error;
+}

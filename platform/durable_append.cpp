@@ -1,0 +1,110 @@
+#include "platform/durable_append.h"
+
+#include <cassert>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/ending_signals.h"
+
+namespace {
+
+// Takes (F_WRLCK, F_RDLCK) or lets go (F_UNLCK) the lock of the whole file held by this open file
+// description.
+int LockWholeFile(int fd, short type) {
+  struct flock lock = {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;  // to the end, however far the file grows
+  for (;;) {
+    if (::fcntl(fd, type == F_UNLCK ? F_OFD_SETLK : F_OFD_SETLKW, &lock) == 0) return 0;
+    if (errno != EINTR || EndingSignalPending()) return errno;
+  }
+}
+
+int PositionedWriteAll(int fd, const unsigned char* bytes, std::size_t size, off_t at) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t put = ::pwrite(fd, bytes + done, size - done, at + static_cast<off_t>(done));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (put == 0) return ENOSPC;
+    done += static_cast<std::size_t>(put);
+  }
+  return 0;
+}
+
+int SyncData(int fd) {
+  while (::fdatasync(fd) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+// Puts the file back as it was before the append: its old length, and the bytes of a trailing
+// part of a record that the new records went over. Nothing more can be done when this fails:
+// the caller reports the first failure.
+void CutBack(int fd, off_t length, const unsigned char* tail, std::size_t tailSize, off_t tailAt) {
+  if (::ftruncate(fd, length) != 0) return;
+  if (tailSize > 0 && PositionedWriteAll(fd, tail, tailSize, tailAt) != 0) return;
+  SyncData(fd);
+}
+
+}  // namespace
+
+int LockWholeFileShared(int fd) { return LockWholeFile(fd, F_RDLCK); }
+void UnlockWholeFile(int fd) { LockWholeFile(fd, F_UNLCK); }
+
+std::optional<AppendFailure> AppendRecordsDurably(int fd, const void* data, std::size_t size,
+                                                  std::size_t recordSize, std::int64_t* recordsAfter) {
+  assert(recordSize > 0 && size % recordSize == 0);
+  if (const int failure = LockWholeFile(fd, F_WRLCK); failure != 0) return AppendFailure{AppendFailure::Step::Lock, failure};
+  std::optional<AppendFailure> result;
+  struct stat status;
+  if (::fstat(fd, &status) != 0) {
+    result = AppendFailure{AppendFailure::Step::Size, errno};
+  } else {
+    const off_t length = status.st_size;
+    const off_t end = length - length % static_cast<off_t>(recordSize);
+    // The bytes of a cut-short record, kept to be put back should the write fail.
+    std::vector<unsigned char> tail(static_cast<std::size_t>(length - end));
+    const bool tailKept = ::pread(fd, tail.data(), tail.size(), end) == static_cast<ssize_t>(tail.size());
+    if (const int failure = PositionedWriteAll(fd, static_cast<const unsigned char*>(data), size, end); failure != 0) {
+      result = AppendFailure{AppendFailure::Step::Write, failure};
+    } else if (const int failed = SyncData(fd); failed != 0) {
+      result = AppendFailure{AppendFailure::Step::Sync, failed};
+    } else if (recordsAfter != nullptr) {
+      *recordsAfter = static_cast<std::int64_t>((end + static_cast<off_t>(size)) / static_cast<off_t>(recordSize));
+    }
+    if (result) CutBack(fd, length, tail.data(), tailKept ? tail.size() : 0, end);
+  }
+  LockWholeFile(fd, F_UNLCK);
+  return result;
+}
+
+int SyncDirectoryOf(const char* path) {
+  const std::string name = path;
+  const std::size_t slash = name.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+  int fd;
+  do {
+    fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno;
+  int failure = 0;
+  while (::fsync(fd) != 0) {
+    if (errno != EINTR) {
+      failure = errno;
+      break;
+    }
+  }
+  ::close(fd);
+  return failure;
+}

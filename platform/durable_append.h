@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+// Appending whole records to a file that other programs may append to at the same time, so that
+// the records are never written over another's, never left half written, and on the disk once
+// the call returns. It ends nothing and keeps no state: it is safe on many threads at once,
+// each with a descriptor of its own.
+
+// Why an append failed: the step and its errno.
+struct AppendFailure {
+  enum class Step { Lock, Size, Write, Sync };
+  Step step = Step::Write;
+  int errnoValue = 0;
+};
+
+// Appends the `size` bytes at `data` (whole records of `recordSize` bytes) to the regular file
+// open for writing on `fd`. Under an exclusive advisory lock of the whole file (an open file
+// description lock, so that two descriptors of one process exclude each other too) it finds
+// the file's real end, writes the bytes there with one write (where a trailing part of a
+// record ends the file, they go over it, from the end of the last whole record), and syncs the
+// file's data before the lock is let go. When the write fails or stores fewer bytes than asked,
+// or the sync fails, the file is cut back to its length and bytes before the call and the
+// failure is answered. On success `recordsAfter` (if given) receives the whole records the file
+// then holds. A lock wait that a signal interrupts is taken up again, unless the program has
+// been asked to end (ending_signals.h).
+std::optional<AppendFailure> AppendRecordsDurably(int fd, const void* data, std::size_t size,
+                                                  std::size_t recordSize, std::int64_t* recordsAfter = nullptr);
+
+// Takes a shared lock of the whole file on `fd` (waiting while an append holds it), so that
+// what is read meanwhile holds only whole appends; answers 0 or the errno. UnlockWholeFile lets
+// either lock go.
+int LockWholeFileShared(int fd);
+void UnlockWholeFile(int fd);
+
+// Makes the entry of a file just created in `path`'s directory durable: fsync of the directory.
+// Answers 0 or the errno of the failure.
+int SyncDirectoryOf(const char* path);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+// Opening files that the program writes in folders other users may write too. A symbolic link
+// that belongs to another user is never followed: in a shared folder anyone may plant a link
+// named like one of our files that points at a file of ours, and writing through it would
+// damage that file. The user's own links are followed as usual. Nothing here ends the program
+// or keeps state; it is safe on many threads at once.
+
+// The text that stands for the reason when a link of another user is refused; the error
+// number is then EACCES.
+inline constexpr const char* kStrangersLinkReason = "symbolic link of another user, not followed";
+
+struct GuardedOpenResult {
+  int fd = -1;           // open for reading and writing, or -1
+  bool created = false;  // the file did not exist and has been created empty
+  int errnoValue = 0;    // why it failed
+  std::string reason;    // the failure in words: the system's text, or kStrangersLinkReason
+};
+
+// Opens the regular file `path` for reading and writing, creating it empty (0666 less the
+// umask) when no entry of that name exists. A directory fails with EISDIR, any other kind of
+// file that is not a regular file (a named pipe, a device) with ESPIPE; a link of another user
+// with EACCES, as does a link of the user's own that another user's link stands in for by the
+// time it is opened. A dangling link is not created through: it fails with ENOENT.
+GuardedOpenResult OpenRegularForUpdate(const std::string& path);
+
+struct LinkResolution {
+  std::string path;    // the file the name stands for after the user's own links
+  int errnoValue = 0;  // why it could not be resolved: EACCES for a link of another user, ELOOP
+  std::string reason;
+};
+
+// The path of the file that `path` names once the user's own symbolic links (in its last part)
+// are followed; a name that is no link, or that does not exist, stands for itself. A link of
+// another user stops the resolution with EACCES.
+LinkResolution ResolveOwnLinks(const std::string& path);
+
+// The system's text for an error number; safe on many threads at once.
+std::string ErrnoText(int errnoValue);
