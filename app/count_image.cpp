@@ -1,9 +1,12 @@
 #include "app/count_image.h"
 
+#include <cmath>
 #include <filesystem>
 #include <new>
 
+#include "app/result_file_path.h"
 #include "app/select_image.h"
+#include "core/result_append.h"
 #include "image/image_import.h"
 #include "measure/box_counter.h"
 #include "measure/series_measurement.h"
@@ -36,6 +39,20 @@ std::string SizeText(const GreyImage& image) {
   return std::to_string(image.width) + " x " + std::to_string(image.height);
 }
 
+// Appends the two records of every consecutive pair of rasters whose counts are both above 0,
+// as the V command writes them; answers what failed, or the empty text.
+std::string AppendPairs(const std::string& path, const measure::SeriesMeasurement& m) {
+  const auto record = [](const measure::RasterSeries& r) {
+    return ResultRecord{std::log(static_cast<double>(r.raster)), std::log(static_cast<double>(r.boxes))};
+  };
+  for (std::size_t k = 1; k < m.rasters.size(); ++k) {
+    if (m.rasters[k - 1].boxes == 0 || m.rasters[k].boxes == 0) continue;
+    if (const auto error = AppendResultPair(path, record(m.rasters[k - 1]), record(m.rasters[k])))
+      return "the records could not be appended: " + error->text;
+  }
+  return {};
+}
+
 ImageOutcome CountImage(const CountOptions& o, const std::string& argument) {
   ImageOutcome outcome;
   const auto fail = [&](const std::string& why) {
@@ -66,6 +83,10 @@ ImageOutcome CountImage(const CountOptions& o, const std::string& argument) {
   counted.windowHigh = o.windowHigh;
   counted.x1 = region.x1, counted.y1 = region.y1, counted.x2 = region.x2, counted.y2 = region.y2;
   counted.measurement = measure::MeasureSeries(mask, region, PlanOf(o));
+  if (o.append) {
+    if (const std::string problem = AppendPairs(ResultFilePathFor(argument, *path), counted.measurement); !problem.empty())
+      outcome.error = argument + ": " + problem;
+  }
   outcome.output = FormatCountedImage(counted, o.format);
   outcome.counted = std::move(counted);
   return outcome;
