@@ -63,8 +63,10 @@ ImageOutcome CountImage(const CountOptions& o, const std::string& argument) {
   if (!path) return fail("no such image (no file of that path, nor NAME.VLS, NAME.PCX or NAME with an image extension)");
   ImportOutcome imported = ReadGreyImage(*path, o.mapping);
   if (!imported.image) {
-    outcome.error = imported.error;
-    return outcome;
+    // The import names the file by the path it was given; the user knows it by the argument.
+    const std::string prefix = *path + ": ";
+    const bool named = imported.error.rfind(prefix, 0) == 0;
+    return fail(named ? imported.error.substr(prefix.size()) : imported.error);
   }
   const GreyImage& grey = imported.image->grey;
   measure::Region region{1, 1, grey.width, grey.height};
