@@ -2,27 +2,39 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/ending_signals.h"
+#include "platform/guarded_open.h"
 #include "platform/posix_io.h"
 #include "platform/program_end.h"
 
 namespace {
 
-// ".NAME.XXXXXX" with every '/' of the name turned into '_', so that the temporary file is a
-// hidden entry of the current directory whatever the name holds.
-std::string TemporaryPattern(const std::string& name) {
-  std::string pattern = "." + name + ".XXXXXX";
-  std::replace(pattern.begin(), pattern.end(), '/', '_');
-  return pattern;
+// A temporary file is named ".NAME.korva-XXXXXX", the X's being mkostemp's letters and digits:
+// the marker tells it from any file of the user's, so that a stale one can be removed safely.
+constexpr std::string_view kMarker = "korva-";
+constexpr std::string_view kRandomSuffix = "XXXXXX";
+constexpr std::time_t kStaleSeconds = 60 * 60;
+
+// The folder part of a path ("" for a name in the current folder, else ending in '/') and the
+// last part.
+std::pair<std::string, std::string> SplitPath(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {"", path};
+  return {path.substr(0, slash + 1), path.substr(slash + 1)};
 }
 
 // The permissions a newly created file gets: 0666 less the umask, as open(O_CREAT) would give.
@@ -32,55 +44,108 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+// True for ".SOMETHING.EXT.korva-XXXXXX" (EXT compared without regard to case, six letters or
+// digits at the end): the name of a temporary file that a save of a file with the extension
+// `extension` (".EXT") makes.
+bool IsTemporaryName(std::string_view entry, std::string_view extension) {
+  if (extension.empty() || !entry.starts_with('.')) return false;
+  const std::size_t tail = 1 + kMarker.size() + kRandomSuffix.size();
+  if (entry.size() < 2 + extension.size() + tail) return false;
+  const std::string_view suffix = entry.substr(entry.size() - tail);
+  const std::string_view random = suffix.substr(1 + kMarker.size());
+  if (suffix[0] != '.' || !suffix.substr(1).starts_with(kMarker) ||
+      !std::all_of(random.begin(), random.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+    return false;
+  const std::string_view saved = entry.substr(1, entry.size() - 1 - tail);
+  return EqualIgnoringCase(saved.substr(saved.size() - extension.size()), extension);
+}
+
+// Removes from `folder` the temporary files of earlier saves of files with the extension of
+// `base` that belong to the user and have not changed for an hour; a save in progress changes
+// its file all the time. What cannot be removed is left.
+void RemoveStaleTemporaryFiles(const std::string& folder, const std::string& base) {
+  const std::size_t dot = base.rfind('.');
+  if (dot == std::string::npos || dot == 0) return;
+  const std::string extension = base.substr(dot);
+  DIR* directory = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (directory == nullptr) return;
+  const std::time_t now = std::time(nullptr);
+  std::vector<std::string> stale;
+  while (const dirent* entry = ::readdir(directory)) {
+    if (!IsTemporaryName(entry->d_name, extension)) continue;
+    const std::string path = folder + entry->d_name;
+    struct stat status;
+    if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid() &&
+        now - status.st_mtime > kStaleSeconds)
+      stale.push_back(path);
+  }
+  ::closedir(directory);
+  for (const std::string& path : stale) ::unlink(path.c_str());
+}
+
+// Gives the new file the owner and group of the old one. Only root may give a file away, but a
+// user may still give it one of the user's own groups; what the user may not give stays the
+// user's.
+void KeepOwner(int fd, const struct stat& old) {
+  if (old.st_uid == ::geteuid() && old.st_gid == ::getegid()) return;
+  if (::fchown(fd, old.st_uid, old.st_gid) == 0) return;
+  [[maybe_unused]] const int groupOnly = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+}
+
 }  // namespace
 
 ReplacingFile::ReplacingFile(const std::string& name) : name_(name) {
-  // The rename needs leave of the directory only; a file that may not be written must keep its
+  const LinkResolution resolved = ResolveOwnLinks(name);
+  if (resolved.errnoValue != 0) RuntimeError(resolved.errnoValue, name_ + ": " + resolved.reason);
+  target_ = resolved.path;
+  // The rename needs leave of the folder only; a file that may not be written must keep its
   // bytes all the same, as it would against a plain rewrite.
-  if (::faccessat(AT_FDCWD, name_.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
+  if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
     FailWithErrno(errno, name_, errno);
   }
-  std::string pattern = TemporaryPattern(name);
+  const auto [folder, base] = SplitPath(target_);
+  RemoveStaleTemporaryFiles(folder, base);
+  std::string pattern = folder + "." + base + "." + std::string(kMarker) + std::string(kRandomSuffix);
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   fd_ = ::mkostemp(buffer.data(), O_CLOEXEC);
   if (fd_ < 0) FailWithErrno(errno, name_, errno);
   temporaryName_ = buffer.data();
-  if (::fchmod(fd_, NewFileMode()) != 0) {
-    const int failure = errno;
-    Discard();
-    FailWithErrno(failure, name_, failure);
+
+  struct stat old;
+  mode_t mode = NewFileMode();
+  if (::stat(target_.c_str(), &old) == 0) {
+    // The owner first: a change of owner may clear the set-id bits that the mode then sets.
+    KeepOwner(fd_, old);
+    mode = old.st_mode & 07777;
   }
+  if (::fchmod(fd_, mode) != 0) DiscardAndFail(errno, errno);
 }
 
 ReplacingFile::~ReplacingFile() { Discard(); }
 
 void ReplacingFile::Write(const void* data, std::size_t size) {
   assert(fd_ >= 0);
-  if (const int failure = WriteAll(fd_, data, size); failure != 0) {
-    Discard();
-    FailWithErrno(kErrorWriteFailed, name_, failure);
-  }
+  EndIfSignalled();
+  if (const int failure = WriteAll(fd_, data, size); failure != 0) DiscardAndFail(kErrorWriteFailed, failure);
+  EndIfSignalled();
 }
 
 void ReplacingFile::Commit() {
   assert(fd_ >= 0);
   // The data must be on the disk before the new name points at it, or a crash right after the
   // rename could leave an empty file in place of the old one.
-  if (::fsync(fd_) != 0) {
-    const int failure = errno;
-    Discard();
-    FailWithErrno(kErrorWriteFailed, name_, failure);
-  }
-  if (const int failure = CloseDescriptor(std::exchange(fd_, -1)); failure != 0) {
-    Discard();
-    FailWithErrno(failure, name_, failure);
-  }
-  if (std::rename(temporaryName_.c_str(), name_.c_str()) != 0) {
-    const int failure = errno;
-    Discard();
-    FailWithErrno(failure, name_, failure);
-  }
+  if (::fsync(fd_) != 0) DiscardAndFail(kErrorWriteFailed, errno);
+  if (const int failure = CloseDescriptor(std::exchange(fd_, -1)); failure != 0) DiscardAndFail(failure, failure);
+  // The last moment at which a signal still leaves the old file in place.
+  EndIfSignalled();
+  if (std::rename(temporaryName_.c_str(), target_.c_str()) != 0) DiscardAndFail(errno, errno);
   temporaryName_.clear();
 }
 
@@ -90,4 +155,9 @@ void ReplacingFile::Discard() {
     ::unlink(temporaryName_.c_str());
     temporaryName_.clear();
   }
+}
+
+void ReplacingFile::DiscardAndFail(int code, int errnoValue) {
+  Discard();
+  FailWithErrno(code, name_, errnoValue);
 }

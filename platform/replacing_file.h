@@ -5,11 +5,20 @@
 
 // Writes a new version of a file beside it and puts it in place only when it is complete, so
 // a failed write never leaves a truncated or emptied file behind. Failures end the program
-// with their run-time error number, after the temporary file has been removed.
+// with their run-time error number, after the temporary file has been removed; so does a
+// signal that asks the program to end (ending_signals.h) while the file is being written.
+//
+// The file replaced is the one the name stands for: the name itself, or the file that the
+// user's own symbolic links lead to (the links stay as they are). A link of another user is
+// refused with error 13 (guarded_open.h). The new file keeps the old one's permissions, and its
+// owner and group where the user may give them; a new name gets the usual permissions of a new
+// file. The new file is a new entry: other hard links of the old file keep the old contents.
 class ReplacingFile {
  public:
-  // Creates a temporary file in the current directory for the file `name`. An existing file
-  // that may not be written is refused at once, with the errno of that test.
+  // Creates the temporary file ".NAME.korva-XXXXXX" in the folder of the file it replaces. An existing
+  // file that may not be written is refused at once, with the errno of that test. Temporary
+  // files of this kind (of any name with the same extension) that belong to the user and are
+  // older than an hour are what a killed save left behind: they are removed from the folder.
   explicit ReplacingFile(const std::string& name);
   // Removes the temporary file when Commit() has not run.
   ~ReplacingFile();
@@ -17,13 +26,15 @@ class ReplacingFile {
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
   void Write(const void* data, std::size_t size);
-  // Closes the temporary file and renames it over `name`.
+  // Syncs and closes the temporary file and renames it over the file it replaces.
   void Commit();
 
  private:
   void Discard();
+  [[noreturn]] void DiscardAndFail(int code, int errnoValue);
 
-  std::string name_;
+  std::string name_;    // as the user gave it, for the reports
+  std::string target_;  // the file replaced, after the user's own links
   std::string temporaryName_;
   int fd_ = -1;
 };
