@@ -163,11 +163,6 @@ void DrawFittedLine(const std::optional<FittedLine>& line) {
   gfx::SetLineStyle(gfx::LineStyle::Solid, 0, 0);
 }
 
-// Any key ends the wait; an extended key is read with both its codes.
-void WaitForAnyKey() {
-  if (ReadKey() == keys::kExtended) ReadKey();
-}
-
 }  // namespace
 
 void ShowGraph() {
@@ -193,7 +188,7 @@ void ShowGraph() {
   }
   DrawFittedLine(line);
 
-  WaitForAnyKey();
+  ReadWholeKey();  // any key ends the wait
   PutBack(diagram);
   PutBack(results);
 }

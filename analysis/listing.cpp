@@ -8,6 +8,7 @@
 #include "core/result_file.h"
 #include "platform/keyboard.h"
 #include "screen/graphics.h"
+#include "screen/layout.h"
 #include "screen/message_lines.h"
 #include "screen/text_format.h"
 
@@ -16,15 +17,17 @@ namespace {
 constexpr int kEntriesPerPage = 20;
 constexpr int kEntriesPerColumn = 5;
 constexpr int kEntryColour = 11;
+// Inside the band's frame, below the heading: where the records of a page stand.
+constexpr gfx::Box kRecordArea{kBand.x1 + 1, 395, kBand.x2 - 1, kBand.y2 - 1};
 
 void ClearBand() {
   gfx::SetFillPattern(gfx::kEmptyFill, 0);
-  gfx::Bar(0, 380, 639, 470);
+  gfx::Bar(kBand);
 }
 
 void DrawBand() {
   ClearBand();
-  gfx::Rectangle(0, 380, 639, 470);  // in the colour the command found
+  gfx::Rectangle(kBand);  // in the colour the command found
   gfx::SetColor(15);
   gfx::OutTextXY(30, 385, App().resultFileName + "(lnR,lnN)");
   gfx::OutTextXY(415, 385, "ESC , PageUp , PageDown");
@@ -34,7 +37,7 @@ void DrawBand() {
 // Shows up to 20 records from the file position on, which then stands behind the last one.
 void ShowPage() {
   gfx::SetFillPattern(gfx::kEmptyFill, 0);
-  gfx::Bar(1, 395, 638, 469);
+  gfx::Bar(kRecordArea);
   const std::vector<ResultRecord> page = ReadResultRecords(kEntriesPerPage);
   for (int k = 0; k < static_cast<int>(page.size()); ++k) {
     const ResultRecord& record = page[k];
@@ -47,10 +50,7 @@ void ShowPage() {
 // The code of the next key; for an extended key its second code. An ordinary key whose code
 // equals a scan code ('Q' is 81, 'I' is 73) therefore pages like PageDown or PageUp, as it
 // always has.
-std::uint8_t ReadListingKey() {
-  const std::uint8_t key = ReadKey();
-  return key == keys::kExtended ? ReadKey() : key;
-}
+std::uint8_t ReadListingKey() { return ReadWholeKey().code; }
 
 }  // namespace
 

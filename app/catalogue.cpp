@@ -6,17 +6,13 @@
 #include "platform/directory.h"
 #include "platform/keyboard.h"
 #include "screen/graphics.h"
+#include "screen/layout.h"
 
 namespace {
 
 constexpr int kNamesPerPage = 31;
 constexpr int kNamesPerColumn = 5;
 constexpr std::size_t kMaxNameChars = 12;
-
-// Reads one whole key: the scan code of an extended key is read and dropped with it.
-void WaitForWholeKey() {
-  if (ReadKey() == keys::kExtended) ReadKey();
-}
 
 // At most 12 characters, as an old-style name (name, dot, extension) has; bytes the font has no
 // printable glyph for are shown as '?'.
@@ -31,8 +27,8 @@ std::string ShownName(std::string_view name) {
 
 void ShowCatalogue() {
   gfx::SetFillPattern(gfx::kEmptyFill, 11);
-  gfx::Bar(0, 380, gfx::kMaxX, 470);
-  gfx::Rectangle(0, 380, gfx::kMaxX, 470);
+  gfx::Bar(kBand);
+  gfx::Rectangle(kBand);
   gfx::SetColor(15);
   gfx::OutTextXY(10, 385, "Subory");
   gfx::SetColor(12);
@@ -41,11 +37,11 @@ void ShowCatalogue() {
     // The 31st name opens a seventh column at x = 610, which runs off the screen.
     gfx::OutTextXY(10 + 100 * (i / kNamesPerColumn), 400 + 13 * (i % kNamesPerColumn), ShownName(name));
     if (++i == kNamesPerPage) {
-      WaitForWholeKey();
-      gfx::Bar(1, 381, gfx::kMaxX - 1, 469);
+      ReadWholeKey();
+      gfx::Bar(kBand.Grown(-1));
       i = 0;
     }
   }
-  WaitForWholeKey();
-  gfx::Bar(0, 380, gfx::kMaxX, 470);
+  ReadWholeKey();
+  gfx::Bar(kBand);
 }

@@ -46,8 +46,6 @@ bool RunsWithoutImage(std::uint8_t key) {
   return key == 'N' || key == 'Q' || key == 'S' || key == 'T' || key == keys::kEsc;
 }
 
-std::uint8_t UpperCase(std::uint8_t key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; }
-
 void RunCommandKey(std::uint8_t key) {
   if (!App().resultFileOpen && !RunsWithoutImage(key)) return ShowMessage("Nedefinovany subor", 500);
   for (const Command& command : kCommands) {
@@ -62,12 +60,12 @@ bool waitingForCommand = false;
 
 // Reads the key of the next command. WaitingForCommand answers true during the wait and false
 // again once it is over, also when the program ends in it.
-std::uint8_t ReadCommandKey() {
+WholeKey ReadCommandKey() {
   struct WaitMark {
     WaitMark() { waitingForCommand = true; }
     ~WaitMark() { waitingForCommand = false; }
   } mark;
-  return ReadKey();
+  return ReadWholeKey();
 }
 
 }  // namespace
@@ -76,12 +74,9 @@ bool WaitingForCommand() { return waitingForCommand; }
 
 void CommandLoop() {
   for (;;) {
-    const std::uint8_t key = ReadCommandKey();
-    if (key == keys::kExtended) {
-      ReadKey();  // extended keys are no commands: both codes are dropped
-      continue;
-    }
-    RunCommandKey(UpperCase(key));
+    const WholeKey key = ReadCommandKey();
+    if (key.extended) continue;  // extended keys are no commands
+    RunCommandKey(UpperCase(key.code));
   }
 }
 

@@ -10,6 +10,7 @@
 #include "screen/fields.h"
 #include "screen/graphics.h"
 #include "screen/image_view.h"
+#include "screen/layout.h"
 #include "screen/message_lines.h"
 #include "screen/prompts.h"
 
@@ -31,7 +32,7 @@ std::string ResultFileNameOf(std::string_view imageName) {
 void SelectImage() {
   AppState& app = App();
   gfx::SetColor(9);
-  app.imageName = ImageNameOf(PromptText(0, 340, "Nazov obrazu : "));
+  app.imageName = ImageNameOf(PromptText(kPromptAt.x, kPromptAt.y, "Nazov obrazu : "));
   // A file named only by its extension is no image of the empty name.
   const bool named = !app.imageName.empty();
   if (!named || !FindEntry(app.imageName + ".VLS")) {

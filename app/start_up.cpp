@@ -9,15 +9,13 @@
 #include "platform/keyboard.h"
 #include "platform/program_end.h"
 #include "platform/timing.h"
-#include "platform/video_memory.h"
 #include "screen/cursor.h"
 #include "screen/graphics.h"
 #include "screen/layout.h"
 
 namespace {
 
-// Starts the 640 x 480 display with its grey ramp: colour k is 4k + 3 of 63, set through the
-// register the colour is mapped to. Without a display the program ends with exit code 1.
+// Starts the 640 x 480 display with its grey ramp. Without a display the program ends with exit code 1.
 void InitDisplay() {
   const platform::DisplayOpenResult opened = platform::OpenDisplay();
   if (!opened.ok) {
@@ -26,7 +24,7 @@ void InitDisplay() {
     EndProgramWith(1, {});
   }
   gfx::ResetGraphics();
-  for (int k = 0; k < video::kColourCount; ++k) gfx::SetRGBPalette(video::kColourRegister[k], 4 * k + 3, 4 * k + 3, 4 * k + 3);
+  SetGreyPalette();
 }
 
 // Shows the title until a key is pressed, and takes the whole key, both codes of an extended
@@ -34,7 +32,7 @@ void InitDisplay() {
 void ShowTitle() {
   DrawTitleScreen();
   WaitForKeyPress();
-  while (KeyPressed()) ReadKey();
+  while (KeyPressed()) ReadWholeKey();
 }
 
 }  // namespace

@@ -9,46 +9,52 @@ namespace {
 
 constexpr std::uint64_t kPresentIntervalMs = 16;
 
+// What a backend offers; every backend offers all of it.
+struct BackendCalls {
+  DisplayOpenResult (*open)();
+  void (*close)();
+  void (*present)();
+  void (*pumpEvents)();
+  void (*waitForInput)(int timeoutMs);
+  std::uint64_t (*nowMs)();
+};
+
+constexpr BackendCalls kSdlCalls = {sdl_backend::Open,       sdl_backend::Close,        sdl_backend::Present,
+                                    sdl_backend::PumpEvents, sdl_backend::WaitForInput, sdl_backend::NowMs};
+
+constexpr BackendCalls kHeadlessCalls = {headless_backend::Open,         headless_backend::Close,
+                                         headless_backend::Present,      headless_backend::PumpEvents,
+                                         headless_backend::WaitForInput, headless_backend::NowMs};
+
 struct {
-  BackendKind kind = BackendKind::Sdl;
+  const BackendCalls* calls = &kSdlCalls;
   std::uint64_t lastPresentMs = 0;
 } backend = {};
 
 }  // namespace
 
-void SelectBackend(BackendKind kind) { backend.kind = kind; }
-BackendKind SelectedBackend() { return backend.kind; }
+void SelectBackend(BackendKind kind) { backend.calls = kind == BackendKind::Sdl ? &kSdlCalls : &kHeadlessCalls; }
 
 DisplayOpenResult OpenDisplay() {
   backend.lastPresentMs = 0;
-  return backend.kind == BackendKind::Sdl ? sdl_backend::Open() : headless_backend::Open();
+  return backend.calls->open();
 }
 
-void CloseDisplay() {
-  if (backend.kind == BackendKind::Sdl) sdl_backend::Close();
-}
+void CloseDisplay() { backend.calls->close(); }
 
 void Present() {
   backend.lastPresentMs = NowMs();
-  if (backend.kind == BackendKind::Sdl) sdl_backend::Present();
-  else headless_backend::Present();
+  backend.calls->present();
 }
 
 void PresentIfDue() {
   if (NowMs() - backend.lastPresentMs >= kPresentIntervalMs) Present();
 }
 
-void PumpEvents() {
-  if (backend.kind == BackendKind::Sdl) sdl_backend::PumpEvents();
-}
+void PumpEvents() { backend.calls->pumpEvents(); }
 
-void WaitForInput(int timeoutMs) {
-  if (backend.kind == BackendKind::Sdl) sdl_backend::WaitForInput(timeoutMs);
-  else headless_backend::WaitForInput(timeoutMs);
-}
+void WaitForInput(int timeoutMs) { backend.calls->waitForInput(timeoutMs); }
 
-std::uint64_t NowMs() {
-  return backend.kind == BackendKind::Sdl ? sdl_backend::NowMs() : headless_backend::NowMs();
-}
+std::uint64_t NowMs() { return backend.calls->nowMs(); }
 
 }  // namespace platform

@@ -17,7 +17,6 @@ struct DisplayOpenResult {
 };
 
 void SelectBackend(BackendKind kind);
-BackendKind SelectedBackend();
 
 // Opens the 640 x 480 display (the window, for SDL).
 DisplayOpenResult OpenDisplay();

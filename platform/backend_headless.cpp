@@ -18,7 +18,6 @@ struct {
   headless::WaitObserver observer;
   std::string finalScreenshot;
   std::uint64_t nowMs = 0;
-  int presents = 0;
 } run = {};
 
 void Screenshot(const std::string& path) {
@@ -40,8 +39,6 @@ bool LoadKeyScript(std::string_view script, std::string* error) {
 
 void SetFinalScreenshot(std::string path) { run.finalScreenshot = std::move(path); }
 void SetWaitObserver(WaitObserver observer) { run.observer = std::move(observer); }
-std::uint64_t VirtualNowMs() { return run.nowMs; }
-int PresentCount() { return run.presents; }
 void ResetHeadless() { run = {}; }
 
 }  // namespace headless
@@ -50,7 +47,10 @@ namespace headless_backend {
 
 platform::DisplayOpenResult Open() { return {true, {}}; }
 
-void Present() { ++run.presents; }
+// There is no window: nothing to close, to show or to pump; keys arrive when the program waits.
+void Close() {}
+void Present() {}
+void PumpEvents() {}
 
 void WaitForInput(int timeoutMs) {
   if (timeoutMs >= 0) {

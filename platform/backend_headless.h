@@ -7,7 +7,9 @@
 // The headless backend. Used only through platform/backend.h; controlled through headless.h.
 namespace headless_backend {
 platform::DisplayOpenResult Open();
+void Close();
 void Present();
+void PumpEvents();
 void WaitForInput(int timeoutMs);
 std::uint64_t NowMs();
 }  // namespace headless_backend

@@ -3,10 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <optional>
 
 #include "platform/keyboard.h"
 #include "platform/program_end.h"
+#include "platform/sdl_keys.h"
 #include "platform/video_memory.h"
 
 namespace sdl_backend {
@@ -28,44 +28,6 @@ int WindowScale() {
 
 std::string Failure(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
 
-// The extended scan code of a key that types no text, if it has one.
-std::optional<std::uint8_t> ExtendedScanCode(SDL_Scancode code, Uint16 modifiers) {
-  switch (code) {
-    case SDL_SCANCODE_F1: case SDL_SCANCODE_F2: case SDL_SCANCODE_F3: case SDL_SCANCODE_F4:
-    case SDL_SCANCODE_F5: case SDL_SCANCODE_F6: case SDL_SCANCODE_F7: case SDL_SCANCODE_F8:
-    case SDL_SCANCODE_F9: case SDL_SCANCODE_F10:
-      return static_cast<std::uint8_t>(keys::kF1 + (code - SDL_SCANCODE_F1));
-    case SDL_SCANCODE_F11: return keys::kF11;
-    case SDL_SCANCODE_F12: return keys::kF12;
-    case SDL_SCANCODE_HOME: return keys::kHome;
-    case SDL_SCANCODE_UP: return keys::kUp;
-    case SDL_SCANCODE_PAGEUP: return keys::kPageUp;
-    case SDL_SCANCODE_LEFT: return keys::kLeft;
-    case SDL_SCANCODE_RIGHT: return keys::kRight;
-    case SDL_SCANCODE_END: return keys::kEnd;
-    case SDL_SCANCODE_DOWN: return keys::kDown;
-    case SDL_SCANCODE_PAGEDOWN: return keys::kPageDown;
-    case SDL_SCANCODE_INSERT: return keys::kInsert;
-    case SDL_SCANCODE_DELETE: return keys::kDelete;
-    default: break;
-  }
-  // With NumLock off the keypad keys act as their extended twins; with it on they type digits.
-  if (modifiers & KMOD_NUM) return std::nullopt;
-  switch (code) {
-    case SDL_SCANCODE_KP_7: return keys::kHome;
-    case SDL_SCANCODE_KP_8: return keys::kUp;
-    case SDL_SCANCODE_KP_9: return keys::kPageUp;
-    case SDL_SCANCODE_KP_4: return keys::kLeft;
-    case SDL_SCANCODE_KP_6: return keys::kRight;
-    case SDL_SCANCODE_KP_1: return keys::kEnd;
-    case SDL_SCANCODE_KP_2: return keys::kDown;
-    case SDL_SCANCODE_KP_3: return keys::kPageDown;
-    case SDL_SCANCODE_KP_0: return keys::kInsert;
-    case SDL_SCANCODE_KP_PERIOD: return keys::kDelete;
-    default: return std::nullopt;
-  }
-}
-
 void ToggleFullScreen() {
   const bool full = SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_SetWindowFullscreen(sdl.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -80,17 +42,14 @@ void ShowTexture() {
 
 // Keys that type text arrive as text input; key-down events give only the keys without text.
 void HandleKeyDown(const SDL_KeyboardEvent& key) {
-  const SDL_Scancode code = key.keysym.scancode;
-  const bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
-  if (enter && (key.keysym.mod & KMOD_ALT)) {
-    if (!key.repeat) ToggleFullScreen();
-    return;
-  }
-  if (enter) return PushKeyBytes({keys::kEnter});
-  if (code == SDL_SCANCODE_ESCAPE) return PushKeyBytes({keys::kEsc});
-  if (code == SDL_SCANCODE_BACKSPACE) return PushKeyBytes({keys::kBackspace});
-  if (code == SDL_SCANCODE_TAB) return PushKeyBytes({keys::kTab});
-  if (auto scan = ExtendedScanCode(code, key.keysym.mod)) PushKeyBytes({keys::kExtended, *scan});
+  const sdl_keys::KeyDownMeaning meaning = sdl_keys::TranslateKeyDown(
+      {.scanCode = key.keysym.scancode,
+       .numLock = (key.keysym.mod & KMOD_NUM) != 0,
+       .alt = (key.keysym.mod & KMOD_ALT) != 0,
+       .repeat = key.repeat != 0});
+  if (meaning.toggleFullScreen) ToggleFullScreen();
+  if (meaning.byteCount == 1) PushKeyBytes({meaning.bytes[0]});
+  if (meaning.byteCount == 2) PushKeyBytes({meaning.bytes[0], meaning.bytes[1]});
 }
 
 void HandleText(const char* text) {

@@ -22,12 +22,6 @@ enum class WaitKind { Key, Delay };
 using WaitObserver = std::function<void(WaitKind kind, int ms)>;
 void SetWaitObserver(WaitObserver observer);
 
-// Milliseconds the virtual clock has advanced in this run.
-std::uint64_t VirtualNowMs();
-
-// Number of presents made in this run.
-int PresentCount();
-
 // Forgets the script, the observer, the screenshot file and the clock.
 void ResetHeadless();
 

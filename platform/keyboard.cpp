@@ -25,6 +25,16 @@ std::uint8_t ReadKey() {
   return key;
 }
 
+WholeKey ReadWholeKey() {
+  const std::uint8_t first = ReadKey();
+  if (first != keys::kExtended) return {false, first};
+  return {true, ReadKey()};
+}
+
+std::uint8_t UpperCase(std::uint8_t key) {
+  return key >= 'a' && key <= 'z' ? static_cast<std::uint8_t>(key - 'a' + 'A') : key;
+}
+
 bool KeyPressed() {
   platform::PumpEvents();
   return !Queue().empty();

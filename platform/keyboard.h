@@ -33,6 +33,23 @@ inline constexpr std::uint8_t kDelete = 83;
 // Takes one byte from the key queue, presenting the screen and waiting while it is empty.
 std::uint8_t ReadKey();
 
+// One key with all its bytes: an ordinary key's character code, or the scan code that follows
+// the 0 of an extended key.
+struct WholeKey {
+  bool extended = false;
+  std::uint8_t code = 0;
+
+  // True for the ordinary key with this code, never for an extended key.
+  bool Is(std::uint8_t ordinaryCode) const { return !extended && code == ordinaryCode; }
+};
+
+// Reads one key as ReadKey reads bytes: both bytes of an extended key, so that its scan code is
+// never taken for a key of its own.
+WholeKey ReadWholeKey();
+
+// The key with an ASCII lower-case letter turned into its capital; other keys as they are.
+std::uint8_t UpperCase(std::uint8_t key);
+
 // True when a key byte is waiting; pumps pending input first and consumes nothing.
 bool KeyPressed();
 

@@ -15,6 +15,7 @@
 #include "screen/fields.h"
 #include "screen/graphics.h"
 #include "screen/image_view.h"
+#include "screen/layout.h"
 #include "screen/message_lines.h"
 #include "screen/profiles.h"
 
@@ -53,21 +54,21 @@ void XorPut(int x, int y, const LineImage& image) {
 // at the cursor's own view pixel, which the two puts therefore leave as it was.
 void ToggleCrossHair() {
   const AppState& app = App();
-  XorPut(3, viewY(app.cursorY), crossHair.longHorizontal);
-  XorPut(viewX(app.cursorX), 3, crossHair.longVertical);
+  XorPut(kView.x1, viewY(app.cursorY), crossHair.longHorizontal);
+  XorPut(viewX(app.cursorX), kView.y1, crossHair.longVertical);
 }
 
 // Shows the markers of the cursor's column and row in the profile strips, or erases them.
 void ToggleMarkers() {
   const AppState& app = App();
-  XorPut(viewX(app.cursorX), 266, crossHair.shortVertical);
-  XorPut(267, viewY(app.cursorY), crossHair.shortHorizontal);
+  XorPut(viewX(app.cursorX), kRowProfileStrip.y1, crossHair.shortVertical);
+  XorPut(kColumnProfileStrip.x1, viewY(app.cursorY), crossHair.shortHorizontal);
 }
 
 // Clears both strip interiors with the current fill, which paints colour 0 on every path here.
 void ClearProfileStrips() {
-  gfx::Bar(3, 266, 258, 330);
-  gfx::Bar(267, 3, 331, 257);
+  gfx::Bar(kRowProfileStrip);
+  gfx::Bar(kColumnProfileStrip);
 }
 
 void ShowProfilesAtCursor() {
@@ -127,10 +128,10 @@ void RunCursorLoop(bool listRasters) {
     ShowProfilesAtCursor();
   }
   for (;;) {
-    const std::uint8_t key = ReadKey();
-    if (key == keys::kEnter || key == keys::kEsc) break;
-    if (key != keys::kExtended) continue;
-    const std::uint8_t scanCode = ReadKey();
+    const WholeKey key = ReadWholeKey();
+    if (key.Is(keys::kEnter) || key.Is(keys::kEsc)) break;
+    if (!key.extended) continue;
+    const std::uint8_t scanCode = key.code;
 
     ToggleCrossHair();
     if (!regionMode) ToggleMarkers();
@@ -159,8 +160,8 @@ void DrawLinesThroughCursor() {
   const AppState& app = App();
   const int x = viewX(app.cursorX);
   const int y = viewY(app.cursorY);
-  gfx::Line(3, y, 258, y);
-  gfx::Line(x, 3, x, 257);
+  gfx::Line(kView.x1, y, kView.x2, y);
+  gfx::Line(x, kView.y1, x, kView.y2);
 }
 
 }  // namespace
@@ -182,9 +183,9 @@ void ReleaseCursorImages() { crossHair = {}; }
 
 void ShowKeyHelp() {
   gfx::SetFillPattern(gfx::kSolidFill, 0);
-  gfx::Bar(0, 336, 530, 349);
+  gfx::Bar(kPromptLine);
   gfx::SetColor(kHelpColour);
-  gfx::OutTextXY(0, 340, "Home , End , PageUp , PageDown , Enter , <- , -> ,   ,");
+  gfx::OutTextXY(kPromptAt, "Home , End , PageUp , PageDown , Enter , <- , -> ,   ,");
   // Turned a quarter turn, "-" over "<" is a down arrow in the three blanks, and ">" over "-"
   // an up arrow after the last comma.
   gfx::SetTextStyle(0, gfx::TextDirection::Vertical, 1);

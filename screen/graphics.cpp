@@ -48,10 +48,22 @@ std::uint8_t* ActivePage() { return video::Vram().pages[state.activePage].data()
 
 std::uint8_t* PixelAt(Coord x, Coord y) { return ActivePage() + y * video::kWidth + x; }
 
-// Every pixel a primitive writes goes through here; only saved rectangles are put with XOR.
-inline void StorePixel(std::uint8_t& target, std::uint8_t colour, PutOp op) {
-  target = op == PutOp::Xor ? static_cast<std::uint8_t>(target ^ colour) : colour;
+// Lines, bars, text and pixels are copied onto the page; only saved rectangles are put with
+// XOR, when the caller asks for it.
+constexpr PutOp kDrawOp = PutOp::Normal;
+
+// Every pixel a drawing primitive writes goes through here, one pixel or a run of one colour
+// (the fast path of bars and large text), so copy or XOR is decided in this one place.
+// ClearDevice empties the page and draws nothing.
+inline void StoreRun(std::uint8_t* target, std::size_t count, std::uint8_t colour, PutOp op) {
+  if (op == PutOp::Xor) {
+    for (std::size_t k = 0; k < count; ++k) target[k] = static_cast<std::uint8_t>(target[k] ^ colour);
+  } else {
+    std::memset(target, colour, count);
+  }
 }
+
+inline void StorePixel(std::uint8_t& target, std::uint8_t colour, PutOp op) { StoreRun(&target, 1, colour, op); }
 
 Coord ScreenX(int x) { return Coord{x} + state.viewPort.x1; }
 Coord ScreenY(int y) { return Coord{y} + state.viewPort.y1; }
@@ -80,11 +92,11 @@ bool InClip(Coord x, Coord y) {
 // Fills a box that already lies inside the page.
 void FillBox(const PixelBox& box, std::uint8_t colour) {
   const auto width = static_cast<std::size_t>(box.x2 - box.x1 + 1);
-  for (Coord y = box.y1; y <= box.y2; ++y) std::memset(PixelAt(box.x1, y), colour, width);
+  for (Coord y = box.y1; y <= box.y2; ++y) StoreRun(PixelAt(box.x1, y), width, colour, kDrawOp);
 }
 
 void PlotClipped(Coord x, Coord y, std::uint8_t colour) {
-  if (InClip(x, y)) StorePixel(*PixelAt(x, y), colour, PutOp::Normal);
+  if (InClip(x, y)) StorePixel(*PixelAt(x, y), colour, kDrawOp);
 }
 
 void DrawScreenLine(Coord x1, Coord y1, Coord x2, Coord y2) {
@@ -96,7 +108,7 @@ void DrawScreenLine(Coord x1, Coord y1, Coord x2, Coord y2) {
   std::uint8_t* pixel = PixelAt(span->x, span->y);
   std::int64_t error = span->error;
   for (Coord step = span->first;; ++step) {
-    if ((pattern >> (15 - (step & 15))) & 1) StorePixel(*pixel, state.colour, PutOp::Normal);
+    if ((pattern >> (15 - (step & 15))) & 1) StorePixel(*pixel, state.colour, kDrawOp);
     if (step == span->last) break;
     pixel += majorStep;
     error += span->errorStep;
@@ -130,7 +142,7 @@ void DrawCell(const Glyph& cell, Coord x, Coord y, int size) {
     std::uint8_t* row = PixelAt(x, y);
     for (const std::uint8_t bits : cell) {
       for (int column = 0; column < 8; ++column) {
-        if ((bits >> (7 - column)) & 1) StorePixel(row[column], colour, PutOp::Normal);
+        if ((bits >> (7 - column)) & 1) StorePixel(row[column], colour, kDrawOp);
       }
       row += video::kWidth;
     }
@@ -177,12 +189,12 @@ void Bar(int x1, int y1, int x2, int y2) {
     const std::uint8_t bits = state.fillPattern[y & 7];
     std::uint8_t* row = PixelAt(box.x1, y);
     if (bits == 0xFF || bits == 0x00) {
-      std::memset(row, bits == 0xFF ? state.fillColour : 0, width);
+      StoreRun(row, width, bits == 0xFF ? state.fillColour : 0, kDrawOp);
       continue;
     }
     for (Coord x = box.x1; x <= box.x2; ++x) {
       const bool set = (bits >> (7 - (x & 7))) & 1;
-      StorePixel(row[x - box.x1], set ? state.fillColour : 0, PutOp::Normal);
+      StorePixel(row[x - box.x1], set ? state.fillColour : 0, kDrawOp);
     }
   }
 }

@@ -23,6 +23,18 @@ using FillPattern = std::array<std::uint8_t, 8>;
 inline constexpr FillPattern kSolidFill = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 inline constexpr FillPattern kEmptyFill = {0, 0, 0, 0, 0, 0, 0, 0};
 
+// A rectangle of the screen, both corners included.
+struct Box {
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+
+  // The box `pixels` larger on every side (smaller for a negative number).
+  constexpr Box Grown(int pixels) const { return {x1 - pixels, y1 - pixels, x2 + pixels, y2 + pixels}; }
+};
+
+struct Point {
+  int x = 0, y = 0;
+};
+
 struct ViewPort {
   int x1 = 0, y1 = 0, x2 = kMaxX, y2 = kMaxY;
   bool clip = true;
@@ -42,12 +54,14 @@ void SetFillPattern(const FillPattern& pattern, int colour);
 
 // Fills the rectangle, edges included, with the current fill; no outline.
 void Bar(int x1, int y1, int x2, int y2);
+inline void Bar(const Box& box) { Bar(box.x1, box.y1, box.x2, box.y2); }
 
 // One-pixel lines in the current colour and line style.
 void Line(int x1, int y1, int x2, int y2);
 void MoveTo(int x, int y);
 void LineTo(int x, int y);  // also moves the current position
 void Rectangle(int x1, int y1, int x2, int y2);
+inline void Rectangle(const Box& box) { Rectangle(box.x1, box.y1, box.x2, box.y2); }
 void SetLineStyle(LineStyle style, int pattern, int thickness);
 
 // A circle outline of the given radius in the current colour (always solid).
@@ -62,6 +76,7 @@ int GetPixel(int x, int y);
 // character's cell at (x, y) and each earlier one a cell lower. Size n draws each glyph pixel as
 // n x n; size 0 draws as 1. Bytes without a glyph leave their cell empty.
 void OutTextXY(int x, int y, std::string_view text);
+inline void OutTextXY(Point at, std::string_view text) { OutTextXY(at.x, at.y, text); }
 void SetTextStyle(int font, TextDirection direction, int size);
 
 // Saved rectangles: ImageSize bytes hold the rectangle; GetImage copies it from the active page;

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kPromptX = 0;
-constexpr int kPromptY = 340;
 constexpr int kHighestLevel = 255;
 
 // The colour of each brightness value: its grey inside the FilterWindow, black outside.
@@ -47,9 +45,9 @@ void DrawGrid(int raster) {
 }
 
 void FilterCommand() {
-  const int lower = PromptNumber(kPromptX, kPromptY, 0, kHighestLevel, "Uroven filtra dolna : ");
+  const int lower = PromptNumber(kPromptAt.x, kPromptAt.y, 0, kHighestLevel, "Uroven filtra dolna : ");
   if (!App().InputAccepted) return;
-  const int upper = PromptNumber(kPromptX, kPromptY, lower, kHighestLevel, "Uroven filtra horna : ");
+  const int upper = PromptNumber(kPromptAt.x, kPromptAt.y, lower, kHighestLevel, "Uroven filtra horna : ");
   if (!App().InputAccepted) return;
   App().filterLow = lower;
   App().filterHigh = upper;

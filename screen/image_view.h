@@ -1,13 +1,15 @@
 #pragma once
 
+#include "screen/layout.h"
+
 // The image view: the image store at half resolution through the brightness filter, and the
 // grids of the rasters over the Region.
 
 // The screen column and row of an image column and row (both counted from 1).
-constexpr int viewX(int column) { return (column - 1) / 2 + 3; }
-constexpr int viewY(int row) { return (row - 1) / 2 + 3; }
+constexpr int viewX(int column) { return (column - 1) / 2 + kView.x1; }
+constexpr int viewY(int row) { return (row - 1) / 2 + kView.y1; }
 
-// Redraws the whole view (x 3..258, y 3..257) from the image store through the FilterWindow.
+// Redraws the whole view (kView) from the image store through the FilterWindow.
 void DrawImage();
 
 // Draws the grid of the raster over the Region in the current colour.

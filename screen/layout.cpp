@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/video_memory.h"
 #include "screen/graphics.h"
 #include "screen/text_format.h"
 
@@ -15,12 +16,20 @@ constexpr std::array<const char*, 13> kMenuLines = {
 constexpr std::array<const char*, 7> kFieldLabels = {
     "Subor   :", "Filter  :", "Raster  :", "Riadok  :", "Stlpec  :", "Uroven  :", "Oblast  :"};
 
-// Three nested rectangles, the innermost given, each further one a pixel larger all round.
-void TripleFrame(int x1, int y1, int x2, int y2) {
-  for (int grow = 0; grow < 3; ++grow) gfx::Rectangle(x1 - grow, y1 - grow, x2 + grow, y2 + grow);
+// Three nested rectangles round the box, the innermost a pixel outside it, each further one a
+// pixel larger all round.
+void TripleFrame(const gfx::Box& box) {
+  for (int grow = 1; grow <= 3; ++grow) gfx::Rectangle(box.Grown(grow));
 }
 
 }  // namespace
+
+void SetGreyPalette() {
+  for (int k = 0; k < video::kColourCount; ++k) {
+    const int grey = 4 * k + 3;
+    gfx::SetRGBPalette(video::kColourRegister[k], grey, grey, grey);
+  }
+}
 
 void DrawTitleScreen() {
   gfx::SetColor(15);
@@ -32,9 +41,9 @@ void DrawTitleScreen() {
 
 void DrawLayout() {
   gfx::SetColor(3);
-  TripleFrame(2, 2, 259, 258);
-  TripleFrame(2, 265, 259, 331);
-  TripleFrame(266, 2, 332, 258);
+  TripleFrame(kView);
+  TripleFrame(kRowProfileStrip);
+  TripleFrame(kColumnProfileStrip);
 
   gfx::SetColor(10);
   gfx::Rectangle(540, 0, 639, 205);

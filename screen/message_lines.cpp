@@ -3,26 +3,27 @@
 #include "platform/backend.h"
 #include "platform/timing.h"
 #include "screen/graphics.h"
+#include "screen/layout.h"
 
 void ClearPromptLine() {
   gfx::SetFillPattern(gfx::kEmptyFill, 9);
-  gfx::Bar(0, 336, 530, 349);
+  gfx::Bar(kPromptLine);
 }
 
-// The message line's clearing reaches down to y = 370 and so takes the top pixel row of the
-// status text with it; the old screen did the same.
+// The message line's clearing takes the top pixel row of the status text with it, as the old
+// screen's did (see kMessageLine).
 void ShowMessage(std::string_view text, int ms) {
   gfx::SetColor(15);
-  gfx::OutTextXY(450, 360, text);
+  gfx::OutTextXY(kMessageAt, text);
   Delay(ms);
   gfx::SetFillPattern(gfx::kEmptyFill, 11);
-  gfx::Bar(445, 355, 639, 370);
+  gfx::Bar(kMessageLine);
 }
 
 void ShowStatus(std::string_view text) {
   gfx::SetFillPattern(gfx::kEmptyFill, 11);
-  gfx::Bar(445, 365, 639, 380);
+  gfx::Bar(kStatusLine);
   gfx::SetColor(15);
-  gfx::OutTextXY(450, 370, text);
+  gfx::OutTextXY(kStatusAt, text);
   platform::PresentIfDue();
 }

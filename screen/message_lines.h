@@ -4,14 +4,14 @@
 
 // The prompt line, the timed message line and the lasting status line.
 
-// Clears the prompt line (0,336)-(530,349); leaves the empty fill current.
+// Clears the prompt line (kPromptLine, screen/layout.h); leaves the empty fill current.
 void ClearPromptLine();
 
-// Writes the text at (450,360) in colour 15, waits `ms`, then clears (445,355)-(639,370).
+// Writes the text at kMessageAt in colour 15, waits `ms`, then clears kMessageLine.
 // Leaves colour 15 and the empty fill.
 void ShowMessage(std::string_view text, int ms);
 
-// Clears (445,365)-(639,380) and writes the text at (450,370) in colour 15; an empty text only
+// Clears kStatusLine and writes the text at kStatusAt in colour 15; an empty text only
 // clears. Leaves colour 15 and the empty fill. Cheap: it runs inside long computations, and
 // shows the screen there about 60 times a second.
 void ShowStatus(std::string_view text);

@@ -56,8 +56,6 @@ void ClearStartArea(int x, int y) {
   gfx::Bar(x, y - 3, x + 450, y + 9);
 }
 
-std::uint8_t UpperCase(std::uint8_t key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; }
-
 bool IsDigit(std::uint8_t key) { return key >= '0' && key <= '9'; }
 
 // The value of a string of digits, saturated just above the largest 16-bit value so that a
@@ -75,14 +73,14 @@ std::string PromptText(int x, int y, std::string_view prompt) {
   gfx::OutTextXY(x, y, prompt);
   Entry entry{x + kTextEchoOffset, y, {}};
   for (;;) {
-    const std::uint8_t key = ReadKey();
-    if (key == keys::kEnter) break;
-    if (key == keys::kExtended) {
-      if (ReadKey() == keys::kDelete) entry.EraseLast();
-    } else if (key == keys::kBackspace) {
+    const WholeKey key = ReadWholeKey();
+    if (key.Is(keys::kEnter)) break;
+    if (key.extended) {
+      if (key.code == keys::kDelete) entry.EraseLast();
+    } else if (key.code == keys::kBackspace) {
       entry.EraseLast();
     } else {
-      entry.Append(static_cast<char>(UpperCase(key)));
+      entry.Append(static_cast<char>(UpperCase(key.code)));
     }
   }
   ClearPromptLine();
@@ -97,17 +95,17 @@ int PromptNumber(int x, int y, int min, int max, std::string_view prompt) {
   gfx::SetColor(kNumberEchoColour);
   Entry entry{x + kNumberEchoOffset, y, {}};
   for (;;) {
-    const std::uint8_t key = ReadKey();
-    if (key == keys::kExtended) {
-      if (ReadKey() == keys::kDelete) {
+    const WholeKey key = ReadWholeKey();
+    if (key.extended) {
+      if (key.code == keys::kDelete) {
         entry.EraseLast();
       } else {
         ShowMessage("Nekorektny znak", kMessageMs);
       }
-    } else if (key == keys::kBackspace) {
+    } else if (key.code == keys::kBackspace) {
       entry.EraseLast();
-    } else if (IsDigit(key)) {
-      entry.Append(static_cast<char>(key));
+    } else if (IsDigit(key.code)) {
+      entry.Append(static_cast<char>(key.code));
     } else {
       break;  // Enter, and any other key, ends the entry; the key is not passed on
     }

@@ -12,6 +12,7 @@
 
 #include "core/app_state.h"
 #include "tests/support/binary_run.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/harness.h"
 #include "tests/support/pcx_writer.h"
 
@@ -19,12 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string FileBytes(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
+std::string FileBytes(const fs::path& path) { return ReadWholeFile(path.string()).value_or(""); }
 
 // The keys that move the cross-hair from one pixel to another: ten at a time with Home, End,
 // PageUp and PageDown, the rest with the arrows.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -364,6 +367,93 @@ TEST_F(GraphicsTest, DashedLineRepeatsItsGapsAndSolidLineHasNone) {
   gfx::Line(200, 60, 10, 60);  // drawn backwards, the dashes start at its own start
   EXPECT_EQ(Pixel(200, 60), 15);
   for (int x = 10; x <= 200; ++x) ASSERT_EQ(Pixel(x, 60) != 0, Pixel(210 - x, 50) != 0) << x;
+}
+
+// The pixels at (x, y), (x + dx, y + dy), ... as '#' for a lit pixel and '.' for colour 0.
+std::string Trace(int x, int y, int dx, int dy, int count) {
+  std::string trace;
+  for (int k = 0; k < count; ++k) trace += Pixel(x + k * dx, y + k * dy) != 0 ? '#' : '.';
+  return trace;
+}
+
+TEST_F(GraphicsTest, DashedLineDrawsFiveAndLeavesThreeCountedFromItsOwnStart) {
+  constexpr std::string_view kForty = "#####...#####...#####...#####...#####...";
+  struct Case {
+    int line;
+    int x1, y1, x2, y2;        // the line
+    int traceX, traceY, dx, dy;  // where the trace starts and how it steps
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      {__LINE__, 10, 50, 49, 50, 10, 50, 1, 0, kForty},
+      {__LINE__, 49, 60, 10, 60, 49, 60, -1, 0, kForty},  // backwards: dashes from its start
+      {__LINE__, 100, 10, 100, 49, 100, 10, 0, 1, kForty},
+      {__LINE__, 200, 10, 239, 49, 200, 10, 1, 1, kForty},  // diagonal: counted along x
+      // Starting three pixels left of the screen, the visible part begins at the fourth step.
+      {__LINE__, -3, 70, 36, 70, 0, 70, 1, 0, "##...#####...#####...#####...#####..."},
+  };
+  gfx::SetLineStyle(gfx::LineStyle::Dashed, 0, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    video::ResetVram();
+    gfx::Line(c.x1, c.y1, c.x2, c.y2);
+    EXPECT_EQ(Trace(c.traceX, c.traceY, c.dx, c.dy, static_cast<int>(c.expected.size())), c.expected);
+    EXPECT_EQ(Lit().size(), static_cast<std::size_t>(std::ranges::count(c.expected, '#'))) << "nothing off the line";
+  }
+}
+
+// Every drawing primitive copies its colour over what is there, on its general path and on its
+// fast ones (solid rows of bars, whole glyphs, large text): over colour 5, colour 9 must stay 9
+// and never become 5 XOR 9.
+TEST_F(GraphicsTest, EveryPrimitiveCopiesItsColourOverThePage) {
+  struct Case {
+    int line;
+    const char* what;
+    std::function<void()> draw;
+  };
+  const Case cases[] = {
+      {__LINE__, "pixel", [] { gfx::PutPixel(20, 20, 9); }},
+      {__LINE__, "solid line", [] { gfx::Line(10, 10, 300, 200); }},
+      {__LINE__, "dashed line", [] {
+         gfx::SetLineStyle(gfx::LineStyle::Dashed, 0, 0);
+         gfx::Line(10, 10, 300, 10);
+       }},
+      {__LINE__, "circle", [] { gfx::Circle(100, 100, 30); }},
+      {__LINE__, "solid bar", [] {
+         gfx::SetFillPattern(gfx::kSolidFill, 9);
+         gfx::Bar(10, 10, 200, 100);
+       }},
+      {__LINE__, "patterned bar", [] {
+         gfx::SetFillPattern({0xAA, 0x55, 0xFF, 0, 0xAA, 0x55, 0xFF, 0}, 9);
+         gfx::Bar(10, 10, 200, 100);
+       }},
+      {__LINE__, "text", [] { gfx::OutTextXY(10, 10, "Obraz 1234"); }},
+      {__LINE__, "text cut by the edge", [] { gfx::OutTextXY(620, 10, "Obraz"); }},
+      {__LINE__, "large text", [] {
+         gfx::SetTextStyle(0, gfx::TextDirection::Horizontal, 3);
+         gfx::OutTextXY(10, 10, "Obraz");
+       }},
+      {__LINE__, "vertical text", [] {
+         gfx::SetTextStyle(0, gfx::TextDirection::Vertical, 1);
+         gfx::OutTextXY(10, 10, "Obraz");
+       }},
+      {__LINE__, "saved rectangle put normally", [] {
+         std::vector<std::uint8_t> saved(gfx::ImageSize(0, 0, 9, 9));
+         gfx::GetImage(0, 0, 9, 9, saved.data());
+         for (std::size_t k = 4; k < saved.size(); ++k) saved[k] = 9;
+         gfx::PutImage(50, 50, saved.data(), gfx::PutOp::Normal);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "row of line " << c.line << ": " << c.what);
+    gfx::ResetGraphics();
+    video::Page& page = video::Vram().pages[0];
+    page.fill(5);
+    gfx::SetColor(9);
+    c.draw();
+    EXPECT_GT(std::ranges::count(page, 9), 0) << "the primitive drew";
+    EXPECT_EQ(std::ranges::count(page, 5 ^ 9), 0) << "a pixel was XORed";
+  }
 }
 
 // The pixels of the true line on the screen: each step i along the longer axis lies

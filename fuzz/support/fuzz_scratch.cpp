@@ -1,61 +1,32 @@
 #include "fuzz/support/fuzz_scratch.h"
 
-#include <unistd.h>
-
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "fuzz/support/fuzz_check.h"
+#include "tests/support/file_bytes.h"
 
 namespace fs = std::filesystem;
 
-FuzzScratch::FuzzScratch() {
-  std::string pattern = (fs::temp_directory_path() / "korva-fuzz-XXXXXX").string();
-  Require(mkdtemp(pattern.data()) != nullptr, "the scratch directory can be made");
-  base_ = pattern;
-  work_ = base_ + "/work";
-  fs::create_directory(work_);
-}
-
-FuzzScratch::~FuzzScratch() {
-  std::error_code ignored;
-  fs::remove_all(base_, ignored);
+FuzzScratch::FuzzScratch() : base_("korva-fuzz"), work_(base_.Path() + "/work") {
+  Require(fs::create_directory(work_), "the working directory can be made");
 }
 
 void FuzzScratch::WriteFile(const std::string& name, std::string_view bytes) const {
-  std::ofstream file(work_ + "/" + name, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  Require(file.good(), "a scratch file can be written");
+  Require(WriteWholeFile(work_ + "/" + name, bytes), "a scratch file can be written");
 }
 
 std::string FuzzScratch::ReadFile(const std::string& name) const {
-  std::ifstream file(work_ + "/" + name, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
+  return ReadWholeFile(work_ + "/" + name).value_or("");
 }
 
-std::vector<std::string> FuzzScratch::Entries() const {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(work_)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+std::vector<std::string> FuzzScratch::Entries() const { return EntryNames(work_); }
 
-bool FuzzScratch::NothingBesideWork() const {
-  for (const auto& entry : fs::directory_iterator(base_))
-    if (entry.path() != fs::path(work_)) return false;
-  return true;
-}
+bool FuzzScratch::NothingBesideWork() const { return EntryNames(base_.Path()) == std::vector<std::string>{"work"}; }
 
-ScratchVisit::ScratchVisit(const FuzzScratch& scratch) : previous_(fs::current_path().string()) {
-  for (const auto& entry : fs::directory_iterator(scratch.WorkPath())) fs::remove_all(entry.path());
-  fs::current_path(scratch.WorkPath());
+const std::string& FuzzScratch::EmptyWork() const {
+  for (const auto& entry : fs::directory_iterator(work_)) fs::remove_all(entry.path());
+  return work_;
 }
-
-ScratchVisit::~ScratchVisit() { fs::current_path(previous_); }
 
 void KeepArtifactsInStartDirectory(int* argc, char*** argv) {
   const std::string_view flags[] = {"-artifact_prefix=", "-exact_artifact_path="};

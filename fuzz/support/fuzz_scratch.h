@@ -4,13 +4,14 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/temporary_directory.h"
+
 // The directory a fuzz target works in: a fresh temporary directory with one subdirectory,
 // "work", where the program runs. The program must create nothing beside "work", so an escape
 // through a relative name shows in the parent. The whole tree goes when the object does.
 class FuzzScratch {
  public:
   FuzzScratch();
-  ~FuzzScratch();
   FuzzScratch(const FuzzScratch&) = delete;
   FuzzScratch& operator=(const FuzzScratch&) = delete;
 
@@ -23,10 +24,11 @@ class FuzzScratch {
   // True when the parent holds nothing but the working directory.
   bool NothingBesideWork() const;
 
-  const std::string& WorkPath() const { return work_; }
+  // Removes everything from the working directory; answers its path.
+  const std::string& EmptyWork() const;
 
  private:
-  std::string base_;
+  ScratchFolder base_;
   std::string work_;
 };
 
@@ -35,13 +37,12 @@ class FuzzScratch {
 // that libFuzzer finds its corpus where it left it.
 class ScratchVisit {
  public:
-  explicit ScratchVisit(const FuzzScratch& scratch);
-  ~ScratchVisit();
+  explicit ScratchVisit(const FuzzScratch& scratch) : current_(scratch.EmptyWork()) {}
   ScratchVisit(const ScratchVisit&) = delete;
   ScratchVisit& operator=(const ScratchVisit&) = delete;
 
  private:
-  std::string previous_;
+  CurrentDirectory current_;
 };
 
 // For LLVMFuzzerInitialize: unless the command line names where crash files go, they go to the

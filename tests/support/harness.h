@@ -1,23 +1,33 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/headless.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/headless_display.h"
+#include "tests/support/screen_pixels.h"
 #include "tests/support/temporary_directory.h"
 
-// Test support: scratch directories, whole-program runs on the headless backend, and reading
-// the visible page.
+// Test support for GoogleTest tests: scratch directories, whole-program runs on the headless
+// backend, and reading the visible page. What goes wrong in the support itself (a key script
+// that does not parse, a file that cannot be written) fails the test. Defined here, in the
+// header, so that the support library itself needs no GoogleTest.
 
 // A fresh temporary directory that is the current directory while the object lives.
 class ScratchDirectory {
  public:
-
   const std::string& Path() const { return directory_.Path(); }
   // Writes a file in the directory.
-  void WriteFile(const std::string& name, std::string_view bytes) const;
-  std::string ReadFile(const std::string& name) const;
-  bool Exists(const std::string& name) const;
+  void WriteFile(const std::string& name, std::string_view bytes) const {
+    ASSERT_TRUE(WriteWholeFile(Path() + "/" + name, bytes)) << name;
+  }
+  // The file's whole content; empty when it cannot be read.
+  std::string ReadFile(const std::string& name) const { return ReadWholeFile(Path() + "/" + name).value_or(""); }
+  bool Exists(const std::string& name) const { return EntryExists(Path() + "/" + name); }
 
  private:
   TemporaryDirectory directory_;
@@ -29,27 +39,24 @@ struct ScriptRun {
 };
 
 // Runs the whole program headless on the key script; the observer sees every wait. A script
-// that is not valid fails the test.
-ScriptRun RunScript(std::string_view script, headless::WaitObserver observer = {});
+// that is not valid fails the test and runs nothing.
+inline ScriptRun RunScript(std::string_view script, headless::WaitObserver observer = {}) {
+  ProgramEnd end{-1, {}};
+  std::string error;
+  if (!RunHeadlessProgram(script, std::move(observer), &end, &error)) ADD_FAILURE() << "bad key script: " << error;
+  return {end.exitCode, end.consoleLines};
+}
 
 // A headless display for tests of single procedures: the program is reset, the display open
 // with the grey palette, the image store reserved, and the keys of `script` ready to be read.
 // Reading past the script's end ends the program (ProgramEnd is thrown).
 class HeadlessSession {
  public:
-  explicit HeadlessSession(std::string_view script = {});
-  ~HeadlessSession();
+  explicit HeadlessSession(std::string_view script = {}) {
+    std::string error;
+    if (!StartHeadlessDisplay(script, &error)) ADD_FAILURE() << "bad key script: " << error;
+  }
+  ~HeadlessSession() { StopHeadlessDisplay(); }
   HeadlessSession(const HeadlessSession&) = delete;
   HeadlessSession& operator=(const HeadlessSession&) = delete;
 };
-
-// The colour index at (x, y) of the visible page.
-int Pixel(int x, int y);
-// How many pixels of the rectangle (corners included) have the colour.
-int CountColour(int x1, int y1, int x2, int y2, int colour);
-// True when every pixel of the rectangle has the colour.
-bool AllColour(int x1, int y1, int x2, int y2, int colour);
-// Empty when the horizontal size-1 text stands at (x, y) in the colour: every glyph pixel in
-// the colour and no other pixel of its cells in it. Otherwise a description of the first
-// mismatch.
-std::string TextMismatch(int x, int y, std::string_view text, int colour);

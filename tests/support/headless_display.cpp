@@ -1,11 +1,12 @@
 #include "tests/support/headless_display.h"
 
+#include <utility>
+
 #include "app/program.h"
 #include "image/image_store.h"
 #include "platform/backend.h"
-#include "platform/headless.h"
-#include "platform/video_memory.h"
 #include "screen/graphics.h"
+#include "screen/layout.h"
 
 bool PrepareHeadlessRun(std::string_view script, std::string* error) {
   ResetProgram();
@@ -18,7 +19,7 @@ bool StartHeadlessDisplay(std::string_view script, std::string* error) {
   const bool loaded = PrepareHeadlessRun(script, error);
   platform::OpenDisplay();
   gfx::ResetGraphics();
-  for (int k = 0; k < video::kColourCount; ++k) gfx::SetRGBPalette(video::kColourRegister[k], 4 * k + 3, 4 * k + 3, 4 * k + 3);
+  SetGreyPalette();
   ReserveImageStore();
   return loaded;
 }
@@ -27,4 +28,12 @@ void StopHeadlessDisplay() {
   ProgramEnd end;
   ShutDownProgram(&end);
   headless::ResetHeadless();
+}
+
+bool RunHeadlessProgram(std::string_view script, headless::WaitObserver observer, ProgramEnd* end, std::string* error) {
+  if (!PrepareHeadlessRun(script, error)) return false;
+  headless::SetWaitObserver(std::move(observer));
+  *end = RunProgram();
+  headless::ResetHeadless();
+  return true;
 }

@@ -1,6 +1,6 @@
 #include "tests/support/message_log.h"
 
-#include "tests/support/harness.h"
+#include "tests/support/screen_pixels.h"
 
 namespace {
 

@@ -2,20 +2,31 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
-TemporaryDirectory::TemporaryDirectory() {
-  previous_ = std::filesystem::current_path().string();
-  std::string pattern = (std::filesystem::temp_directory_path() / "korva-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) std::abort();
+namespace fs = std::filesystem;
+
+ScratchFolder::ScratchFolder(const std::string& prefix) {
+  std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    std::fprintf(stderr, "cannot make a scratch directory %s: %s\n", pattern.c_str(), std::strerror(errno));
+    std::abort();
+  }
   path_ = pattern;
-  std::filesystem::current_path(path_);
 }
 
-TemporaryDirectory::~TemporaryDirectory() {
-  std::filesystem::current_path(previous_);
+ScratchFolder::~ScratchFolder() {
   std::error_code ignored;
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
-  std::filesystem::remove_all(path_, ignored);
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+  fs::remove_all(path_, ignored);
 }
+
+CurrentDirectory::CurrentDirectory(const std::string& path) : previous_(fs::current_path().string()) {
+  fs::current_path(path);
+}
+
+CurrentDirectory::~CurrentDirectory() { fs::current_path(previous_); }
