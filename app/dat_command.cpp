@@ -1,18 +1,14 @@
 #include "app/dat_command.h"
 
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "app/argument_parser.h"
 #include "app/output_format.h"
 #include "app/output_text.h"
+#include "app/whole_file.h"
 #include "core/result_records.h"
 
 namespace {
@@ -25,23 +21,6 @@ constexpr const char* kDatHelp =
     "error, and in json as torn_bytes.\n"
     "  --format text|csv|json  output (default text)\n"
     "Exit codes: 0 done, 1 the file cannot be read, 2 bad usage.\n";
-
-// The bytes of the file, or what kept them from being read.
-std::string ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::strerror(errno);
-  std::string problem;
-  std::uint8_t block[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(fd, block, sizeof block);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) problem = std::strerror(errno);
-    if (got <= 0) break;
-    bytes->insert(bytes->end(), block, block + got);
-  }
-  ::close(fd);
-  return problem;
-}
 
 // exp(value) rounded to the nearest whole number, halves away from zero, in full.
 std::string RoundedExponential(double value) {
