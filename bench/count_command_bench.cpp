@@ -1,0 +1,167 @@
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/count_image.h"
+#include "app/count_options.h"
+#include "app/ordered_jobs.h"
+#include "measure/box_counter.h"
+#include "measure/series_measurement.h"
+
+// The count command's work: every origin of the rasters 2..64 on a 512 x 510 and a
+// 4096 x 4096 sunspot, and 64 images on one thread against all cores.
+// bench/compare_count_command.py runs these beside the numpy count of the same grids.
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr measure::BrightnessWindow kWindow{20, 150};
+const std::vector<int> kRasters = {64, 32, 16, 8, 4, 2};
+
+// A sunspot-like picture in integers: a dark umbra and a penumbra with ragged edges at 45 % /
+// 55 % of the frame, over a grainy photosphere. `seed` moves the spot and the grain.
+std::vector<std::uint8_t> SpotPicture(int width, int height, std::uint32_t seed) {
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height);
+  std::uint32_t state = 2463534242u + seed * 7919u;
+  const auto next = [&] {
+    state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+    return state;
+  };
+  const std::int64_t cx = width * 45 / 100 + seed % 17, cy = height * 55 / 100 + seed % 13;
+  const std::int64_t unit = std::min(width, height) / 6;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::int64_t d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+      const std::uint32_t grain = next() % 100;
+      const std::int64_t umbra = unit * (60 + grain / 10) / 100, penumbra = unit * (120 + grain * 3 / 10) / 100;
+      pixels[static_cast<std::size_t>(y) * width + x] =
+          static_cast<std::uint8_t>(d2 < umbra * umbra ? 15 : d2 < penumbra * penumbra ? 100 : 180 + grain * 2 / 5);
+    }
+  return pixels;
+}
+
+// A folder of image files that lives as long as the benchmark run.
+class ImageFolder {
+ public:
+  ImageFolder() {
+    char pattern[] = "/tmp/korva_count_bench.XXXXXX";
+    path_ = ::mkdtemp(pattern) ? pattern : fs::temp_directory_path() / "korva_count_bench";
+    fs::create_directories(path_);
+  }
+  ~ImageFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+
+  // The PGM file of the picture, written once. With KORVA_BENCH_IMAGES set the raw bytes go
+  // there too, named NAME.gray, for the numpy side of the comparison.
+  std::string Pgm(const std::string& name, int width, int height, std::uint32_t seed) {
+    const fs::path file = path_ / (name + ".pgm");
+    if (!fs::exists(file)) {
+      const std::vector<std::uint8_t> pixels = SpotPicture(width, height, seed);
+      std::ofstream out(file, std::ios::binary);
+      out << "P5\n" << width << " " << height << "\n255\n";
+      out.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+      if (const char* raw = std::getenv("KORVA_BENCH_IMAGES"))
+        std::ofstream(fs::path(raw) / (name + ".gray"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+    }
+    return file.string();
+  }
+
+ private:
+  fs::path path_;
+};
+
+ImageFolder& Images() {
+  static ImageFolder folder;
+  return folder;
+}
+
+std::string SizeName(int width, int height) { return "spot_" + std::to_string(width) + "x" + std::to_string(height); }
+
+CountOptions EveryOriginOptions() {
+  CountOptions options;
+  options.windowLow = kWindow.low;
+  options.windowHigh = kWindow.high;
+  options.rasters = kRasters;
+  options.origins = OriginMode::All;
+  options.format = OutputFormat::Csv;
+  return options;
+}
+
+// The counting itself, as numpy's run does it: the window's mask, then every origin of every
+// raster, and the fits at every origin.
+void BM_CountEveryOrigin(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+  Images().Pgm(SizeName(width, height), width, height, 0);
+  const std::vector<std::uint8_t> pixels = SpotPicture(width, height, 0);
+  const measure::GreyView view{pixels.data(), width, height, width};
+  const measure::SeriesPlan plan{kRasters, measure::OriginPlan::All, 0};
+  measure::SeriesMeasurement m;
+  for (auto _ : state) {
+    const measure::WindowMask mask = measure::WindowMask::Build(view, kWindow);
+    m = measure::MeasureSeries(mask, {1, 1, width, height}, plan);
+    benchmark::DoNotOptimize(m);
+  }
+  state.counters["origins"] = static_cast<double>(m.origins);
+  state.counters["d_mean"] = *m.dimensionOverOrigins.mean;
+  state.counters["n_min_2"] = static_cast<double>(m.rasters.back().boxes);
+  state.SetItemsProcessed(state.iterations() * width * height);
+}
+BENCHMARK(BM_CountEveryOrigin)->Args({512, 510})->Args({4096, 4096})->Unit(benchmark::kMillisecond);
+
+// One image of `count --origins all --rasters 2..64` as the command does it: the file read and
+// mapped, counted, fitted and written as CSV.
+void BM_CountImageFileEveryOrigin(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+  const std::string file = Images().Pgm(SizeName(width, height), width, height, 0);
+  const CountOptions options = EveryOriginOptions();
+  for (auto _ : state) {
+    ImageOutcome outcome = CountImageFile(options, file);
+    if (!outcome.error.empty()) state.SkipWithError(outcome.error.c_str());
+    benchmark::DoNotOptimize(outcome);
+  }
+}
+BENCHMARK(BM_CountImageFileEveryOrigin)->Args({512, 510})->Args({4096, 4096})->Unit(benchmark::kMillisecond);
+
+// 64 images of 512 x 510 through the job pool, on one thread and on every core, each run timed;
+// the counters give both times and the speed-up.
+void BM_JobsOverImages(benchmark::State& state) {
+  constexpr int kImages = 64;
+  std::vector<std::string> files;
+  for (int k = 0; k < kImages; ++k) files.push_back(Images().Pgm("jobs_" + std::to_string(k), 512, 510, static_cast<std::uint32_t>(k)));
+  const CountOptions options = EveryOriginOptions();
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const auto run = [&](int threads) {
+    const auto start = std::chrono::steady_clock::now();
+    std::size_t failed = 0;
+    RunInOrder<ImageOutcome>(
+        files.size(), threads, [&](std::size_t i) { return CountImageFile(options, files[i]); },
+        [&](std::size_t, ImageOutcome& outcome) { failed += !outcome.error.empty(); }, [](std::size_t) {});
+    if (failed > 0) state.SkipWithError("an image failed");
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  double one = 0, all = 0;
+  for (auto _ : state) {
+    one += run(1);
+    all += run(cores);
+  }
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["one_thread_ms"] = 1000 * one / iterations;
+  state.counters["all_cores_ms"] = 1000 * all / iterations;
+  state.counters["threads"] = cores;
+  state.counters["speedup"] = one / all;
+}
+BENCHMARK(BM_JobsOverImages)->Unit(benchmark::kMillisecond);
+
+}  // namespace
