@@ -11,9 +11,9 @@
 
 namespace {
 
-// Image columns counted between two looks at the status line and the clock: a few slices
-// across the image, each a few microseconds of work.
-constexpr int kSliceImageColumns = 64;
+// Pixels counted between two looks at the status line and the clock: a few slices across the
+// image, each some microseconds of work (a fraction of a frame even on a slow machine).
+constexpr int kSlicePixels = 1 << 16;
 
 measure::Region CurrentRegion() {
   const AppState& app = App();
@@ -40,7 +40,8 @@ std::int32_t CountBoxes(const measure::WindowMask& mask, int raster, const Count
   assert(raster >= 1);
   const measure::Region region = CurrentRegion();
   const BoxGrid grid = BoxGridFor(raster);
-  const int slice = std::max(1, kSliceImageColumns / raster);
+  const std::int64_t columnPixels = std::max<std::int64_t>(1, std::int64_t{grid.rows} * raster * raster);
+  const int slice = static_cast<int>(std::max<std::int64_t>(1, kSlicePixels / columnPixels));
   std::int64_t count = 0;
   FlickerLeft shown = FlickerLeft::Nothing;
   for (int first = 0; first < grid.columns; first += slice) {

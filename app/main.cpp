@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -5,6 +6,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/command_line.h"
@@ -23,31 +25,66 @@ constexpr const char* kUsage =
     "                                        program ends cleanly and the screen is written\n"
     "                                        to FILE.png\n"
     "       korvalumetrika --help\n"
+    "Images and result files (.DAT) are read and written in the current directory (or IMAGE's).\n"
+    "Keys: F filter, J profiles, L listing, S images, G graph, N new image, R rasters, O region,"
+    " V count, Z A grids, P redraw, T test image, Q Esc quit\n"
     "Key scripts: printable characters type themselves; {Enter} {Esc} {Backspace} {Tab}\n"
     "{Del} {Ins} {Home} {End} {PgUp} {PgDn} {Up} {Down} {Left} {Right} {F1}..{F12},\n"
-    "{Byte N}, {Ext N}, {{ for '{'; {Screenshot FILE.png} writes the screen when the program\n"
-    "next waits for a key. Line breaks and lines starting with '#' are ignored.\n"
+    "{Byte N}, {Ext N}, {{ for '{'; {Click X,Y} is a left click at pixel (X, Y) of the 640 x 480\n"
+    "screen, seen only by J and O; {Screenshot FILE.png} writes the screen when the program\n"
+    "next waits for a key (one that cannot be written ends the run with exit code 1). Line\n"
+    "breaks and lines starting with '#' are ignored.\n"
     "IMAGE: the program works in the image's folder and selects it as if its name had\n"
     "been typed at the first prompt.\n";
 
 struct Arguments {
+  bool help = false;
   bool headless = false;
   std::string keysFile;
   std::string screenshotFile;
   std::string image;
 };
 
-bool ParseArguments(int argc, char** argv, Arguments* arguments) {
+// The options of the window program and of the headless driver: a flag, or an option that
+// takes the next argument as its value.
+struct Option {
+  std::string_view name;
+  bool Arguments::*flag;
+  std::string Arguments::*value;
+};
+constexpr Option kOptions[] = {
+    {"--help", &Arguments::help, nullptr},
+    {"--headless", &Arguments::headless, nullptr},
+    {"--keys", nullptr, &Arguments::keysFile},
+    {"--screenshot", nullptr, &Arguments::screenshotFile},
+};
+
+// Fills `arguments`; returns what is wrong with them, or nothing.
+std::string ParseArguments(int argc, char** argv, Arguments* arguments) {
   for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (argument == "--headless") arguments->headless = true;
-    else if (argument == "--keys" && i + 1 < argc) arguments->keysFile = argv[++i];
-    else if (argument == "--screenshot" && i + 1 < argc) arguments->screenshotFile = argv[++i];
-    else if (argument.rfind("-", 0) != 0 && arguments->image.empty()) arguments->image = argument;
-    else return false;
+    const std::string_view argument = argv[i];
+    const auto option = std::find_if(std::begin(kOptions), std::end(kOptions),
+                                     [&](const Option& o) { return o.name == argument; });
+    if (option == std::end(kOptions)) {
+      const bool looksLikeOption = argument.starts_with("-") && argument != "-";
+      if (looksLikeOption) return "unknown option " + std::string(argument);
+      if (!arguments->image.empty()) return "unexpected argument " + std::string(argument);
+      arguments->image = argument;  // the one IMAGE
+      continue;
+    }
+    if (option->flag != nullptr) {
+      arguments->*option->flag = true;
+    } else if (i + 1 < argc) {
+      arguments->*option->value = argv[++i];
+    } else {
+      return "option " + std::string(argument) + " needs a value";
+    }
   }
-  return arguments->headless ? !arguments->keysFile.empty()
-                             : arguments->keysFile.empty() && arguments->screenshotFile.empty();
+  if (arguments->help) return {};
+  if (arguments->headless && arguments->keysFile.empty()) return "--headless needs --keys FILE";
+  if (!arguments->headless && !(arguments->keysFile.empty() && arguments->screenshotFile.empty()))
+    return "--keys and --screenshot need --headless";
+  return {};
 }
 
 bool LoadScriptFile(const std::string& path) {
@@ -73,28 +110,28 @@ int main(int argc, char** argv) {
     if (const CommandLineCommand* command = FindCommandLineCommand(argv[1]))
       return command->run(std::vector<std::string>(argv + 2, argv + argc));
   }
-  if (argc == 2 && std::string(argv[1]) == "--help") {
+  Arguments arguments;
+  if (const std::string mistake = ParseArguments(argc, argv, &arguments); !mistake.empty()) {
+    std::cerr << "korvalumetrika: " << mistake << "\n" << kUsage;
+    return 2;
+  }
+  if (arguments.help) {
     std::cout << kUsage;
     return 0;
-  }
-  Arguments arguments;
-  if (!ParseArguments(argc, argv, &arguments)) {
-    std::cerr << kUsage;
-    return 2;
   }
   // A file that reaches its size limit must fail its write, which the program reports, rather
   // than kill the process.
   std::signal(SIGXFSZ, SIG_IGN);
   if (arguments.headless) {
     platform::SelectBackend(platform::BackendKind::Headless);
-    if (!LoadScriptFile(arguments.keysFile)) return 2;
+    if (!LoadScriptFile(arguments.keysFile)) return 1;
     // Named from where the program was started, even when it then works in the image's folder.
     headless::SetFinalScreenshot(arguments.screenshotFile.empty() ? "" : std::filesystem::absolute(arguments.screenshotFile).string());
   }
   std::string imageProblem;
   if (!arguments.image.empty() && !StartWithImage(arguments.image, &imageProblem)) {
     std::cerr << "korvalumetrika: " << imageProblem << "\n";
-    return 2;
+    return 1;
   }
   const ProgramEnd end = RunProgram();
   std::cerr << end.consoleLines << std::flush;

@@ -1,8 +1,10 @@
 // Arbitrary bytes, header and data, as the PCX file of the image "F", through the import.
-// A clean end is a conversion, a refusal of the format, or a run-time error report for a file
+// A clean end is a conversion, a refusal of the format (not one plane of 8-bit pixels, or an
+// encoding other than 0 and 1), or a run-time error report for a file
 // that ends too soon. Which of them it must be, and the exact image a conversion gives, follow
 // from the format's rules, decoded here independently of the import.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -38,16 +40,37 @@ std::size_t VlsOffset(int column, int row) {
                                   (right ? column - kQuadrantColumns : column) - 1);
 }
 
+// The brightness of each byte value: the byte itself, unless the file ends in a palette (the
+// byte 12 and 256 RGB entries, after the header) that is not the grey ramp; then the entry's
+// grey, its common value when r = g = b, else 0.299 r + 0.587 g + 0.114 b rounded.
+std::array<char, 256> BrightnessTable(std::string_view file) {
+  std::array<char, 256> table;
+  for (int k = 0; k < 256; ++k) table[k] = static_cast<char>(k);
+  if (file.size() < kHeaderBytes + 769 || file[file.size() - 769] != 12) return table;
+  std::array<char, 256> grey;
+  bool ramp = true;
+  for (int k = 0; k < 256; ++k) {
+    const auto entry = [&](int c) { return static_cast<std::uint8_t>(file[file.size() - 768 + 3 * k + c]); };
+    ramp = ramp && entry(0) == k && entry(1) == k && entry(2) == k;
+    const bool plain = entry(0) == entry(1) && entry(1) == entry(2);
+    grey[k] = static_cast<char>(plain ? entry(0) : static_cast<int>(0.299 * entry(0) + 0.587 * entry(1) + 0.114 * entry(2) + 0.5));
+  }
+  return ramp ? table : grey;
+}
+
 // The VLS file the import must write for the file, decoded here from the format's rules
-// alone; empty when the file ends before the last row its header announces. A byte of 192 or
-// less is one pixel, a byte b above it a run of b - 192 pixels of the next byte, cut at the end
-// of the row; a row holds bytesPerLine pixels. The store keeps the first columns of each of
-// its rows, as many as the picture is wide and the rows are long, and is 0 elsewhere.
+// alone; empty when the file ends before the last row its header announces. Encoding 1: a byte
+// of 192 or less is one pixel, a byte b above it a run of b - 192 pixels of the next byte, cut
+// at the end of the row; encoding 0: every byte is a pixel. A row holds bytesPerLine pixels.
+// The store keeps the first columns of each of its rows, as many as the picture is wide and the
+// rows are long, through the brightness table, and is 0 elsewhere.
 std::optional<std::string> ExpectedVls(std::string_view file) {
   const int width = Extent(Int16At(file, 4), Int16At(file, 8));
   const int height = Extent(Int16At(file, 6), Int16At(file, 10));
   const int bytesPerLine = Int16At(file, 66);
   const int storedColumns = std::min({width, bytesPerLine, kImageColumns});
+  const bool runs = file[2] == 1;
+  const std::array<char, 256> brightness = BrightnessTable(file);
   std::string vls(kVlsBytes, '\0');
   std::size_t next = kHeaderBytes;
   for (int row = 1; row <= height; ++row) {
@@ -56,13 +79,13 @@ std::optional<std::string> ExpectedVls(std::string_view file) {
       const auto code = static_cast<std::uint8_t>(file[next++]);
       int count = 1;
       char value = static_cast<char>(code);
-      if (code > 192) {
+      if (runs && code > 192) {
         if (next == file.size()) return std::nullopt;
         count = std::min(code - 192, bytesPerLine - column + 1);
         value = file[next++];
       }
       for (const int last = column + count; column < last; ++column)
-        if (column <= storedColumns && row <= kImageRows) vls[VlsOffset(column, row)] = value;
+        if (column <= storedColumns && row <= kImageRows) vls[VlsOffset(column, row)] = brightness[static_cast<std::uint8_t>(value)];
     }
   }
   return vls;
@@ -84,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   HeadlessCommandSession session("");
   App().imageName = "F";
   const bool complete = size >= kHeaderBytes;
-  const bool oneBytePerPixel = complete && file[3] == 8 && file[65] == 1;
+  const bool oneBytePerPixel = complete && file[3] == 8 && file[65] == 1 && (file[2] == 0 || file[2] == 1);
   const std::optional<std::string> expected = oneBytePerPixel ? ExpectedVls(file) : std::nullopt;
   bool converted = false;
   try {
@@ -96,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (!converted) {
-    Require(complete && !oneBytePerPixel, "only files of another kind are refused");
+    Require(complete && !oneBytePerPixel, "only files of another kind or encoding are refused");
     Require(scratch.Entries() == std::vector<std::string>{"F.PCX"}, "a refused file writes nothing");
     return 0;
   }

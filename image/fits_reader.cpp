@@ -103,8 +103,13 @@ std::optional<SamplePlane> ReadFits(const std::string& path, std::string* error)
       plane.levels = std::move(levels);
     } else {
       std::vector<double> values(static_cast<std::size_t>(count));
+      // Integer data mark undefined pixels with their BLANK value, which becomes NaN. Real data
+      // are read as they are: CFITSIO's test for undefined reals would turn infinities into NaN.
+      int storedType = 0;
+      fits_get_img_type(file.Get(), &storedType, &status);
       double undefined = std::numeric_limits<double>::quiet_NaN();
-      fits_read_pixll(file.Get(), TDOUBLE, first.data(), count, &undefined, values.data(), &anyUndefined, &status);
+      fits_read_pixll(file.Get(), TDOUBLE, first.data(), count, storedType > 0 ? &undefined : nullptr, values.data(),
+                      &anyUndefined, &status);
       FlipRows(values, plane.width, plane.height);
       plane.values = std::move(values);
     }

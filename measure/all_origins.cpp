@@ -37,12 +37,10 @@ void AddBits(std::span<const std::uint64_t> row, std::uint8_t* counters) {
     const std::uint64_t word = row[w];
     if (word == 0) continue;
     for (int z = 0; z < 8; ++z) {
-      const unsigned value = (word >> (8 * z)) & 0xFF;
-      if (value == 0) continue;
       std::uint8_t* at = counters + 64 * w + 8 * z;
       std::uint64_t sums;
       std::memcpy(&sums, at, 8);
-      sums += lanes[value];
+      sums += lanes[(word >> (8 * z)) & 0xFF];
       std::memcpy(at, &sums, 8);
     }
   }
@@ -77,7 +75,7 @@ std::vector<std::int64_t> CountAllOrigins(const WindowMask& mask, const Region& 
   for (std::int64_t v = r - 1; v < planeHeight; ++v) {
     const std::span<const std::uint64_t> source(mask.Row(static_cast<int>(q0 + v)), static_cast<std::size_t>(mask.WordsPerRow()));
     const std::span<std::uint64_t> row = planeRow(v);
-    for (std::size_t w = 0; w < words; ++w) row[w] = bits::WordAt(source, p0 + static_cast<std::int64_t>(w) * 64);
+    bits::CopyBitsFrom(source, p0, row);
     bits::KeepSpan(row, r - 1, r - 1 + right - left + 1);
     bits::SpreadBack(row, raster);
   }
@@ -98,16 +96,14 @@ std::vector<std::int64_t> CountAllOrigins(const WindowMask& mask, const Region& 
 
   const std::size_t counterRow = words * 64;
   std::vector<std::uint8_t> counters(counterRow * static_cast<std::size_t>(r), 0);
-  const std::int64_t firstDx = Modulo(x1 - p0, r);
+  // The origin column dx of each plane column u: p0 + u = x1 - dx modulo r.
+  std::vector<std::int32_t> dxOf(static_cast<std::size_t>(planeWidth));
+  for (std::int64_t u = 0; u < planeWidth; ++u) dxOf[static_cast<std::size_t>(u)] = static_cast<std::int32_t>(Modulo(x1 - p0 - u, r));
   const auto flush = [&] {
     for (std::int64_t dy = 0; dy < r; ++dy) {
       std::uint8_t* row = counters.data() + static_cast<std::size_t>(dy) * counterRow;
       std::int64_t* target = counts.data() + dy * r;
-      std::int64_t dx = firstDx;
-      for (std::int64_t u = 0; u < planeWidth; ++u) {
-        target[dx] += row[u];
-        dx = dx == 0 ? r - 1 : dx - 1;
-      }
+      for (std::int64_t u = 0; u < planeWidth; ++u) target[dxOf[static_cast<std::size_t>(u)]] += row[u];
       std::fill(row, row + counterRow, 0);
     }
   };

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <span>
 
@@ -20,6 +19,10 @@ inline std::uint64_t WordAt(std::span<const std::uint64_t> row, std::int64_t fir
   if (shift == 0) return at(word);
   return (at(word) >> shift) | (at(word + 1) << (64 - shift));
 }
+
+// Fills `out` with the bits of `row` from bit position `first` on: out bit k is row bit first + k,
+// and bits outside the row read as 0.
+void CopyBitsFrom(std::span<const std::uint64_t> row, std::int64_t first, std::span<std::uint64_t> out);
 
 // A word whose bits first..last (0 <= first <= last <= 63) are set.
 inline std::uint64_t SpanMask(int first, int last) {
@@ -45,11 +48,8 @@ void SpreadBack(std::span<std::uint64_t> row, int width);
 // Clears the bits of the row before position `first` and from position `end` on.
 void KeepSpan(std::span<std::uint64_t> row, std::int64_t first, std::int64_t end);
 
-// The number of set bits.
-inline std::int64_t PopCount(std::span<const std::uint64_t> row) {
-  std::int64_t count = 0;
-  for (std::uint64_t word : row) count += std::popcount(word);
-  return count;
-}
+// The number of set bits, and the number of bits set in both rows (of equal length).
+std::int64_t PopCount(std::span<const std::uint64_t> row);
+std::int64_t PopCountOfBoth(std::span<const std::uint64_t> a, std::span<const std::uint64_t> b);
 
 }  // namespace measure::bits

@@ -28,9 +28,7 @@ std::int64_t OccupiedInBand(std::span<std::uint64_t> band, std::int64_t boxes, i
   if (raster == 1) return bits::PopCount(band);
   if (raster < 64) {
     bits::SpreadBack(band, raster);
-    std::int64_t count = 0;
-    for (std::size_t w = 0; w < band.size(); ++w) count += std::popcount(band[w] & starts[w]);
-    return count;
+    return bits::PopCountOfBoth(band, starts);
   }
   std::int64_t count = 0;
   for (std::int64_t k = 0; k < boxes; ++k) count += bits::AnyInSpan(band, k * raster, k * raster + raster - 1);
@@ -39,8 +37,8 @@ std::int64_t OccupiedInBand(std::span<std::uint64_t> band, std::int64_t boxes, i
 
 // The occupied boxes of the grid whose columns are box columns firstColumn..endColumn - 1 of
 // `across` and whose rows are all those of `down`. Each box row is one band: the mask rows it
-// covers are ORed together, then moved so that the first box starts at bit 0, and the boxes are
-// read off the band.
+// covers are ORed together, cut to the clip range, moved so that the first box starts at bit 0
+// (when it does not already), and the boxes are read off the band.
 std::int64_t CountGrid(const WindowMask& mask, const Axis& across, const Axis& down, std::int64_t firstColumn,
                        std::int64_t endColumn) {
   const int raster = across.step;
@@ -53,11 +51,19 @@ std::int64_t CountGrid(const WindowMask& mask, const Axis& across, const Axis& d
   if (first > last) return 0;
 
   const std::int64_t firstWord = first / 64;
-  std::vector<std::uint64_t> rows(static_cast<std::size_t>(last / 64 - firstWord + 1));
-  std::vector<std::uint64_t> band(static_cast<std::size_t>((bandBits + 63) / 64));
+  const std::size_t rowWords = static_cast<std::size_t>(last / 64 - firstWord + 1);
+  const std::size_t bandWords = static_cast<std::size_t>((bandBits + 63) / 64);
+  const std::uint64_t headMask = ~std::uint64_t{0} << (first % 64);
+  const std::uint64_t tailMask = bits::SpanMask(0, static_cast<int>(last % 64));
+  // With the band starting at a word's first bit the ORed rows are the band already; the words
+  // past the rows stay 0.
+  const std::int64_t shift = bandStart - firstWord * 64;
+  std::vector<std::uint64_t> rows(std::max(rowWords, bandWords));
+  std::vector<std::uint64_t> moved(shift == 0 ? 0 : bandWords);
+  const std::span<std::uint64_t> band = shift == 0 ? std::span(rows.data(), bandWords) : std::span(moved);
   std::vector<std::uint64_t> starts;
   if (raster > 1 && raster < 64) {
-    starts.assign(band.size(), 0);
+    starts.assign(bandWords, 0);
     for (std::int64_t k = 0; k < boxes; ++k) starts[(k * raster) / 64] |= std::uint64_t{1} << ((k * raster) % 64);
   }
 
@@ -66,14 +72,15 @@ std::int64_t CountGrid(const WindowMask& mask, const Axis& across, const Axis& d
     const std::int64_t top = std::max(down.start + j * raster, down.clipFirst);
     const std::int64_t bottom = std::min(down.start + j * raster + raster - 1, down.clipLast);
     if (top > bottom) continue;
-    std::fill(rows.begin(), rows.end(), 0);
-    for (std::int64_t y = top; y <= bottom; ++y) {
-      const std::uint64_t* source = mask.Row(static_cast<int>(y)) + firstWord;
-      for (std::size_t w = 0; w < rows.size(); ++w) rows[w] |= source[w];
+    const std::uint64_t* source = mask.Row(static_cast<int>(top)) + firstWord;
+    std::copy(source, source + rowWords, rows.data());
+    for (std::int64_t y = top + 1; y <= bottom; ++y) {
+      source = mask.Row(static_cast<int>(y)) + firstWord;
+      for (std::size_t w = 0; w < rowWords; ++w) rows[w] |= source[w];
     }
-    bits::KeepSpan(rows, first - firstWord * 64, last - firstWord * 64 + 1);
-    for (std::size_t w = 0; w < band.size(); ++w)
-      band[w] = bits::WordAt(rows, bandStart - firstWord * 64 + static_cast<std::int64_t>(w) * 64);
+    rows[0] &= headMask;
+    rows[rowWords - 1] &= tailMask;
+    if (shift != 0) bits::CopyBitsFrom(std::span(rows.data(), rowWords), shift, band);
     count += OccupiedInBand(band, boxes, raster, starts);
   }
   return count;

@@ -4,26 +4,79 @@
 
 #include "measure/box_counter.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace measure {
 
 namespace {
 
-// Packs one row of pixels into words, a bit set for each pixel whose value v lies in the window:
-// (v - low) mod 256 <= high - low, which is one unsigned comparison a pixel.
+// Whether a value v lies in the window low..low + span: (v - low) mod 256 <= span, one unsigned
+// comparison a pixel.
+inline std::uint64_t InWindowBit(std::uint8_t value, std::uint8_t low, std::uint8_t span) {
+  return static_cast<std::uint8_t>(value - low) <= span;
+}
+
+// Packs `words` whole words of pixels, 64 pixels a word, a bit set for each pixel in the window,
+// many pixels an instruction: subtract low, saturate away everything up to span, and
+// the zero bytes are the pixels in the window. SSE2 belongs to every x86-64 processor; AVX2,
+// twice as wide, is used where the processor has it.
+#if defined(__x86_64__) && defined(__GNUC__)
+void PackWordsSse2(const std::uint8_t* pixels, int words, std::uint8_t low, std::uint8_t span, std::uint64_t* out) {
+  const __m128i lows = _mm_set1_epi8(static_cast<char>(low)), spans = _mm_set1_epi8(static_cast<char>(span));
+  const __m128i zero = _mm_setzero_si128();
+  for (int w = 0; w < words; ++w) {
+    std::uint64_t word = 0;
+    for (int part = 0; part < 4; ++part) {
+      const __m128i values = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 64 * w + 16 * part));
+      const __m128i beyond = _mm_subs_epu8(_mm_sub_epi8(values, lows), spans);
+      const auto in = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(beyond, zero)));
+      word |= static_cast<std::uint64_t>(in) << (16 * part);
+    }
+    out[w] = word;
+  }
+}
+
+__attribute__((target("avx2"))) void PackWordsAvx2(const std::uint8_t* pixels, int words, std::uint8_t low,
+                                                   std::uint8_t span, std::uint64_t* out) {
+  const __m256i lows = _mm256_set1_epi8(static_cast<char>(low)), spans = _mm256_set1_epi8(static_cast<char>(span));
+  const __m256i zero = _mm256_setzero_si256();
+  for (int w = 0; w < words; ++w) {
+    std::uint64_t word = 0;
+    for (int part = 0; part < 2; ++part) {
+      const __m256i values = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + 64 * w + 32 * part));
+      const __m256i beyond = _mm256_subs_epu8(_mm256_sub_epi8(values, lows), spans);
+      const auto in = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(beyond, zero)));
+      word |= static_cast<std::uint64_t>(in) << (32 * part);
+    }
+    out[w] = word;
+  }
+}
+
+// Chosen once, at start-up (static initialisers may run before the processor is examined, hence
+// the explicit examination).
+const auto PackWords = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") ? PackWordsAvx2 : PackWordsSse2;
+}();
+#else
+void PackWords(const std::uint8_t* pixels, int words, std::uint8_t low, std::uint8_t span, std::uint64_t* out) {
+  for (int w = 0; w < words; ++w) {
+    std::uint64_t word = 0;
+    for (int b = 0; b < 64; ++b) word |= InWindowBit(pixels[64 * w + b], low, span) << b;
+    out[w] = word;
+  }
+}
+#endif
+
+// Packs one row of pixels into words.
 void PackRow(const std::uint8_t* pixels, int width, std::uint8_t low, std::uint8_t span, std::uint64_t* words) {
   const int wholeWords = width / 64;
-  for (int w = 0; w < wholeWords; ++w) {
-    const std::uint8_t* p = pixels + 64 * w;
-    std::uint64_t word = 0;
-    for (int b = 0; b < 64; ++b)
-      word |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(p[b] - low) <= span) << b;
-    words[w] = word;
-  }
+  PackWords(pixels, wholeWords, low, span, words);
   if (width % 64 != 0) {
-    const std::uint8_t* p = pixels + 64 * wholeWords;
     std::uint64_t word = 0;
-    for (int b = 0; b < width % 64; ++b)
-      word |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(p[b] - low) <= span) << b;
+    for (int b = 0; b < width % 64; ++b) word |= InWindowBit(pixels[64 * wholeWords + b], low, span) << b;
     words[wholeWords] = word;
   }
 }

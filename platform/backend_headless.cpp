@@ -1,6 +1,5 @@
 #include "platform/backend_headless.h"
 
-#include <cstdio>
 #include <deque>
 #include <utility>
 
@@ -20,10 +19,12 @@ struct {
   std::uint64_t nowMs = 0;
 } run = {};
 
+// A screenshot that cannot be written ends the run with exit code 1: the picture asked for is
+// missing, which must not pass for success.
 void Screenshot(const std::string& path) {
   std::string error;
   if (!WritePagePng(path, video::Vram().pages[0], &error))
-    std::fprintf(stderr, "korvalumetrika: screenshot %s: %s\n", path.c_str(), error.c_str());
+    EndProgramWith(1, "korvalumetrika: screenshot " + path + ": " + error + "\n");
 }
 
 }  // namespace
@@ -65,6 +66,12 @@ void WaitForInput(int timeoutMs) {
     if (!item.screenshotPath.empty()) {
       Screenshot(item.screenshotPath);
       continue;
+    }
+    if (item.click) {
+      // A click that no loop accepts is gone, and the wait goes on to the next item.
+      PushClick(*item.click);
+      if (QueuedKeyCount() == 0) continue;
+      return;
     }
     for (std::uint8_t byte : item.keyBytes) PushKeyBytes({byte});
     return;

@@ -3,10 +3,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/keyboard.h"
 #include "platform/program_end.h"
 #include "platform/sdl_keys.h"
+#include "platform/video_driver.h"
 #include "platform/video_memory.h"
 
 namespace sdl_backend {
@@ -53,10 +55,32 @@ void HandleKeyDown(const SDL_KeyboardEvent& key) {
 }
 
 void HandleText(const char* text) {
-  for (const char* c = text; *c != '\0'; ++c) {
-    const auto byte = static_cast<unsigned char>(*c);
-    if (byte >= 32 && byte < 127) PushKeyBytes({byte});  // characters outside ASCII are dropped
-  }
+  for (const std::uint8_t byte : sdl_keys::TranslateText(text)) PushKeyBytes({byte});
+}
+
+// With the renderer's logical size set, SDL gives a click's place in the 640 x 480 screen's
+// pixels, through the window's scale and past its black borders; a click on a border lies
+// outside the screen.
+void HandleMouseButton(const SDL_MouseButtonEvent& button) {
+  if (button.button != SDL_BUTTON_LEFT) return;
+  if (button.x < 0 || button.x >= video::kWidth || button.y < 0 || button.y >= video::kHeight) return;
+  PushClick({button.x, button.y});
+}
+
+// The screen at the largest whole-number scale that fits the window, or, in a window smaller
+// than the screen (one that a window manager or the user made so despite its minimum size),
+// scaled down to fit, keeping its aspect and smoothed so that no one-pixel line is lost.
+void FitScreenToWindow() {
+  int width = 0, height = 0;
+  if (SDL_GetRendererOutputSize(sdl.renderer, &width, &height) != 0) return;
+  const bool fits = width >= video::kWidth && height >= video::kHeight;
+  SDL_RenderSetIntegerScale(sdl.renderer, fits ? SDL_TRUE : SDL_FALSE);
+  SDL_SetTextureScaleMode(sdl.texture, fits ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+}
+
+std::string EnvironmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string(name) + " is unset" : std::string(name) + " is \"" + value + "\"";
 }
 
 void Handle(const SDL_Event& event) {
@@ -64,7 +88,9 @@ void Handle(const SDL_Event& event) {
     case SDL_QUIT: EndProgram();
     case SDL_KEYDOWN: HandleKeyDown(event.key); break;
     case SDL_TEXTINPUT: HandleText(event.text.text); break;
+    case SDL_MOUSEBUTTONDOWN: HandleMouseButton(event.button); break;
     case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) FitScreenToWindow();
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
         ShowTexture();
       break;
@@ -77,6 +103,16 @@ void Handle(const SDL_Event& event) {
 platform::DisplayOpenResult Open() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return {false, Failure("SDL_Init")};
+  const char* current = SDL_GetCurrentVideoDriver();
+  const std::string driver = current == nullptr ? "" : current;
+  const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (!VideoDriverShowsWindow(driver, requested == nullptr ? "" : requested)) {
+    const std::string reason = "no display to show the window on (" + EnvironmentValue("DISPLAY") + ", " +
+                               EnvironmentValue("WAYLAND_DISPLAY") + "): SDL could start only its \"" + driver +
+                               "\" video driver, which shows nothing";
+    Close();
+    return {false, reason};
+  }
   const int scale = WindowScale();
   sdl.window = SDL_CreateWindow("Korvalumetrika v2.0", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 video::kWidth * scale, video::kHeight * scale, SDL_WINDOW_RESIZABLE);
@@ -92,7 +128,6 @@ platform::DisplayOpenResult Open() {
     return {false, reason};
   }
   SDL_RenderSetLogicalSize(sdl.renderer, video::kWidth, video::kHeight);
-  SDL_RenderSetIntegerScale(sdl.renderer, SDL_TRUE);
   sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                   video::kWidth, video::kHeight);
   if (sdl.texture == nullptr) {
@@ -100,6 +135,8 @@ platform::DisplayOpenResult Open() {
     Close();
     return {false, reason};
   }
+  SDL_SetWindowMinimumSize(sdl.window, video::kWidth, video::kHeight);
+  FitScreenToWindow();
   SDL_StartTextInput();
   return {true, {}};
 }

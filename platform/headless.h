@@ -13,7 +13,9 @@ namespace headless {
 // key script (the syntax is described in key_script.h).
 bool LoadKeyScript(std::string_view script, std::string* error);
 
-// The file that receives a PNG of the visible page when the script has run out.
+// The file that receives a PNG of the visible page when the script has run out. A screenshot
+// (this one, or one of the script's) that cannot be written ends the program with exit code 1
+// and a line naming the file and the reason.
 void SetFinalScreenshot(std::string path);
 
 enum class WaitKind { Key, Delay };

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/keyboard.h"
+#include "platform/video_memory.h"
 
 namespace {
 
@@ -49,6 +50,18 @@ bool ParseByte(std::string_view text, std::uint8_t* value) {
   return true;
 }
 
+bool ParseCoordinate(std::string_view text, int limit, int* value) {
+  const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), *value);
+  return fault == std::errc{} && end == text.data() + text.size() && *value >= 0 && *value < limit;
+}
+
+// "X,Y" inside the 640 x 480 screen.
+bool ParseScreenPoint(std::string_view text, ScreenPoint* at) {
+  const std::size_t comma = text.find(',');
+  return comma != std::string_view::npos && ParseCoordinate(text.substr(0, comma), video::kWidth, &at->x) &&
+         ParseCoordinate(text.substr(comma + 1), video::kHeight, &at->y);
+}
+
 // One braced item, without its braces.
 bool ParseBraced(std::string_view inside, KeyScriptItem* item, std::string* error) {
   if (inside == "{" || inside == "}") {
@@ -60,6 +73,10 @@ bool ParseBraced(std::string_view inside, KeyScriptItem* item, std::string* erro
   const std::string_view argument = space == std::string_view::npos ? std::string_view{} : inside.substr(space + 1);
   if (word == "Screenshot" && !argument.empty()) {
     item->screenshotPath = std::string(argument);
+    return true;
+  }
+  if (ScreenPoint at; word == "Click" && ParseScreenPoint(argument, &at)) {
+    item->click = at;
     return true;
   }
   std::uint8_t byte = 0;
@@ -112,6 +129,10 @@ bool ParseKeyScript(std::string_view text, std::vector<KeyScriptItem>* items, st
         if (!ParseBraced(text.substr(at + 1, close - at - 1), &item, error)) return false;
         at = close + 1;
       }
+    } else if (static_cast<unsigned char>(c) >= 0x80) {
+      // A character outside ASCII, written in UTF-8, is typed as the window delivers it.
+      item.keyBytes = {keys::kExtended, keys::kCharacterOutsideAscii};
+      for (++at; at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;) ++at;
     } else {
       item.keyBytes = {static_cast<std::uint8_t>(c)};
       ++at;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 
 // The key queue. Keys are bytes in the old form: an ordinary key is its character code; an
 // extended key is 0 followed by its scan code, and both bytes enter the queue together.
@@ -27,6 +28,15 @@ inline constexpr std::uint8_t kDown = 80;
 inline constexpr std::uint8_t kPageDown = 81;
 inline constexpr std::uint8_t kInsert = 82;
 inline constexpr std::uint8_t kDelete = 83;
+
+// A typed character outside ASCII, which no prompt can take, arrives as an extended key with
+// this scan code, one that no key of the keyboard has: prompts refuse it with a message, and
+// every other reader ignores it as it ignores any extended key it has no use for.
+inline constexpr std::uint8_t kCharacterOutsideAscii = 255;
+
+// A left click in the window, while clicks are accepted (AcceptClicks), arrives as an extended
+// key with this scan code, which no key has either; TakeClick tells where it was.
+inline constexpr std::uint8_t kClick = 254;
 
 }  // namespace keys
 
@@ -62,7 +72,26 @@ void FlushKeyboard();
 // Used by the backends: appends bytes to the queue.
 void PushKeyBytes(std::initializer_list<std::uint8_t> bytes);
 
-// Empties the queue; used when a run starts.
+// A place on the 640 x 480 screen, in its pixels.
+struct ScreenPoint {
+  int x = 0;
+  int y = 0;
+  bool operator==(const ScreenPoint&) const = default;
+};
+
+// Only a loop that has a use for the mouse turns clicks on, so that no click ever reaches a
+// reader that does not expect one. Turning them off drops the clicks still waiting.
+void AcceptClicks(bool accept);
+
+// Used by the backends: a left click at that place of the screen. Dropped unless clicks are
+// accepted; otherwise keys::kClick enters the key queue and the place is kept for TakeClick.
+void PushClick(ScreenPoint at);
+
+// Where the click was whose keys::kClick was read last; nothing when no click is waiting (the
+// scan code came from elsewhere, a key script's byte say).
+std::optional<ScreenPoint> TakeClick();
+
+// Empties the queue and forgets clicks; used when a run starts.
 void ResetKeyQueue();
 
 // Number of bytes waiting in the queue.

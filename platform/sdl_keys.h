@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 // How a key-down event of the window becomes key bytes (keyboard.h). The key is named by SDL's
 // scan code, which is the key's usage ID in the USB HID keyboard table, so this header needs no
@@ -27,5 +29,11 @@ struct KeyDownMeaning {
 // full screen (once, not for its repeats) and gives no key. Every other key gives nothing: keys
 // that type text arrive as text input, and modifiers type nothing.
 KeyDownMeaning TranslateKeyDown(const KeyDown& key);
+
+// The key bytes of a text input event (UTF-8): each printable ASCII character is its own code;
+// each character outside ASCII, which nothing can take, is the extended key
+// keys::kCharacterOutsideAscii, so that a prompt can refuse it; control characters give
+// nothing, as their keys arrive as key-down events.
+std::vector<std::uint8_t> TranslateText(std::string_view utf8);
 
 }  // namespace sdl_keys

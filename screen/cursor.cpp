@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "core/app_state.h"
@@ -115,11 +116,23 @@ bool ClampCursorToImage() {
   return outside;
 }
 
+// The image pixel under a click in the view; nothing for a click beside the view, or for a
+// click scan code that came without a click.
+struct ImagePixel {
+  int column, row;
+};
+std::optional<ImagePixel> PixelUnderClick() {
+  const std::optional<ScreenPoint> click = TakeClick();
+  if (!click || !kView.Holds(click->x, click->y)) return std::nullopt;
+  return ImagePixel{ColumnAtViewX(click->x), RowAtViewY(click->y)};
+}
+
 // Both cursor loops. Region mode (App().selectingRegion) shows the row and column; profile mode
 // shows the profiles, the markers and the level. Every extended key redraws everything it
-// shows, whether it moved the cursor or not.
+// shows, whether it moved the cursor or not. A left click in the view moves the cursor to the
+// pixel under it as the cursor keys would; a click elsewhere does nothing.
 void RunCursorLoop(bool listRasters) {
-  const AppState& app = App();
+  AppState& app = App();
   const bool regionMode = app.selectingRegion;
   ToggleCrossHair();
   if (regionMode) {
@@ -127,15 +140,25 @@ void RunCursorLoop(bool listRasters) {
   } else {
     ShowProfilesAtCursor();
   }
+  AcceptClicks(true);
   for (;;) {
     const WholeKey key = ReadWholeKey();
     if (key.Is(keys::kEnter) || key.Is(keys::kEsc)) break;
     if (!key.extended) continue;
-    const std::uint8_t scanCode = key.code;
+    std::optional<ImagePixel> clicked;
+    if (key.code == keys::kClick) {
+      clicked = PixelUnderClick();
+      if (!clicked) continue;  // beside the view the mouse does nothing
+    }
 
     ToggleCrossHair();
     if (!regionMode) ToggleMarkers();
-    ApplyMove(scanCode);
+    if (clicked) {
+      app.cursorX = clicked->column;
+      app.cursorY = clicked->row;
+    } else {
+      ApplyMove(key.code);
+    }
     if (ClampCursorToImage()) {
       ShowMessage(" Kurzor mimo obrazovku ", 500);
       FlushKeyboard();
@@ -150,6 +173,7 @@ void RunCursorLoop(bool listRasters) {
       ShowProfilesAtCursor();
     }
   }
+  AcceptClicks(false);
   ToggleCrossHair();
   if (!regionMode) ClearProfileStrips();  // the markers go with the profiles
 }

@@ -29,6 +29,9 @@ struct Box {
 
   // The box `pixels` larger on every side (smaller for a negative number).
   constexpr Box Grown(int pixels) const { return {x1 - pixels, y1 - pixels, x2 + pixels, y2 + pixels}; }
+
+  // True when (x, y) lies in the box, edges included.
+  constexpr bool Holds(int x, int y) const { return x >= x1 && x <= x2 && y >= y1 && y <= y2; }
 };
 
 struct Point {

@@ -9,6 +9,11 @@
 constexpr int viewX(int column) { return (column - 1) / 2 + kView.x1; }
 constexpr int viewY(int row) { return (row - 1) / 2 + kView.y1; }
 
+// The image column and row shown at screen column x and row y of the view: of the two that
+// share a view pixel, the even one, which DrawImage draws there.
+constexpr int ColumnAtViewX(int x) { return 2 * (x - kView.x1) + 2; }
+constexpr int RowAtViewY(int y) { return 2 * (y - kView.y1) + 2; }
+
 // Redraws the whole view (kView) from the image store through the FilterWindow.
 void DrawImage();
 

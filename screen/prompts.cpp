@@ -56,6 +56,16 @@ void ClearStartArea(int x, int y) {
   gfx::Bar(x, y - 3, x + 450, y + 9);
 }
 
+// Reports a typed character that the text prompt cannot take, keeping the colour the echo is
+// in. Keys typed blind while the message shows are dropped, so that a name typed on after a
+// refused letter ("sun" with an accented u) does not go through as another name ("SN").
+void RefuseCharacter() {
+  const int colour = gfx::GetColor();
+  ShowMessage("Nekorektny znak", kMessageMs);
+  FlushKeyboard();
+  gfx::SetColor(colour);
+}
+
 bool IsDigit(std::uint8_t key) { return key >= '0' && key <= '9'; }
 
 // The value of a string of digits, saturated just above the largest 16-bit value so that a
@@ -77,6 +87,7 @@ std::string PromptText(int x, int y, std::string_view prompt) {
     if (key.Is(keys::kEnter)) break;
     if (key.extended) {
       if (key.code == keys::kDelete) entry.EraseLast();
+      else if (key.code == keys::kCharacterOutsideAscii) RefuseCharacter();
     } else if (key.code == keys::kBackspace) {
       entry.EraseLast();
     } else {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the program in its window.
+# Installs what is missing, builds in the checkout, and starts the program in its window in the
+# directory this script was called from, where the user's images and result files are.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-scripts/build.sh
-exec build/korvalumetrika "$@"
+checkout="$(cd "$(dirname "$0")/.." && pwd)"
+"$checkout/scripts/install-deps.sh"
+"$checkout/scripts/build.sh"
+exec "$checkout/build/korvalumetrika" "$@"

@@ -154,7 +154,8 @@ struct ImageCase {
 };
 
 // Regions of the image worth counting: all of it, one pixel, one row, one column, a part at the
-// far corner, an inner part, and one smaller than the largest raster.
+// far corner, an inner part, one smaller than the largest raster, and two that reach beyond the
+// image, past its far corner and before its first column and row.
 std::vector<Region> RegionsOf(int width, int height) {
   return {{1, 1, width, height},
           {width, height, width, height},
@@ -162,7 +163,9 @@ std::vector<Region> RegionsOf(int width, int height) {
           {(width + 1) / 2, 1, (width + 1) / 2, height},
           {(width + 2) / 3, (height + 2) / 3, width, height},
           {(width + 3) / 4, (height + 3) / 4, (3 * width + 3) / 4, (3 * height + 3) / 4},
-          {1, 1, std::min(width, 5), std::min(height, 3)}};
+          {1, 1, std::min(width, 5), std::min(height, 3)},
+          {(width + 1) / 2, (height + 1) / 2, width + 7, height + 3},
+          {-3, -2, (width + 1) / 2, (height + 1) / 2}};
 }
 
 const std::vector<ImageCase>& ImageCases() {

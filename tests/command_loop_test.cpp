@@ -65,7 +65,9 @@ TEST_F(CommandLoopTest, ExtendedKeysLeaveNoCodeBehind) {
     MakeImageFile();
     MessageLog messages;
     // Scan code 72 is 'H' and 59 is ';': either taken alone would be refused with a message.
-    const ScriptRun run = RunScript(std::string(prefix) + "{Up}{F1}{PgDn}{Del}{F12}{Ext 78}", messages.Observer());
+    // A letter outside ASCII arrives as an extended key too.
+    const ScriptRun run =
+        RunScript(std::string(prefix) + "{Up}{F1}{PgDn}{Del}{F12}{Ext 78}\u00e9", messages.Observer());
     EXPECT_EQ(run.exitCode, 0);
     const Shown expected = std::string(prefix) == kNoImage ? Shown{kUnknownName} : Shown{};
     EXPECT_EQ(messages.Shown(), expected);

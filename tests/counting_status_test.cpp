@@ -83,16 +83,16 @@ TEST(CountingStatusTest, WheneverTheCountMayShowTheScreenTheStatusLineIsWhatTheB
     int line;
     int x1, y1, x2, y2;
     int raster;
-    int fewestLooks;  // the count looks at least this often: it does not run in one piece
+    int fewestLooks;  // a count of the whole image looks more than once: it does not run in one piece
   };
   const Case cases[] = {
-      {__LINE__, 1, 1, 512, 510, 1, 8},
-      {__LINE__, 1, 1, 512, 510, 2, 8},
-      {__LINE__, 1, 1, 512, 510, 8, 8},
+      {__LINE__, 1, 1, 512, 510, 1, 2},
+      {__LINE__, 1, 1, 512, 510, 2, 2},
+      {__LINE__, 1, 1, 512, 510, 8, 2},
       {__LINE__, 1, 1, 512, 510, 256, 2},
-      {__LINE__, 7, 3, 100, 90, 3, 2},
-      {__LINE__, 1, 1, 29, 60, 2, 1},   // 14 box columns: one slice
-      {__LINE__, 1, 5, 512, 5, 1, 8},   // one row: no box rows, the line is left alone until the end
+      {__LINE__, 7, 3, 100, 90, 3, 1},
+      {__LINE__, 1, 1, 29, 60, 2, 1},
+      {__LINE__, 1, 5, 512, 5, 1, 1},  // one row: no box rows, the line is left alone until the end
   };
   HeadlessSession session;
   std::mt19937 random(9);

@@ -27,6 +27,10 @@ TEST(KeyScriptTest, TypesCharactersNamedKeysAndBytes) {
       {__LINE__, "{}}", {{'}'}}},
       {__LINE__, "a\nb\r\n# a comment line\nc", {{'a'}, {'b'}, {'c'}}},  // line breaks and comments
       {__LINE__, "a#b", {{'a'}, {'#'}, {'b'}}},  // '#' inside a line is a key
+      // A character outside ASCII, of two, three or four bytes of UTF-8, is one key; so is a
+      // stray continuation byte.
+      {__LINE__, "s\u00fan\u20ac\U0001F600", {{'s'}, {0, 255}, {'n'}, {0, 255}, {0, 255}}},
+      {__LINE__, "\x80\x80" "a", {{0, 255}, {'a'}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -46,8 +50,22 @@ TEST(KeyScriptTest, ScreenshotIsAnItemOfItsOwn) {
   EXPECT_TRUE(items[1].keyBytes.empty());
 }
 
+TEST(KeyScriptTest, ClickIsAnItemOfItsOwnAtAScreenPixel) {
+  std::vector<KeyScriptItem> items;
+  std::string error;
+  ASSERT_TRUE(ParseKeyScript("j{Click 0,0}{Click 639,479}{Click 100,60}", &items, &error)) << error;
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_FALSE(items[0].click);
+  EXPECT_EQ(items[1].click, (ScreenPoint{0, 0}));
+  EXPECT_EQ(items[2].click, (ScreenPoint{639, 479}));
+  EXPECT_EQ(items[3].click, (ScreenPoint{100, 60}));
+  EXPECT_TRUE(items[3].keyBytes.empty());
+}
+
 TEST(KeyScriptTest, RejectsFaultyScriptsWithAReason) {
-  for (const char* script : {"{Enterr}", "{Enter", "{Byte 256}", "{Byte x}", "{Screenshot}", "{Ext}"}) {
+  for (const char* script : {"{Enterr}", "{Enter", "{Byte 256}", "{Byte x}", "{Screenshot}", "{Ext}", "{Click}",
+                             "{Click 5}", "{Click 640,0}", "{Click 0,480}", "{Click -1,3}", "{Click 1, 2}",
+                             "{Click 1,2,3}", "{Click x,y}"}) {
     SCOPED_TRACE(script);
     std::vector<KeyScriptItem> items;
     std::string error;

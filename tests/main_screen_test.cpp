@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <string>
 
+#include "platform/video_memory.h"
 #include "screen/font.h"
 #include "tests/support/harness.h"
 
@@ -40,6 +42,23 @@ TEST(TitleScreenTest, ShowsTheFrameAndTheLargeTitle) {
       }
   }
   EXPECT_EQ(CountColour(0, 0, 639, 479, 15), CountColour(60, 190, 580, 255, 15)) << "nothing outside the frame";
+}
+
+// Colour k is the grey 4k + 3 of 63 in every primary, shown in 8 bits by repeating the top two
+// bits below the six: 3 is 0x0C, 27 is 0x6D, 63 is 0xFF.
+TEST(TitleScreenTest, StartUpSetsTheSixteenColoursToTheGreyRamp) {
+  ScratchDirectory directory;
+  ASSERT_EQ(RunScript("").exitCode, 0);
+  const auto shown = video::ShownColours();
+  for (int k = 0; k < video::kColourCount; ++k) {
+    SCOPED_TRACE(k);
+    const int six = 4 * k + 3;
+    const std::uint32_t eight = static_cast<std::uint32_t>((six << 2) | (six >> 4));
+    EXPECT_EQ(shown[k], eight * 0x010101u);
+  }
+  EXPECT_EQ(shown[0], 0x0C0C0Cu);
+  EXPECT_EQ(shown[6], 0x6D6D6Du);  // colour 6 is shown through register 20
+  EXPECT_EQ(shown[15], 0xFFFFFFu);
 }
 
 TEST_F(MainScreenTest, FramesTheViewAndTheProfileStripsThreeTimes) {

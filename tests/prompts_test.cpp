@@ -68,6 +68,8 @@ TEST(PromptNumberTest, ReturnsTheNumberTypedAndWhetherItLiesInRange) {
       {__LINE__, "{Backspace}{Del}7{Enter}", 0, 255, 7, true, {}},
       // Extended keys other than Del are reported and input goes on with the text kept.
       {__LINE__, "1{Up}{F1}2{Enter}", 0, 255, 12, true, {badKey, badKey}},
+      // So is a letter outside ASCII.
+      {__LINE__, "1\u00e92{Enter}", 0, 255, 12, true, {badKey}},
       // The range includes both ends.
       {__LINE__, "255{Enter}", 0, 255, 255, true, {}},
       {__LINE__, "256{Enter}", 0, 255, 256, false, {outOfRange}},
@@ -149,6 +151,33 @@ TEST(PromptTextTest, ReturnsTheTextInUpperCase) {
     EXPECT_TRUE(AllColour(0, 336, 530, 349, 0));
     EXPECT_EQ(gfx::GetColor(), 9) << "the colour is left as it was";
   }
+}
+
+TEST(PromptTextTest, RefusesCharactersOutsideAsciiWithAMessage) {
+  // s, u with an acute accent, n and a euro sign typed in the window: the two characters outside
+  // ASCII are reported and not inserted, and typing goes on in the prompt's colour.
+  HeadlessSession session("s\u00fan\u20ac{Enter}Z");
+  gfx::SetColor(9);
+  WaitScreens screens;
+  EXPECT_EQ(PromptText(0, 340, kNamePrompt), "SN");
+  EXPECT_EQ(ReadKey(), 'Z');
+  EXPECT_EQ(gfx::GetColor(), 9);
+  const auto waits = screens.Of(WaitKind::Key);
+  ASSERT_EQ(waits.size(), 6u);
+  WaitScreens::Show(*waits[4]);
+  EXPECT_EQ(TextMismatch(120, 340, "SN", 9), "");
+  EXPECT_TRUE(AllColour(445, 355, 639, 370, 0)) << "the message is cleared after its time";
+  EXPECT_EQ(MessagesShown(screens), (std::vector<std::string>{std::string(kBadKey) + "/500",
+                                                             std::string(kBadKey) + "/500"}));
+}
+
+TEST(PromptTextTest, DropsTheKeysTypedWhileACharacterIsRefused) {
+  HeadlessSession session("s\u00fa{Enter}");
+  headless::SetWaitObserver([](WaitKind kind, int) {
+    if (kind == WaitKind::Delay) PushKeyBytes({'n', keys::kEnter});
+  });
+  EXPECT_EQ(PromptText(0, 340, kNamePrompt), "S");
+  headless::SetWaitObserver({});
 }
 
 TEST(PromptTextTest, DrawsInTheCurrentColourAndClearsTheCellOfAnErasedCharacter) {

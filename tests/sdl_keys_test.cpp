@@ -121,4 +121,25 @@ TEST(SdlKeysTest, AltEnterTogglesFullScreenOnceAndTypesNothing) {
   }
 }
 
+TEST(SdlKeysTest, TextGivesPrintableAsciiAndOneRefusedKeyPerOtherCharacter) {
+  struct Case {
+    int line;
+    const char* text;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      {__LINE__, "aZ ~", {'a', 'Z', ' ', '~'}},
+      {__LINE__, "s\u00fan", {'s', 0, 255, 'n'}},                 // two bytes of UTF-8
+      {__LINE__, "\u20ac\U0001F600", {0, 255, 0, 255}},          // three and four
+      {__LINE__, "a\tb\x7f", {'a', 'b'}},                        // control characters give nothing
+      {__LINE__, "\x80\xBF" "a", {0, 255, 'a'}},                 // stray continuation bytes
+      {__LINE__, "\xC3", {0, 255}},                               // a character cut short
+      {__LINE__, "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(sdl_keys::TranslateText(c.text), c.bytes);
+  }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,10 @@
 #include "tests/support/harness.h"
 #include "tests/support/message_log.h"
 #include "tests/support/pcx_writer.h"
+#include "tests/support/image_files.h"
+#include "image/image_import.h"
+#include "image/store_fit.h"
+#include "image/store_image_file.h"
 
 namespace {
 
@@ -165,6 +170,59 @@ TEST_F(SelectImageTest, DirectoryNamedLikeTheImageEndsWithARuntimeError) {
   EXPECT_EQ(run.exitCode, EISDIR);
   EXPECT_EQ(run.consoleLines.substr(0, run.consoleLines.find('\n')), "Runtime error " + std::to_string(EISDIR));
   EXPECT_FALSE(App().resultFileOpen);
+}
+
+// --- Image files of the general import ---
+
+// The .VLS bytes the import makes of an image file: its picture brought into the store.
+std::string ImportedVls(const std::string& file) {
+  const ImportOutcome read = ReadGreyImage(file, {});
+  EXPECT_TRUE(read.image.has_value()) << read.error;
+  if (!read.image) return {};
+  const std::vector<std::uint8_t> vls = VlsBytesOf(FitToStore(read.image->grey, {}).image->grey);
+  return {vls.begin(), vls.end()};
+}
+
+TEST_F(SelectImageTest, WithOnlyAFitsFileTheNameSelectsItsImportOnce) {
+  const std::optional<std::string> python = PythonWithAstropy();
+  if (!python) GTEST_SKIP() << "needs astropy (python3-astropy, scripts/install-deps.sh)";
+  // As the solar archives serve it: compressed in the first extension, larger than the store.
+  ASSERT_TRUE(CommandSucceeds("cd " + directory_.Path() + " && " + *python +
+                              " -c \"import numpy as np; from astropy.io import fits; y, x = np.mgrid[0:1100, 0:1030]; "
+                              "fits.HDUList([fits.PrimaryHDU(), fits.CompImageHDU(((x * 7 + y * 3) % 4000).astype(np.int16))])"
+                              ".writeto('Sun.fits')\""));
+  ASSERT_EQ(Run("sun{Enter}").exitCode, 0);
+  EXPECT_TRUE(messages_.Shown().empty());
+  EXPECT_TRUE(App().resultFileOpen);
+  EXPECT_EQ(App().imageName, "SUN");
+  const std::string vls = ImportedVls(directory_.Path() + "/Sun.fits");
+  EXPECT_EQ(directory_.ReadFile("SUN.VLS"), vls);
+  EXPECT_EQ(std::string(store_.begin(), store_.end()), vls) << "the store holds the import";
+  EXPECT_EQ(directory_.ReadFile("SUN.DAT"), "");
+
+  // Later selections read SUN.VLS.
+  directory_.WriteFile("Sun.fits", "no longer an image");
+  ASSERT_EQ(Run("sun{Enter}").exitCode, 0);
+  EXPECT_EQ(std::string(store_.begin(), store_.end()), vls);
+}
+
+TEST_F(SelectImageTest, ThePcxFileComesBeforeAnImageFileOfTheName) {
+  const PixelRows picture = TestPicture(20, 10);
+  directory_.WriteFile("SUN.PCX", PcxFile(picture));
+  directory_.WriteFile("SUN.png", "not looked at");
+  ASSERT_EQ(Run("sun{Enter}").exitCode, 0);
+  EXPECT_EQ(Stored(20, 10), picture[9][19]);
+}
+
+TEST_F(SelectImageTest, AnImageFileTheImportCannotReadIsRefusedAndChangesNothing) {
+  directory_.WriteFile("A.VLS", UniformVls('\x10'));
+  directory_.WriteFile("SUN.fits", "a text file, not a FITS file\n");
+  ASSERT_EQ(Run("a{Enter}nsun{Enter}").exitCode, 0);
+  EXPECT_EQ(messages_.Shown(), Shown{"!! Zly format obrazu !!/1000"});
+  EXPECT_FALSE(directory_.Exists("SUN.VLS"));
+  EXPECT_FALSE(directory_.Exists("SUN.DAT"));
+  EXPECT_EQ(App().resultFileName, "A.DAT") << "the previous image stays current";
+  EXPECT_EQ(Stored(1, 1), 0x10);
 }
 
 }  // namespace

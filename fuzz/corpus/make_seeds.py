@@ -52,6 +52,13 @@ write("pcx_fuzzer", "odd_width.pcx", pcx_file(15, 5, bytes_per_line=16, xmin=3, 
 write("pcx_fuzzer", "wider_than_image.pcx", pcx_file(600, 2))
 write("pcx_fuzzer", "four_bit.pcx", pcx_header(16, 8, 8, bits=4) + bytes(64))
 write("pcx_fuzzer", "truncated.pcx", pcx_file(32, 32)[:300])
+colour_palette = bytes([12]) + bytes(v for k in range(256) for v in (k, (k * 3) % 256, 255 - k))
+write("pcx_fuzzer", "colour_palette.pcx",
+      pcx_header(12, 6, 12) + b"".join(bytes((x * 9 + y * 5) % 192 for x in range(12)) for y in range(6)) + colour_palette)
+uncompressed = bytearray(pcx_header(12, 6, 12))
+uncompressed[2] = 0
+write("pcx_fuzzer", "uncompressed.pcx",
+      bytes(uncompressed) + b"".join(bytes((x * 37 + y * 11) % 256 for x in range(12)) for y in range(6)) + colour_palette)
 
 # --- Result files: (ln R, ln N) pairs as 6-byte reals ---
 

@@ -8,6 +8,7 @@ const char* const kMessages[] = {
     "Nedefinovany subor", "Neznamy prikaz", "!! Neznamy subor !!", "!! Zly format PCX !!",
     " Hodnota je mimo rozsah ", "Nekorektny znak", " Kurzor mimo obrazovku ", "Pocet stvorcov = 0",
     "Rovnake rastre", "Prazdny datovy subor", "Koniec suboru", "Zaciatok suboru", "Nespravny prikaz",
+    "!! Zly format obrazu !!",
 };
 
 }  // namespace

@@ -19,10 +19,10 @@ fail() {
   exit 1
 }
 
-# Starts a 640 x 480 Xvfb on a free display and exports DISPLAY.
+# Starts an Xvfb of the size $1 (640x480 if not given) on a free display and exports DISPLAY.
 start_xvfb() {
   exec 3<> "$WORK/displayfd"
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${1:-640x480}x24" -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 100); do
     [ -s "$WORK/displayfd" ] && break
@@ -45,6 +45,9 @@ start_program() {
 type_text() { xdotool type --delay 30 "$1"; sleep 0.3; }
 press() { xdotool key --delay 30 "$@"; sleep 0.3; }
 
+# Clicks the left mouse button at pixel (x, y) of the X screen.
+click_at() { xdotool mousemove --sync "$1" "$2" click 1; sleep 0.3; }
+
 # Captures the screen to $WORK/screen.png.
 capture() {
   xwd -root -silent >"$WORK/screen.xwd"
@@ -64,6 +67,22 @@ expect_colour() {
   local got
   got=$(grey_at "$x" "$y")
   [ "$got" -eq "$expected" ] || fail "pixel ($x,$y) is $got, expected colour $k ($expected)"
+}
+
+# Runs the program headless in a directory of its own on the key script $1 and writes its
+# screen, when the script has run out, to $2.
+headless_screenshot() {
+  local dir
+  dir=$(mktemp -d "$WORK/headless.XXXXXX")
+  printf '%s' "$1" >"$dir.keys"
+  (cd "$dir" && "$KORVA_BINARY" --headless --keys "$dir.keys" --screenshot "$2") || fail "the headless run failed"
+}
+
+# Fails unless the images $1 and $2 are the same, pixel for pixel.
+expect_same_images() {
+  local different
+  different=$(compare -metric AE "$1" "$2" null: 2>&1 || true)
+  [ "$different" = "0" ] || fail "$different pixels differ between $(basename "$1") and $(basename "$2")"
 }
 
 # Waits for the program to end and checks its exit code.

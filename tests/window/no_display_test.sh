@@ -1,8 +1,48 @@
-# Without any display the program reports that the graphics cannot start and ends with code 1.
+# Without a display the program reports that the graphics cannot start and ends with code 1,
+# whether no display is named at all or DISPLAY names one where no server runs; SDL's video
+# drivers that show nothing count as no display. Only a user who names such a driver in
+# SDL_VIDEODRIVER gets it. No test here chooses a driver for the program.
 source "$(dirname "$0")/lib.sh"
 
-code=0
-(cd "$WORK" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$KORVA_BINARY") >"$WORK/out" 2>"$WORK/err" || code=$?
-[ "$code" -eq 1 ] || fail "exit code $code, expected 1"
-[ "$(head -n 1 "$WORK/err")" = "Chyba inicializacie grafiky" ] || fail "standard error was: $(cat "$WORK/err")"
+# A display number where no X server runs.
+free_display=90
+while [ -e "/tmp/.X11-unix/X$free_display" ] || [ -e "/tmp/.X$free_display-lock" ]; do
+  free_display=$((free_display + 1))
+done
+# A logged-in user's runtime directory, with no Wayland server in it.
+mkdir -m 700 "$WORK/runtime"
+user_environment=(-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "XDG_RUNTIME_DIR=$WORK/runtime")
+
+# Runs the program in $WORK with the environment changes given; leaves the exit code in CODE.
+# A run that has not ended after 10 seconds is stopped (exit code 124).
+run_with() {
+  CODE=0
+  (cd "$WORK" && exec env "$@" timeout 10 "$KORVA_BINARY") >"$WORK/out" 2>"$WORK/err" || CODE=$?
+}
+
+expect_no_display() {
+  [ "$CODE" -eq 1 ] || fail "$1: exit code $CODE, expected 1; standard error: $(cat "$WORK/err")"
+  [ "$(head -n 1 "$WORK/err")" = "Chyba inicializacie grafiky" ] || fail "$1: standard error was: $(cat "$WORK/err")"
+  grep -q 'video driver, which shows nothing\|SDL_Init' "$WORK/err" || fail "$1: no reason given: $(cat "$WORK/err")"
+}
+
+run_with "${user_environment[@]}"
+expect_no_display "no display"
+run_with "${user_environment[@]}" "DISPLAY=:$free_display"
+expect_no_display "DISPLAY=:$free_display with no server"
+run_with "${user_environment[@]}" SDL_VIDEODRIVER=x11
+expect_no_display "the X11 driver asked for, with no display"
+
+# Without even a runtime directory the Wayland library writes a complaint of its own first.
+run_with -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR
+[ "$CODE" -eq 1 ] || fail "without XDG_RUNTIME_DIR: exit code $CODE, expected 1"
+grep -qx "Chyba inicializacie grafiky" "$WORK/err" || fail "without XDG_RUNTIME_DIR: standard error was: $(cat "$WORK/err")"
+
+# The offscreen driver asked for by name serves: the program waits at its title for a key that
+# never comes, until it is stopped.
+CODE=0
+(cd "$WORK" && exec env "${user_environment[@]}" SDL_VIDEODRIVER=offscreen timeout 3 "$KORVA_BINARY") \
+  >"$WORK/out" 2>"$WORK/err" || CODE=$?
+[ "$CODE" -eq 124 ] || fail "with SDL_VIDEODRIVER=offscreen: exit code $CODE, expected the run to be stopped"
+! grep -q "Chyba" "$WORK/err" || fail "with SDL_VIDEODRIVER=offscreen: $(cat "$WORK/err")"
 echo "PASS"

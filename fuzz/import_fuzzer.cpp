@@ -1,0 +1,54 @@
+// Arbitrary bytes as an image file through the general import: the first byte chooses whether
+// the rest is named as a FITS, a PNG or a TIFF file (the kind itself is told by the contents,
+// as a user's misnamed file would be). Every input must end in a clear refusal naming the file,
+// or in a grey picture of the size it says that fits into the store; nothing is written.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/support/fuzz_check.h"
+#include "fuzz/support/fuzz_scratch.h"
+#include "image/image_import.h"
+#include "image/image_store.h"
+#include "image/store_fit.h"
+
+// A damaged header can make CFITSIO ask for an absurd amount of memory (petabytes for a tile
+// table); it tests what it gets and reports the failure, which the import passes on as a
+// refusal. The sanitizer lets such a request fail as the system's allocator would, instead of
+// ending the run.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  KeepArtifactsInStartDirectory(argc, argv);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  static const FuzzScratch scratch;
+  const ScratchVisit visit(scratch);
+  static const char* const kNames[] = {"F.fits", "F.png", "F.tif"};
+  const std::string name = kNames[data[0] % 3];
+  scratch.WriteFile(name, std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
+
+  const ImportOutcome outcome = ReadGreyImage(name, {});
+  Require(scratch.Entries() == std::vector<std::string>{name}, "the import writes nothing");
+  if (!outcome.image) {
+    Require(outcome.error.rfind(name + ": ", 0) == 0 && outcome.error.size() > name.size() + 2,
+            "a refusal names the file and the reason");
+    return 0;
+  }
+  Require(outcome.error.empty(), "an image comes without an error");
+  const GreyImage& grey = outcome.image->grey;
+  Require(grey.width >= 1 && grey.height >= 1, "an image has pixels");
+  Require(grey.pixels.size() == static_cast<std::size_t>(grey.width) * static_cast<std::size_t>(grey.height),
+          "an image holds width x height levels");
+  Require(!outcome.image->description.empty(), "an image is described");
+  const StoreFitOutcome fitted = FitToStore(grey, {});
+  Require(fitted.image && fitted.image->grey.width == kImageColumns && fitted.image->grey.height == kImageRows &&
+              fitted.image->grey.pixels.size() == static_cast<std::size_t>(kImageColumns) * kImageRows,
+          "every image fits into the store");
+  return 0;
+}
