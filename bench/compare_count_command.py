@@ -56,7 +56,7 @@ def main():
                   f"{ratio:>11}  {int(core['n_min_2'])} {numpy_min}")
 
         jobs = results["BM_JobsOverImages"]
-        print(f"\n64 images of 512 x 510, every origin of {RASTERS}: one thread {jobs['one_thread_ms']:.0f} ms, "
+        print(f"\n64 images of about 512 x 510, every origin of {RASTERS}: one thread {jobs['one_thread_ms']:.0f} ms, "
               f"{int(jobs['threads'])} threads {jobs['all_cores_ms']:.0f} ms, speed-up {jobs['speedup']:.2f}x")
 
 

@@ -13,6 +13,7 @@
 #include "app/count_image.h"
 #include "app/count_options.h"
 #include "app/ordered_jobs.h"
+#include "bench/synthetic_sunspot.h"
 #include "measure/box_counter.h"
 #include "measure/series_measurement.h"
 
@@ -24,30 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr measure::BrightnessWindow kWindow{20, 150};
+constexpr measure::BrightnessWindow kWindow{kSunspotWindowLow, kSunspotWindowHigh};
 const std::vector<int> kRasters = {64, 32, 16, 8, 4, 2};
-
-// A sunspot-like picture in integers: a dark umbra and a penumbra with ragged edges at 45 % /
-// 55 % of the frame, over a grainy photosphere. `seed` moves the spot and the grain.
-std::vector<std::uint8_t> SpotPicture(int width, int height, std::uint32_t seed) {
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height);
-  std::uint32_t state = 2463534242u + seed * 7919u;
-  const auto next = [&] {
-    state ^= state << 13, state ^= state >> 17, state ^= state << 5;
-    return state;
-  };
-  const std::int64_t cx = width * 45 / 100 + seed % 17, cy = height * 55 / 100 + seed % 13;
-  const std::int64_t unit = std::min(width, height) / 6;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const std::int64_t d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
-      const std::uint32_t grain = next() % 100;
-      const std::int64_t umbra = unit * (60 + grain / 10) / 100, penumbra = unit * (120 + grain * 3 / 10) / 100;
-      pixels[static_cast<std::size_t>(y) * width + x] =
-          static_cast<std::uint8_t>(d2 < umbra * umbra ? 15 : d2 < penumbra * penumbra ? 100 : 180 + grain * 2 / 5);
-    }
-  return pixels;
-}
 
 // A folder of image files that lives as long as the benchmark run.
 class ImageFolder {
@@ -64,10 +43,10 @@ class ImageFolder {
 
   // The PGM file of the picture, written once. With KORVA_BENCH_IMAGES set the raw bytes go
   // there too, named NAME.gray, for the numpy side of the comparison.
-  std::string Pgm(const std::string& name, int width, int height, std::uint32_t seed) {
+  std::string Pgm(const std::string& name, int width, int height) {
     const fs::path file = path_ / (name + ".pgm");
     if (!fs::exists(file)) {
-      const std::vector<std::uint8_t> pixels = SpotPicture(width, height, seed);
+      const std::vector<std::uint8_t> pixels = SyntheticSunspot(width, height);
       std::ofstream out(file, std::ios::binary);
       out << "P5\n" << width << " " << height << "\n255\n";
       out.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
@@ -103,8 +82,8 @@ CountOptions EveryOriginOptions() {
 // raster, and the fits at every origin.
 void BM_CountEveryOrigin(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-  Images().Pgm(SizeName(width, height), width, height, 0);
-  const std::vector<std::uint8_t> pixels = SpotPicture(width, height, 0);
+  Images().Pgm(SizeName(width, height), width, height);
+  const std::vector<std::uint8_t> pixels = SyntheticSunspot(width, height);
   const measure::GreyView view{pixels.data(), width, height, width};
   const measure::SeriesPlan plan{kRasters, measure::OriginPlan::All, 0};
   measure::SeriesMeasurement m;
@@ -124,7 +103,7 @@ BENCHMARK(BM_CountEveryOrigin)->Args({512, 510})->Args({4096, 4096})->Unit(bench
 // mapped, counted, fitted and written as CSV.
 void BM_CountImageFileEveryOrigin(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-  const std::string file = Images().Pgm(SizeName(width, height), width, height, 0);
+  const std::string file = Images().Pgm(SizeName(width, height), width, height);
   const CountOptions options = EveryOriginOptions();
   for (auto _ : state) {
     ImageOutcome outcome = CountImageFile(options, file);
@@ -134,12 +113,16 @@ void BM_CountImageFileEveryOrigin(benchmark::State& state) {
 }
 BENCHMARK(BM_CountImageFileEveryOrigin)->Args({512, 510})->Args({4096, 4096})->Unit(benchmark::kMillisecond);
 
-// 64 images of 512 x 510 through the job pool, on one thread and on every core, each run timed;
-// the counters give both times and the speed-up.
+// 64 images of about 512 x 510 (sizes a few pixels apart, so that each is its own picture)
+// through the job pool, on one thread and on every core, each run timed; the counters give both
+// times and the speed-up.
 void BM_JobsOverImages(benchmark::State& state) {
   constexpr int kImages = 64;
   std::vector<std::string> files;
-  for (int k = 0; k < kImages; ++k) files.push_back(Images().Pgm("jobs_" + std::to_string(k), 512, 510, static_cast<std::uint32_t>(k)));
+  for (int k = 0; k < kImages; ++k) {
+    const int width = 512 + k % 8, height = 510 + k / 8;
+    files.push_back(Images().Pgm("jobs_" + std::to_string(k), width, height));
+  }
   const CountOptions options = EveryOriginOptions();
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   const auto run = [&](int threads) {
