@@ -33,7 +33,7 @@ std::string RegionText(const CountedImage& image) {
          std::to_string(image.y2);
 }
 
-std::string FitLine(const measure::LogLogFit& fit) {
+std::string FitText(const measure::LogLogFit& fit) {
   return "D = " + Fixed(fit.dimension, 5, 0) + ", SE " + Fixed(fit.dimensionError, 5, 0) + ", R^2 " +
          Fixed(fit.rSquared, 5, 0) + ", s " + Fixed(fit.residualDeviation, 5, 0);
 }
@@ -60,7 +60,7 @@ std::string TextTable(const CountedImage& image) {
     text += k == 0 ? "\n" : Fixed(m.pairDimensions[k - 1], 5, 10) + "\n";
   }
   text += std::string("  fit of ") + (origins ? "the minimum counts, " : "") + std::to_string(m.fit.points) +
-          (m.fit.points == 1 ? " raster: " : " rasters: ") + FitLine(m.fit) + "\n";
+          (m.fit.points == 1 ? " raster: " : " rasters: ") + FitText(m.fit) + "\n";
   if (origins) {
     const measure::SampleSummary& d = m.dimensionOverOrigins;
     text += "  D over " + std::to_string(d.count) + (d.count == 1 ? " origin" : " origins") + ": mean " +

@@ -33,34 +33,34 @@ std::string Padded(const std::string& text, int width) {
   return std::string(static_cast<std::size_t>(std::max(0, width - static_cast<int>(text.size()))), ' ') + text;
 }
 
-std::string Listing(const std::string& path, const DecodedResultFile& file, OutputFormat format) {
-  std::string out;
+// Writes the listing a record at a time, so that a file of millions of records is never held
+// as text.
+void WriteListing(std::ostream& out, const std::string& path, const DecodedResultFile& file, OutputFormat format) {
   switch (format) {
     case OutputFormat::Text:
-      out = Padded("record", 7) + Padded("ln_r", 22) + Padded("ln_n", 22) + Padded("r", 10) + Padded("n", 12) + "\n";
+      out << Padded("record", 7) << Padded("ln_r", 22) << Padded("ln_n", 22) << Padded("r", 10) << Padded("n", 12) << "\n";
       for (std::size_t k = 0; k < file.records.size(); ++k) {
         const ResultRecord& r = file.records[k];
-        out += Padded(std::to_string(k), 7) + Padded(RoundTripText(r.lnR), 22) + Padded(RoundTripText(r.lnN), 22) +
-               Padded(RoundedExponential(r.lnR), 10) + Padded(RoundedExponential(r.lnN), 12) + "\n";
+        out << Padded(std::to_string(k), 7) << Padded(RoundTripText(r.lnR), 22) << Padded(RoundTripText(r.lnN), 22)
+            << Padded(RoundedExponential(r.lnR), 10) << Padded(RoundedExponential(r.lnN), 12) << "\n";
       }
-      return out;
+      return;
     case OutputFormat::Csv:
-      out = "ln_r,ln_n,r,n\n";
+      out << "ln_r,ln_n,r,n\n";
       for (const ResultRecord& r : file.records)
-        out += RoundTripText(r.lnR) + "," + RoundTripText(r.lnN) + "," + RoundedExponential(r.lnR) + "," +
-               RoundedExponential(r.lnN) + "\n";
-      return out;
+        out << RoundTripText(r.lnR) << "," << RoundTripText(r.lnN) << "," << RoundedExponential(r.lnR) << ","
+            << RoundedExponential(r.lnN) << "\n";
+      return;
     case OutputFormat::Json:
-      out = "{\"file\": " + JsonString(path) + ", \"records\": [";
+      out << "{\"file\": " << JsonString(path) << ", \"records\": [";
       for (std::size_t k = 0; k < file.records.size(); ++k) {
         const ResultRecord& r = file.records[k];
-        out += std::string(k == 0 ? "\n" : ",\n") + "  {\"ln_r\": " + JsonNumber(r.lnR) + ", \"ln_n\": " +
-               JsonNumber(r.lnN) + ", \"r\": " + RoundedExponential(r.lnR) + ", \"n\": " +
-               RoundedExponential(r.lnN) + "}";
+        out << (k == 0 ? "\n" : ",\n") << "  {\"ln_r\": " << JsonNumber(r.lnR) << ", \"ln_n\": " << JsonNumber(r.lnN)
+            << ", \"r\": " << RoundedExponential(r.lnR) << ", \"n\": " << RoundedExponential(r.lnN) << "}";
       }
-      return out + "],\n \"torn_bytes\": " + std::to_string(file.tornBytes) + "}\n";
+      out << "],\n \"torn_bytes\": " << file.tornBytes << "}\n";
+      return;
   }
-  return out;
 }
 
 }  // namespace
@@ -86,7 +86,8 @@ int RunDatCommand(const std::vector<std::string>& arguments) {
     return kExitFailed;
   }
   const DecodedResultFile file = DecodeResultFile(bytes);
-  std::cout << Listing(path, file, format) << std::flush;
+  WriteListing(std::cout, path, file, format);
+  std::cout.flush();
   if (file.tornBytes > 0)
     std::cerr << "korvalumetrika dat: " << path << ": the last " << file.tornBytes << " byte"
               << (file.tornBytes == 1 ? "" : "s") << " make no whole record (a record cut short); "

@@ -226,6 +226,13 @@ TEST_F(CountCommandLineTest, ExitCodesAndMessagesNameWhatIsWrong) {
   }
 }
 
+TEST_F(CountCommandLineTest, TheProgramsHelpListsTheCommands) {
+  const BinaryRun run = RunBinary(Folder(), {"--help"});
+  EXPECT_EQ(run.exitCode, 0);
+  for (const char* command : {"\n  count IMAGE... [options]", "\n  dat FILE.DAT", "\n  plot FILE.DAT -o FILE.png"})
+    EXPECT_NE(run.out.find(command), std::string::npos) << command << " in " << run.out;
+}
+
 TEST_F(CountCommandLineTest, AFailedImageIsReportedAndTheOthersGoOnInTheirOrder) {
   const BinaryRun run = RunBinary(Folder(), {"count", "spot.pgm", "notes.fits", "missing", "spot", "--format", "csv",
                                              "--window", "100,255", "--jobs", "3"});
