@@ -70,15 +70,18 @@ void PackWords(const std::uint8_t* pixels, int words, std::uint8_t low, std::uin
 }
 #endif
 
+// Packs fewer than 64 pixels into the low bits of a word.
+std::uint64_t PackPart(const std::uint8_t* pixels, int count, std::uint8_t low, std::uint8_t span) {
+  std::uint64_t word = 0;
+  for (int b = 0; b < count; ++b) word |= InWindowBit(pixels[b], low, span) << b;
+  return word;
+}
+
 // Packs one row of pixels into words.
 void PackRow(const std::uint8_t* pixels, int width, std::uint8_t low, std::uint8_t span, std::uint64_t* words) {
   const int wholeWords = width / 64;
   PackWords(pixels, wholeWords, low, span, words);
-  if (width % 64 != 0) {
-    std::uint64_t word = 0;
-    for (int b = 0; b < width % 64; ++b) word |= InWindowBit(pixels[64 * wholeWords + b], low, span) << b;
-    words[wholeWords] = word;
-  }
+  if (width % 64 != 0) words[wholeWords] = PackPart(pixels + 64 * wholeWords, width % 64, low, span);
 }
 
 }  // namespace
@@ -111,10 +114,19 @@ WindowMask WindowMask::BuildFromTiles(int width, int height, std::span<const Gre
     packed.assign(static_cast<std::size_t>((view.width + 63) / 64) + 1, 0);
     for (int y = 0; y < view.height; ++y) {
       std::uint64_t* target = mask.bits_.data() + static_cast<std::size_t>(tile.row + y) * mask.wordsPerRow_ + tile.column / 64;
-      PackRow(view.pixels + y * view.stride, view.width, low8, span8, packed.data());
+      const std::uint8_t* pixels = view.pixels + y * view.stride;
+      if (shift == 0) {
+        // A tile starting at a word's first bit owns its whole words; a last part word may be
+        // shared with the tile to its right.
+        const int wholeWords = view.width / 64;
+        PackWords(pixels, wholeWords, low8, span8, target);
+        if (view.width % 64 != 0) target[wholeWords] |= PackPart(pixels + 64 * wholeWords, view.width % 64, low8, span8);
+        continue;
+      }
+      PackRow(pixels, view.width, low8, span8, packed.data());
       const int words = (view.width + shift + 63) / 64;
       for (int w = 0; w < words; ++w) {
-        const std::uint64_t below = w > 0 && shift != 0 ? packed[w - 1] >> (64 - shift) : 0;
+        const std::uint64_t below = w > 0 ? packed[w - 1] >> (64 - shift) : 0;
         target[w] |= (packed[w] << shift) | below;
       }
     }

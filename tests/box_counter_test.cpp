@@ -130,13 +130,14 @@ TEST(BoxCounterTest, MaskHoldsExactlyThePixelsInTheWindow) {
 TEST(BoxCounterTest, MaskFromTilesEqualsMaskOfTheWholeImage) {
   const TestImage image = RandomImage(200, 70, 300, 11);
   const BrightnessWindow window{1, 200};
-  // Four tiles meeting at column 37 (inside a word) and row 30, and a column of width 1 at the
-  // right edge.
+  // Tiles meeting at columns 37 (inside a word), 128 (at a word's start) and 199, and at row 30.
+  // Tiles that share a word come in either order: a tile starting at a word's start must not
+  // wipe out the bits of its right neighbour made before it.
   const auto tile = [&](int column, int row, int width, int height) {
     return measure::GreyTile{{image.bytes.data() + row * image.stride + column, width, height, image.stride}, column, row};
   };
-  const measure::GreyTile tiles[] = {tile(0, 0, 37, 30), tile(37, 0, 162, 30), tile(0, 30, 37, 40),
-                                     tile(37, 30, 162, 40), tile(199, 0, 1, 70)};
+  const measure::GreyTile tiles[] = {tile(199, 0, 1, 70),  tile(37, 0, 91, 30),   tile(128, 0, 71, 30),
+                                     tile(37, 30, 162, 40), tile(0, 30, 37, 40), tile(0, 0, 37, 30)};
   const WindowMask whole = WindowMask::Build(image.View(), window);
   const WindowMask tiled = WindowMask::BuildFromTiles(image.width, image.height, tiles, window);
   int mismatches = 0;
