@@ -5,8 +5,8 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include <string>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 

@@ -13,6 +13,7 @@
 #include "app/program.h"
 #include "app/start_image.h"
 #include "platform/backend.h"
+#include "platform/ending_signals.h"
 #include "platform/headless.h"
 
 namespace {
@@ -123,6 +124,7 @@ int main(int argc, char** argv) {
   // A file that reaches its size limit must fail its write, which the program reports, rather
   // than kill the process.
   std::signal(SIGXFSZ, SIG_IGN);
+  InstallEndingSignalHandlers();
   if (arguments.headless) {
     platform::SelectBackend(platform::BackendKind::Headless);
     if (!LoadScriptFile(arguments.keysFile)) return 1;

@@ -60,16 +60,20 @@ void BM_ShowGraph1000Records(benchmark::State& state) {
 }
 BENCHMARK(BM_ShowGraph1000Records)->Unit(benchmark::kMillisecond);
 
-// The bytes of a result file of about 100 MB, made once for the whole run.
+// The bytes of a result file of about 100 MB, made once for the whole run: the records of
+// Record() repeat after 100000, so a block of them is encoded once and repeated.
 const std::vector<std::uint8_t>& LargeFileBytes() {
   static const std::vector<std::uint8_t> bytes = [] {
-    constexpr std::int64_t kRecords = 100'000'000 / kResultRecordBytes / 2 * 2;
-    std::vector<std::uint8_t> all;
-    all.reserve(static_cast<std::size_t>(kRecords) * kResultRecordBytes);
-    for (std::int64_t k = 0; k < kRecords; ++k) {
+    constexpr std::int64_t kBlockRecords = 100'000;
+    constexpr std::int64_t kBlocks = 100'000'000 / kResultRecordBytes / kBlockRecords;
+    std::vector<std::uint8_t> block;
+    for (std::int64_t k = 0; k < kBlockRecords; ++k) {
       const ResultRecordBytes record = EncodeResultRecord(Record(k));
-      all.insert(all.end(), record.begin(), record.end());
+      block.insert(block.end(), record.begin(), record.end());
     }
+    std::vector<std::uint8_t> all;
+    all.reserve(block.size() * kBlocks);
+    for (std::int64_t b = 0; b < kBlocks; ++b) all.insert(all.end(), block.begin(), block.end());
     return all;
   }();
   return bytes;

@@ -1,5 +1,6 @@
 #include "core/real6.h"
 
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -53,12 +54,21 @@ Real6 EncodeReal6(double value) {
   return Pack(exponent, mantissa & kFractionMask, negative);
 }
 
-double DecodeReal6(const Real6& bytes) {
+// Every Real6 value is exactly a double: its 39 fraction bits become the top of the double's 52,
+// and its exponents (-128..126) lie well inside the double's range, so the bits are moved across
+// without any arithmetic. Result files of millions of records decode at memory speed.
+double DecodeReal6(const Real6& bytes) { return DecodeReal6At(bytes.data()); }
+
+double DecodeReal6At(const std::uint8_t* bytes) {
   const int exponent = bytes[0];
   if (exponent == 0) return 0.0;
-  std::uint64_t fraction = 0;
-  for (int k = 5; k >= 1; --k) fraction = (fraction << 8) | bytes[k];
-  const double magnitude =
-      std::ldexp(static_cast<double>(kHiddenBit | (fraction & kFractionMask)), exponent - kExponentBias - kFractionBits);
-  return (bytes[5] & kSignBit) != 0 ? -magnitude : magnitude;
+  const std::uint64_t fraction = std::uint64_t{bytes[1]} | std::uint64_t{bytes[2]} << 8 |
+                                 std::uint64_t{bytes[3]} << 16 | std::uint64_t{bytes[4]} << 24 |
+                                 std::uint64_t{bytes[5]} << 32;
+  constexpr int kDoubleFractionBits = 52;
+  constexpr int kDoubleExponentBias = 1023;
+  const std::uint64_t sign = (bytes[5] & kSignBit) != 0 ? std::uint64_t{1} << 63 : 0;
+  const auto doubleExponent = static_cast<std::uint64_t>(exponent - kExponentBias + kDoubleExponentBias);
+  return std::bit_cast<double>(sign | doubleExponent << kDoubleFractionBits |
+                               (fraction & kFractionMask) << (kDoubleFractionBits - kFractionBits));
 }

@@ -15,3 +15,5 @@ Real6 EncodeReal6(double value);
 
 // Every byte pattern has a value; nothing here is undefined.
 double DecodeReal6(const Real6& bytes);
+// The same for the six bytes at `bytes`, read where they lie (in a file's buffer, say).
+double DecodeReal6At(const std::uint8_t* bytes);

@@ -8,12 +8,6 @@ namespace {
 
 constexpr std::size_t kRealBytes = std::tuple_size_v<Real6>;
 
-double DecodeRealAt(const std::uint8_t* bytes) {
-  Real6 real;
-  std::copy_n(bytes, kRealBytes, real.begin());
-  return DecodeReal6(real);
-}
-
 }  // namespace
 
 ResultRecordBytes EncodeResultRecord(const ResultRecord& record) {
@@ -26,7 +20,7 @@ ResultRecordBytes EncodeResultRecord(const ResultRecord& record) {
 }
 
 ResultRecord DecodeResultRecord(const std::uint8_t* bytes) {
-  return {DecodeRealAt(bytes), DecodeRealAt(bytes + kRealBytes)};
+  return {DecodeReal6At(bytes), DecodeReal6At(bytes + kRealBytes)};
 }
 
 std::array<std::uint8_t, 2 * kResultRecordBytes> EncodeResultPair(const ResultRecord& first,

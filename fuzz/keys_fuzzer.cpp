@@ -5,8 +5,9 @@
 //
 // At every wait for a command key the state record and the files must be sound: the Region
 // ordered and inside the image, the rasters and the filter in their ranges, the cursor inside
-// the image, the result file at its end, every result file the program wrote a whole number of
-// records, and no file but the images' own anywhere. The command that has just ended is checked
+// the image, the result file at its end, every result file the program wrote an even number of
+// whole records (measurements are pairs, written whole or not at all), and no file but the
+// images' own anywhere. The command that has just ended is checked
 // too: only a measurement writes records, two that hold its points; the graph, the listing,
 // the catalogue and the cursor leave the screen as they promise; the band below the panels is
 // clear.
@@ -38,11 +39,11 @@ namespace {
 constexpr std::size_t kMaxKeys = 400;
 
 // The image typed in upper case, as the name prompt gives it, finds "vlastny.VLS" and makes
-// its result file "VLASTNY.DAT", which is seeded here with whole records. The PCX image "b"
-// finds "b.DAT", whose last record is cut short.
+// its result file "VLASTNY.DAT", which is seeded here with three measurements. The PCX image "b"
+// finds "b.DAT", which holds one measurement and a cut-short record after it.
 constexpr const char* kResultFile = "VLASTNY.DAT";
 constexpr const char* kCutResultFile = "b.DAT";
-constexpr std::size_t kCutResultBytes = 17;
+constexpr std::size_t kCutResultBytes = 29;
 
 // A dark spot on a brighter ground, brightness growing with the distance from the middle.
 std::string SpotImage() {
@@ -61,7 +62,7 @@ std::string SpotImage() {
 
 std::string ResultRecords() {
   std::string bytes;
-  for (const auto& [r, n] : {std::pair{8.0, 300.0}, {4.0, 1100.0}, {16.0, 80.0}, {2.0, 4000.0}, {32.0, 21.0}}) {
+  for (const auto& [r, n] : {std::pair{8.0, 300.0}, {4.0, 1100.0}, {16.0, 80.0}, {2.0, 4000.0}, {32.0, 21.0}, {1.0, 16000.0}}) {
     for (const double value : {std::log(r), std::log(n)}) {
       const Real6 real = EncodeReal6(value);
       bytes.append(real.begin(), real.end());
@@ -119,6 +120,7 @@ void CheckFiles(const FuzzScratch& scratch) {
     const std::string bytes = scratch.ReadFile(name);
     const bool asSeeded = name == kCutResultFile && bytes == SeedFiles().records.substr(0, kCutResultBytes);
     Require(asSeeded || bytes.size() % kResultRecordBytes == 0, "a result file holds whole records");
+    Require(bytes.size() / kResultRecordBytes % 2 == 0, "a result file holds whole pairs");
   }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/keyboard.h"
 #include "platform/program_end.h"
 #include "platform/sdl_keys.h"
+#include "platform/sdl_signal_wake.h"
 #include "platform/video_driver.h"
 #include "platform/video_memory.h"
 
@@ -102,6 +103,9 @@ void Handle(const SDL_Event& event) {
 
 platform::DisplayOpenResult Open() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  // SDL would turn SIGINT and SIGTERM into a quit event, the same as a closed window; the
+  // program handles them itself (ending_signals.h).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return {false, Failure("SDL_Init")};
   const char* current = SDL_GetCurrentVideoDriver();
   const std::string driver = current == nullptr ? "" : current;
@@ -138,10 +142,12 @@ platform::DisplayOpenResult Open() {
   SDL_SetWindowMinimumSize(sdl.window, video::kWidth, video::kHeight);
   FitScreenToWindow();
   SDL_StartTextInput();
+  StartSignalWake();
   return {true, {}};
 }
 
 void Close() {
+  StopSignalWake();
   if (sdl.texture != nullptr) SDL_DestroyTexture(sdl.texture);
   if (sdl.renderer != nullptr) SDL_DestroyRenderer(sdl.renderer);
   if (sdl.window != nullptr) SDL_DestroyWindow(sdl.window);

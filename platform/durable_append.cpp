@@ -14,7 +14,9 @@
 namespace {
 
 // Takes (F_WRLCK, F_RDLCK) or lets go (F_UNLCK) the lock of the whole file held by this open file
-// description.
+// description. Where the file system keeps no locks (a network share without its lock service)
+// the work goes ahead unlocked rather than never: an append still finds the real end and writes
+// in one piece.
 int LockWholeFile(int fd, short type) {
   struct flock lock = {};
   lock.l_type = type;
@@ -23,6 +25,7 @@ int LockWholeFile(int fd, short type) {
   lock.l_len = 0;  // to the end, however far the file grows
   for (;;) {
     if (::fcntl(fd, type == F_UNLCK ? F_OFD_SETLK : F_OFD_SETLKW, &lock) == 0) return 0;
+    if (errno == ENOLCK || errno == EINVAL || errno == ENOTSUP) return 0;
     if (errno != EINTR || EndingSignalPending()) return errno;
   }
 }

@@ -18,7 +18,8 @@ struct AppendFailure {
 
 // Appends the `size` bytes at `data` (whole records of `recordSize` bytes) to the regular file
 // open for writing on `fd`. Under an exclusive advisory lock of the whole file (an open file
-// description lock, so that two descriptors of one process exclude each other too) it finds
+// description lock, so that two descriptors of one process exclude each other too; where the
+// file system keeps no locks, the append goes ahead unlocked) it finds
 // the file's real end, writes the bytes there with one write (where a trailing part of a
 // record ends the file, they go over it, from the end of the last whole record), and syncs the
 // file's data before the lock is let go. When the write fails or stores fewer bytes than asked,

@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "platform/backend.h"
+#include "platform/ending_signals.h"
 
 namespace {
 
@@ -34,12 +35,21 @@ void DropQueuedClicks() {
   clicks.places.clear();
 }
 
+// Waits until a key byte is waiting; a signal that asks the program to end ends it here.
+void WaitForKeyByte() {
+  platform::Present();
+  while (Queue().empty()) {
+    platform::WaitForInput(-1);
+    EndIfSignalled();
+  }
+}
+
 }  // namespace
 
 std::uint8_t ReadKey() {
+  EndIfSignalled();
   if (Queue().empty()) {
-    platform::Present();
-    while (Queue().empty()) platform::WaitForInput(-1);
+    WaitForKeyByte();
   } else {
     platform::PresentIfDue();
   }
@@ -59,17 +69,18 @@ std::uint8_t UpperCase(std::uint8_t key) {
 }
 
 bool KeyPressed() {
+  EndIfSignalled();
   platform::PumpEvents();
   return !Queue().empty();
 }
 
 void WaitForKeyPress() {
   if (KeyPressed()) return;
-  platform::Present();
-  while (Queue().empty()) platform::WaitForInput(-1);
+  WaitForKeyByte();
 }
 
 void FlushKeyboard() {
+  EndIfSignalled();
   platform::PumpEvents();
   Queue().clear();
   clicks.places.clear();

@@ -37,8 +37,8 @@ class RecordFile {
   // Reads the record at the position into `record` and advances; a record that the file does
   // not hold whole is a read past the end (error 100).
   void Read(void* record);
-  // Reads `count` records at the position into `records` and advances; they must all be in
-  // the file (error 100 otherwise). Long reads keep the program responsive (responsive.h).
+  // Reads `count` records at the position into `records` with as few reads as the system
+  // allows, and advances; they must all be in the file (error 100 otherwise).
   void ReadRecords(void* records, std::size_t count);
   // Appends `count` records at the file's real end as one write, with a cut-short record at the
   // end written over, and syncs them to the disk (durable_append.h); the position is then the

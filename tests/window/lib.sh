@@ -32,11 +32,12 @@ start_xvfb() {
   export DISPLAY=":$(head -n 1 "$WORK/displayfd")"
 }
 
-# Starts the program in $WORK and waits until its window exists.
+# Starts the program in $WORK, through the command $@ if given, and waits until its window
+# exists; WINDOW_ID is then the window's X id.
 start_program() {
-  (cd "$WORK" && exec "$KORVA_BINARY") >"$WORK/program.out" 2>&1 &
+  (cd "$WORK" && exec "$@" "$KORVA_BINARY") >"$WORK/program.out" 2>&1 &
   PROGRAM_PID=$!
-  timeout 20 xdotool search --sync --name "Korvalumetrika v2.0" >/dev/null ||
+  WINDOW_ID=$(timeout 20 xdotool search --sync --name "Korvalumetrika v2.0" | head -n 1) ||
     fail "the window did not appear: $(cat "$WORK/program.out")"
   sleep 0.5
 }
