@@ -38,13 +38,16 @@ struct SavedArea {
   std::unique_ptr<std::uint8_t[]> pixels;
 };
 
-// Saves the rectangle and fills it with the current fill. Memory that cannot be had ends the
-// program with run-time error 203.
-SavedArea CoverArea(int x1, int y1, int x2, int y2) {
+// The areas the graph covers: A holds the diagram, B the figures of the fit.
+constexpr int kAreaAX1 = 170, kAreaAY1 = 20, kAreaAX2 = 420, kAreaAY2 = 470;
+constexpr int kAreaBX1 = 440, kAreaBY1 = 430, kAreaBX2 = 639, kAreaBY2 = 470;
+constexpr int kAreaColour = 2;
+
+// Saves the rectangle. Memory that cannot be had ends the program with run-time error 203.
+SavedArea SaveArea(int x1, int y1, int x2, int y2) {
   SavedArea area{x1, y1, std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[gfx::ImageSize(x1, y1, x2, y2)])};
   if (!area.pixels) RuntimeError(kErrorOutOfMemory, "no memory to save the screen under the graph");
   gfx::GetImage(x1, y1, x2, y2, area.pixels.get());
-  gfx::Bar(x1, y1, x2, y2);
   return area;
 }
 
@@ -77,7 +80,7 @@ int NearestPixel(double pixels, int lo, int hi) { return static_cast<int>(RoundH
 
 // First pass: a circle for every record, cut off at the edges of the plot box, and the sums of
 // the fit. Far-away points still enter the sums.
-FitSums PlotPoints() {
+FitSums PlotPoints(const GraphRecordScan& scan) {
   const gfx::ViewPort saved = gfx::GetViewSettings();
   gfx::SetViewPort(kBoxLeft, kBoxTop, kBoxRight, kBoxBottom, true);
   constexpr int kOutside = kPointRadius + 1;
@@ -87,7 +90,7 @@ FitSums PlotPoints() {
   // has only some thousand places to show them.
   constexpr int kAcross = kBoxWidth + 2 * kOutside + 1, kUp = kBoxHeight + 2 * kOutside + 1;
   std::vector<bool> drawn(kAcross * kUp, false);
-  ScanResultRecords(-1, [&](std::span<const ResultRecord> records) {
+  scan(-1, [&](std::span<const ResultRecord> records) {
     for (const ResultRecord& record : records) {
       const int across = NearestPixel(kPixelsPerUnit * record.lnR, -kOutside, kBoxWidth + kOutside);
       const int up = NearestPixel(kPixelsPerUnit * record.lnN, -kOutside, kBoxHeight + kOutside);
@@ -103,11 +106,10 @@ FitSums PlotPoints() {
   return sums;
 }
 
-// Second pass, over the records of the first: the sum of squared residuals; the file is at its
-// end afterwards.
-double SumOfSquaredResiduals(const FittedLine& line, std::int64_t records) {
+// Second pass, over the records of the first: the sum of squared residuals.
+double SumOfSquaredResiduals(const GraphRecordScan& scan, const FittedLine& line, std::int64_t records) {
   double ssr = 0;
-  ScanResultRecords(records, [&](std::span<const ResultRecord> block) {
+  scan(records, [&](std::span<const ResultRecord> block) {
     for (const ResultRecord& record : block) ssr = ssr + SquaredResidual(line, record.lnR, record.lnN);
   });
   return ssr;
@@ -165,19 +167,18 @@ void DrawFittedLine(const std::optional<FittedLine>& line) {
 
 }  // namespace
 
-void ShowGraph() {
-  if (ResultRecordCount() == 0) return ShowMessage("Prazdny datovy subor", 500);
-  gfx::SetFillPattern(gfx::kSolidFill, 2);
-  const SavedArea diagram = CoverArea(170, 20, 420, 470);
-  const SavedArea results = CoverArea(440, 430, 639, 470);
+void DrawGraph(const GraphRecordScan& scan) {
+  gfx::SetFillPattern(gfx::kSolidFill, kAreaColour);
+  gfx::Bar(kAreaAX1, kAreaAY1, kAreaAX2, kAreaAY2);
+  gfx::Bar(kAreaBX1, kAreaBY1, kAreaBX2, kAreaBY2);
   DrawFramesAndAxes();
   gfx::SetColor(kTextColour);
-  const FitSums sums = PlotPoints();
+  const FitSums sums = PlotPoints(scan);
 
   std::optional<FittedLine> line = FitLine(sums);
   std::optional<double> s;
   if (line) {
-    s = ResidualDeviation(SumOfSquaredResiduals(*line, sums.n), sums.n);
+    s = ResidualDeviation(SumOfSquaredResiduals(scan, *line, sums.n), sums.n);
     if (s && !std::isfinite(*s)) line.reset();
   }
   if (line) {
@@ -187,7 +188,16 @@ void ShowGraph() {
     gfx::OutTextXY(455, 450, "Priamku nemozno urcit");
   }
   DrawFittedLine(line);
+}
 
+void ShowGraph() {
+  if (ResultRecordCount() == 0) return ShowMessage("Prazdny datovy subor", 500);
+  // The two areas do not overlap, so saving both before covering either is the same as saving
+  // and covering each in turn.
+  const SavedArea diagram = SaveArea(kAreaAX1, kAreaAY1, kAreaAX2, kAreaAY2);
+  const SavedArea results = SaveArea(kAreaBX1, kAreaBY1, kAreaBX2, kAreaBY2);
+  // Each scan of the open file leaves it positioned at its end.
+  DrawGraph(ScanResultRecords);
   ReadWholeKey();  // any key ends the wait
   PutBack(diagram);
   PutBack(results);

@@ -117,7 +117,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (arguments.help) {
-    std::cout << kUsage;
+    std::cout << kUsage << "Commands (korvalumetrika COMMAND --help tells more):\n";
+    for (const CommandLineCommand& command : CommandLineCommands()) std::cout << "  " << command.summary << "\n";
     return 0;
   }
   // A file that reaches its size limit must fail its write, which the program reports, rather

@@ -1,0 +1,75 @@
+#include "app/argument_values.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+std::vector<std::string_view> SplitAtCommas(std::string_view text) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    parts.push_back(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+    if (comma == std::string_view::npos) return parts;
+    start = comma + 1;
+  }
+}
+
+std::string CountWords(std::size_t count, std::string_view what) {
+  static constexpr const char* kNumbers[] = {"no", "one", "two", "three", "four"};
+  return (count < 5 ? std::string(kNumbers[count]) : std::to_string(count)) + " " + std::string(what) +
+         (count == 1 ? "" : "s") + (count > 1 ? " separated by commas" : "");
+}
+
+// Only digits, with one leading minus sign where negative numbers are allowed: from_chars alone
+// would accept a number followed by anything, and "+" or blanks would slip through elsewhere.
+bool PlainWholeNumber(std::string_view text, bool negativeAllowed) {
+  if (negativeAllowed && !text.empty() && text.front() == '-') text.remove_prefix(1);
+  if (text.empty()) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+}  // namespace
+
+std::string ReadWholeNumber(std::string_view text, std::int64_t low, std::int64_t high, std::int64_t* number) {
+  std::int64_t value = 0;
+  if (!PlainWholeNumber(text, low < 0)) return "not a whole number";
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
+    return "out of the range " + std::to_string(low) + ".." + std::to_string(high);
+  *number = value;
+  return {};
+}
+
+std::string ReadWholeNumbers(std::string_view text, std::size_t count, std::int64_t low, std::int64_t high,
+                             std::vector<std::int64_t>* numbers) {
+  const std::vector<std::string_view> parts = SplitAtCommas(text);
+  if (parts.size() != count) return "expected " + CountWords(count, "whole number");
+  std::vector<std::int64_t> values;
+  for (std::string_view part : parts) {
+    std::int64_t value = 0;
+    if (const std::string problem = ReadWholeNumber(part, low, high, &value); !problem.empty())
+      return std::string(part.empty() ? "an empty entry" : part) + " is " + problem;
+    values.push_back(value);
+  }
+  *numbers = std::move(values);
+  return {};
+}
+
+std::string ReadRealNumbers(std::string_view text, std::size_t count, std::vector<double>* numbers) {
+  const std::vector<std::string_view> parts = SplitAtCommas(text);
+  if (parts.size() != count) return "expected " + CountWords(count, "number");
+  std::vector<double> values;
+  for (std::string_view part : parts) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
+    if (part.empty() || error != std::errc() || end != part.data() + part.size() || !std::isfinite(value))
+      return std::string(part.empty() ? "an empty entry" : part) + " is not a finite number";
+    values.push_back(value);
+  }
+  *numbers = std::move(values);
+  return {};
+}

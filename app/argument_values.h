@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Values of command-line options. Each reader returns what is wrong with the text, or the empty
+// text when it is accepted and its values are stored.
+
+// A comma list of exactly `count` whole decimal numbers (no sign unless `low` is negative), each
+// in low..high.
+std::string ReadWholeNumbers(std::string_view text, std::size_t count, std::int64_t low, std::int64_t high,
+                             std::vector<std::int64_t>* numbers);
+
+// A comma list of exactly `count` finite decimal numbers ("1e3" and "-0.5" included).
+std::string ReadRealNumbers(std::string_view text, std::size_t count, std::vector<double>* numbers);
+
+// One whole decimal number in low..high.
+std::string ReadWholeNumber(std::string_view text, std::int64_t low, std::int64_t high, std::int64_t* number);

@@ -1,0 +1,71 @@
+#include "measure/log_log_fit.h"
+
+#include <cmath>
+#include <vector>
+
+#include "measure/least_squares.h"
+
+namespace measure {
+
+namespace {
+
+struct LogPoint {
+  double x = 0, y = 0;
+};
+
+std::vector<LogPoint> PointsWithBoxes(std::span<const RasterCount> counts) {
+  std::vector<LogPoint> points;
+  for (const RasterCount& count : counts)
+    if (count.boxes > 0)
+      points.push_back({std::log(static_cast<double>(count.raster)), std::log(static_cast<double>(count.boxes))});
+  return points;
+}
+
+// The sum of squared deviations from the mean, in two passes for accuracy.
+template <typename Value>
+double CentredSumOfSquares(const std::vector<LogPoint>& points, Value value) {
+  double mean = 0;
+  for (const LogPoint& p : points) mean += value(p);
+  mean /= static_cast<double>(points.size());
+  double sum = 0;
+  for (const LogPoint& p : points) sum += (value(p) - mean) * (value(p) - mean);
+  return sum;
+}
+
+bool AllSameY(const std::vector<LogPoint>& points) {
+  for (const LogPoint& p : points)
+    if (p.y != points.front().y) return false;
+  return true;
+}
+
+}  // namespace
+
+LogLogFit FitLogLog(std::span<const RasterCount> counts) {
+  const std::vector<LogPoint> points = PointsWithBoxes(counts);
+  LogLogFit fit;
+  fit.points = static_cast<std::int64_t>(points.size());
+  FitSums sums;
+  for (const LogPoint& p : points) AddPoint(sums, p.x, p.y);
+  const std::optional<FittedLine> line = FitLine(sums);
+  if (!line) return fit;
+  fit.dimension = -line->b;
+  fit.intercept = line->a;
+  double ssr = 0;
+  for (const LogPoint& p : points) ssr = ssr + SquaredResidual(*line, p.x, p.y);
+  if (!AllSameY(points))
+    fit.rSquared = 1 - ssr / CentredSumOfSquares(points, [](const LogPoint& p) { return p.y; });
+  fit.residualDeviation = ResidualDeviation(ssr, sums.n);
+  if (fit.residualDeviation)
+    fit.dimensionError =
+        *fit.residualDeviation / std::sqrt(CentredSumOfSquares(points, [](const LogPoint& p) { return p.x; }));
+  return fit;
+}
+
+std::optional<double> PairDimension(const RasterCount& larger, const RasterCount& smaller) {
+  if (larger.boxes == 0 || smaller.boxes == 0 || larger.raster == smaller.raster) return std::nullopt;
+  const double rasterRatio = static_cast<double>(larger.raster) / smaller.raster;
+  const double countRatio = static_cast<double>(smaller.boxes) / static_cast<double>(larger.boxes);
+  return std::log(countRatio) / std::log(rasterRatio);
+}
+
+}  // namespace measure

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace measure {
+
+// The smallest, mean, largest and the sample standard deviation (with n - 1) of a set of
+// values; the deviation is empty for fewer than two values, everything for none.
+struct SampleSummary {
+  std::int64_t count = 0;
+  std::optional<double> minimum, mean, standardDeviation, maximum;
+};
+
+SampleSummary Summarize(std::span<const double> values);
+
+// The same figures gathered one value at a time, without keeping the values (Welford's
+// running mean and sum of squared deviations).
+class SummaryAccumulator {
+ public:
+  void Add(double value);
+  SampleSummary Result() const;
+
+ private:
+  std::int64_t count_ = 0;
+  double mean_ = 0, squares_ = 0, minimum_ = 0, maximum_ = 0;
+};
+
+// The same figures for whole numbers (counts of boxes of at most 2^40 over at most 2^40
+// origins), from exact sums: the mean and deviation are rounded once, at the end.
+class CountAccumulator {
+ public:
+  void Add(std::int64_t value);
+  SampleSummary Result() const;
+
+ private:
+  std::int64_t count_ = 0, minimum_ = 0, maximum_ = 0;
+  __int128 sum_ = 0, squares_ = 0;
+};
+
+}  // namespace measure

@@ -1,0 +1,137 @@
+#include "app/count_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kDefaultJobs = 6;
+
+CountCommandLine Read(const std::vector<std::string>& arguments) { return ReadCountCommandLine(arguments, kDefaultJobs); }
+
+TEST(CountOptionsTest, DefaultsAreTheWindowProgramsStartValues) {
+  const CountCommandLine line = Read({"sun"});
+  ASSERT_EQ(line.outcome, ParseOutcome::Run) << line.error;
+  const CountOptions& o = line.options;
+  EXPECT_EQ(o.images, std::vector<std::string>{"sun"});
+  EXPECT_EQ(o.windowLow, 0);
+  EXPECT_EQ(o.windowHigh, 255);
+  EXPECT_FALSE(o.region);
+  EXPECT_EQ(o.rasters, (std::vector<int>{8, 4}));
+  EXPECT_EQ(o.origins, OriginMode::Seed);
+  EXPECT_EQ(o.format, OutputFormat::Text);
+  EXPECT_TRUE(o.header);
+  EXPECT_FALSE(o.append);
+  EXPECT_EQ(o.jobs, kDefaultJobs);
+  EXPECT_TRUE(o.plotFile.empty());
+  EXPECT_EQ(o.mapping.kind, GreyMapping::Kind::MinMax);
+}
+
+TEST(CountOptionsTest, EveryOptionInBothSpellings) {
+  const CountCommandLine line =
+      Read({"a.fits", "--window", "20,150", "--region=3,4,100,90", "--rasters", "16,64,32", "--origins=all",
+            "--format", "csv", "--no-header", "--append", "--jobs=3", "--levels", "-1.5,2e3", "b", "--", "--c"});
+  ASSERT_EQ(line.outcome, ParseOutcome::Run) << line.error;
+  const CountOptions& o = line.options;
+  EXPECT_EQ(o.images, (std::vector<std::string>{"a.fits", "b", "--c"})) << "after -- every argument is an image";
+  EXPECT_EQ(o.windowLow, 20);
+  EXPECT_EQ(o.windowHigh, 150);
+  EXPECT_EQ(o.region, (std::vector<int>{3, 4, 100, 90}));
+  EXPECT_EQ(o.rasters, (std::vector<int>{64, 32, 16})) << "largest first";
+  EXPECT_EQ(o.origins, OriginMode::All);
+  EXPECT_EQ(o.format, OutputFormat::Csv);
+  EXPECT_FALSE(o.header);
+  EXPECT_TRUE(o.append);
+  EXPECT_EQ(o.jobs, 3);
+  EXPECT_EQ(o.mapping.kind, GreyMapping::Kind::Levels);
+  EXPECT_EQ(o.mapping.low, -1.5);
+  EXPECT_EQ(o.mapping.high, 2000);
+}
+
+TEST(CountOptionsTest, RasterRangesOriginCountsAndStretch) {
+  struct Case {
+    int line;
+    std::vector<std::string> arguments;
+    std::vector<int> rasters;
+  };
+  const Case cases[] = {
+      {__LINE__, {"x", "--rasters", "2..64"}, {64, 32, 16, 8, 4, 2}},
+      {__LINE__, {"x", "--rasters", "8..8"}, {8}},
+      {__LINE__, {"x", "--rasters", "1..4"}, {4, 2, 1}},
+      {__LINE__, {"x", "--rasters", "27,9,3,1"}, {27, 9, 3, 1}},
+      {__LINE__, {"x", "--rasters", "300"}, {300}},
+      {__LINE__, {"x", "--rasters", "32768"}, {32768}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const CountCommandLine line = Read(c.arguments);
+    ASSERT_EQ(line.outcome, ParseOutcome::Run) << line.error;
+    EXPECT_EQ(line.options.rasters, c.rasters);
+  }
+  const CountCommandLine spread = Read({"x", "--origins", "100", "--stretch", "1,99.5", "--plot", "f.png"});
+  ASSERT_EQ(spread.outcome, ParseOutcome::Run) << spread.error;
+  EXPECT_EQ(spread.options.origins, OriginMode::Spread);
+  EXPECT_EQ(spread.options.originCount, 100);
+  EXPECT_EQ(spread.options.mapping.kind, GreyMapping::Kind::Stretch);
+  EXPECT_EQ(spread.options.mapping.low, 1);
+  EXPECT_EQ(spread.options.mapping.high, 99.5);
+  EXPECT_EQ(spread.options.plotFile, "f.png");
+}
+
+TEST(CountOptionsTest, HelpWinsOverEverythingElse) {
+  EXPECT_EQ(Read({"--help"}).outcome, ParseOutcome::Help);
+  EXPECT_EQ(Read({"--window", "bad", "--help"}).outcome, ParseOutcome::Help);
+  EXPECT_EQ(Read({"--", "--help"}).outcome, ParseOutcome::Run) << "an image called --help";
+}
+
+TEST(CountOptionsTest, MistakesAreNamed) {
+  struct Case {
+    int line;
+    std::vector<std::string> arguments;
+    std::string error;
+  };
+  const Case cases[] = {
+      {__LINE__, {}, "no IMAGE given"},
+      {__LINE__, {"--append"}, "no IMAGE given"},
+      {__LINE__, {"x", "--bogus"}, "unknown option --bogus"},
+      {__LINE__, {"x", "--bogus=3"}, "unknown option --bogus"},
+      {__LINE__, {"x", "-w"}, "unknown option -w"},
+      {__LINE__, {"x", "--window"}, "--window needs a value"},
+      {__LINE__, {"x", "--append=yes"}, "--append takes no value"},
+      {__LINE__, {"x", "--window", "10"}, "--window 10: expected two whole numbers separated by commas"},
+      {__LINE__, {"x", "--window", "10,300"}, "--window 10,300: 300 is out of the range 0..255"},
+      {__LINE__, {"x", "--window", "10,x"}, "--window 10,x: x is not a whole number"},
+      {__LINE__, {"x", "--window", "+1,5"}, "--window +1,5: +1 is not a whole number"},
+      {__LINE__, {"x", "--window", "9,5"}, "--window 9,5: LO must not be above HI"},
+      {__LINE__, {"x", "--window", "1,,5"}, "--window 1,,5: expected two whole numbers separated by commas"},
+      {__LINE__, {"x", "--window", ",5"}, "--window ,5: an empty entry is not a whole number"},
+      {__LINE__, {"x", "--region", "1,1,0,5"}, "--region 1,1,0,5: 0 is out of the range 1..2147483647"},
+      {__LINE__, {"x", "--region", "5,1,4,9"}, "--region 5,1,4,9: X1 must not be above X2, nor Y1 above Y2"},
+      {__LINE__, {"x", "--rasters", "8,8"}, "--rasters 8,8: the raster 8 is given twice"},
+      {__LINE__, {"x", "--rasters", "0,4"}, "--rasters 0,4: 0 is out of the range 1..32768"},
+      {__LINE__, {"x", "--rasters", "40000"}, "--rasters 40000: 40000 is out of the range 1..32768"},
+      {__LINE__, {"x", "--rasters", "3..64"}, "--rasters 3..64: A and B in A..B must be powers of two"},
+      {__LINE__, {"x", "--rasters", "64..2"}, "--rasters 64..2: A in A..B must not be larger than B"},
+      {__LINE__, {"x", "--rasters", "..8"}, "--rasters ..8: A in A..B is not a whole number"},
+      {__LINE__, {"x", "--rasters", "2..x"}, "--rasters 2..x: B in A..B is not a whole number"},
+      {__LINE__, {"x", "--origins", "0"}, "--origins 0: expected seed, all or a number of origins above 0"},
+      {__LINE__, {"x", "--origins", "some"}, "--origins some: expected seed, all or a number of origins above 0"},
+      {__LINE__, {"x", "--format", "xml"}, "--format xml: the formats are text, csv and json"},
+      {__LINE__, {"x", "--jobs", "0"}, "--jobs 0: out of the range 1..4096"},
+      {__LINE__, {"x", "--plot", ""}, "--plot: needs a file name"},
+      {__LINE__, {"x", "y", "--plot", "p.png"}, "--plot draws the fit of one IMAGE, not of 2"},
+      {__LINE__, {"x", "--levels", "1,nan"}, "--levels 1,nan: nan is not a finite number"},
+      {__LINE__, {"x", "--stretch", "2,101"}, "--stretch 2,101: percentiles lie in 0..100"},
+      {__LINE__, {"x", "--levels", "0,9", "--stretch", "1,2"}, "--stretch 1,2: --levels and --stretch exclude each other"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const CountCommandLine line = Read(c.arguments);
+    EXPECT_EQ(line.outcome, ParseOutcome::BadUsage);
+    EXPECT_EQ(line.error, c.error);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,272 @@
+#include "measure/series_measurement.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "measure/grid_origins.h"
+
+namespace {
+
+using measure::BrightnessWindow;
+using measure::GreyView;
+using measure::MeasureSeries;
+using measure::OriginPlan;
+using measure::Region;
+using measure::SeriesMeasurement;
+using measure::SeriesPlan;
+using measure::WindowMask;
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> pixels;  // row by row
+  int At(int column, int row) const { return pixels[static_cast<std::size_t>((row - 1) * width + column - 1)]; }
+  void Set(int column, int row, int value) {
+    pixels[static_cast<std::size_t>((row - 1) * width + column - 1)] = static_cast<std::uint8_t>(value);
+  }
+  GreyView View() const { return {pixels.data(), width, height, width}; }
+};
+
+Picture RandomPicture(int width, int height, int spotsIn100, std::uint32_t seed) {
+  Picture picture{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height, 0)};
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> chance(0, 99), brightness(1, 255);
+  for (std::uint8_t& p : picture.pixels) p = chance(random) < spotsIn100 ? static_cast<std::uint8_t>(brightness(random)) : 0;
+  return picture;
+}
+
+SeriesMeasurement Measure(const Picture& picture, const BrightnessWindow& window, const Region& region,
+                          const SeriesPlan& plan) {
+  return MeasureSeries(WindowMask::Build(picture.View(), window), region, plan);
+}
+
+// The covering grid read literally: the box of a region pixel (x, y) in the window is
+// (floor((x - (x1 - dx)) / R), floor((y - (y1 - dy)) / R)), and the count is the number of
+// distinct boxes. dx and dy are taken as they are, not reduced modulo R.
+std::int64_t CoveringCountByScan(const Picture& picture, const BrightnessWindow& window, const Region& region,
+                                 int raster, int dx, int dy) {
+  std::set<std::pair<int, int>> boxes;
+  for (int y = region.y1; y <= region.y2; ++y)
+    for (int x = region.x1; x <= region.x2; ++x) {
+      const int value = picture.At(x, y);
+      if (value < window.low || value > window.high) continue;
+      const auto box = [&](int offset) { return static_cast<int>(std::floor(static_cast<double>(offset) / raster)); };
+      boxes.insert({box(x - (region.x1 - dx)), box(y - (region.y1 - dy))});
+    }
+  return static_cast<std::int64_t>(boxes.size());
+}
+
+// The slope of the textbook fit of ln N on ln R over the rasters with boxes, from centred sums;
+// empty without two distinct rasters.
+std::optional<double> ReferenceDimension(const std::vector<int>& rasters, const std::vector<std::int64_t>& counts) {
+  std::vector<double> x, y;
+  for (std::size_t k = 0; k < rasters.size(); ++k) {
+    if (counts[k] == 0) continue;
+    x.push_back(std::log(rasters[k]));
+    y.push_back(std::log(static_cast<double>(counts[k])));
+  }
+  if (x.size() < 2) return std::nullopt;
+  double mx = 0, my = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) mx += x[i], my += y[i];
+  mx /= static_cast<double>(x.size()), my /= static_cast<double>(x.size());
+  double sxx = 0, sxy = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) sxx += (x[i] - mx) * (x[i] - mx), sxy += (x[i] - mx) * (y[i] - my);
+  return -sxy / sxx;
+}
+
+struct Spread {
+  double min = 0, mean = 0, sd = 0, max = 0;
+};
+
+Spread SpreadOf(const std::vector<double>& values) {
+  Spread s{values[0], 0, 0, values[0]};
+  for (double v : values) s.min = std::min(s.min, v), s.max = std::max(s.max, v), s.mean += v;
+  s.mean /= static_cast<double>(values.size());
+  for (double v : values) s.sd += (v - s.mean) * (v - s.mean);
+  s.sd = values.size() > 1 ? std::sqrt(s.sd / static_cast<double>(values.size() - 1)) : 0;
+  return s;
+}
+
+void ExpectNear(const std::optional<double>& actual, double expected, const char* what) {
+  ASSERT_TRUE(actual) << what;
+  EXPECT_NEAR(*actual, expected, 1e-9 * std::max(1.0, std::abs(expected))) << what;
+}
+
+// Every figure of a measurement over origins, against the literal count at every origin.
+void ExpectEqualsScanAtOrigins(const Picture& picture, const BrightnessWindow& window, const Region& region,
+                               const SeriesPlan& plan, const std::vector<measure::GridOrigin>& origins) {
+  const SeriesMeasurement m = Measure(picture, window, region, plan);
+  ASSERT_EQ(m.origins, static_cast<std::int64_t>(origins.size()));
+  ASSERT_EQ(m.rasters.size(), plan.rasters.size());
+  std::vector<std::vector<std::int64_t>> counts(origins.size());
+  for (std::size_t o = 0; o < origins.size(); ++o)
+    for (int raster : plan.rasters)
+      counts[o].push_back(CoveringCountByScan(picture, window, region, raster, origins[o].dx, origins[o].dy));
+  for (std::size_t r = 0; r < plan.rasters.size(); ++r) {
+    SCOPED_TRACE(testing::Message() << "raster " << plan.rasters[r]);
+    std::vector<double> values;
+    for (const auto& atOrigin : counts) values.push_back(static_cast<double>(atOrigin[r]));
+    const Spread expected = SpreadOf(values);
+    const measure::RasterSeries& series = m.rasters[r];
+    EXPECT_EQ(series.raster, plan.rasters[r]);
+    EXPECT_EQ(series.boxes, static_cast<std::int64_t>(expected.min)) << "the smallest cover";
+    ASSERT_TRUE(series.overOrigins);
+    ExpectNear(series.overOrigins->minimum, expected.min, "n_min");
+    ExpectNear(series.overOrigins->mean, expected.mean, "n_mean");
+    ExpectNear(series.overOrigins->maximum, expected.max, "n_max");
+    if (origins.size() > 1) ExpectNear(series.overOrigins->standardDeviation, expected.sd, "n_sd");
+  }
+  std::vector<double> dimensions;
+  for (const auto& atOrigin : counts)
+    if (const auto d = ReferenceDimension(plan.rasters, atOrigin)) dimensions.push_back(*d);
+  ASSERT_EQ(m.dimensionOverOrigins.count, static_cast<std::int64_t>(dimensions.size()));
+  if (!dimensions.empty()) {
+    const Spread expected = SpreadOf(dimensions);
+    ExpectNear(m.dimensionOverOrigins.minimum, expected.min, "d_min");
+    ExpectNear(m.dimensionOverOrigins.mean, expected.mean, "d_mean");
+    ExpectNear(m.dimensionOverOrigins.maximum, expected.max, "d_max");
+    if (dimensions.size() > 1) ExpectNear(m.dimensionOverOrigins.standardDeviation, expected.sd, "d_sd");
+  }
+  std::vector<std::int64_t> smallest;
+  for (const measure::RasterSeries& series : m.rasters) smallest.push_back(series.boxes);
+  const auto expectedFit = ReferenceDimension(plan.rasters, smallest);
+  ASSERT_EQ(m.fit.dimension.has_value(), expectedFit.has_value());
+  if (expectedFit) ExpectNear(m.fit.dimension, *expectedFit, "the fit of the smallest counts");
+}
+
+TEST(SeriesMeasurementTest, EveryOriginEqualsTheLiteralCountAtEachOrigin) {
+  struct Case {
+    int line;
+    int width, height, spotsIn100;
+    BrightnessWindow window;
+    Region region;
+    std::vector<int> rasters;
+  };
+  const Case cases[] = {
+      {__LINE__, 23, 17, 10, {100, 255}, {1, 1, 23, 17}, {4, 2, 1}},
+      {__LINE__, 40, 31, 4, {1, 255}, {5, 3, 37, 29}, {8, 3}},          // 8 is no multiple of 3
+      {__LINE__, 12, 12, 30, {1, 255}, {3, 3, 8, 7}, {16, 5}},          // rasters beyond the region
+      {__LINE__, 9, 9, 50, {1, 255}, {7, 7, 7, 7}, {3, 1}},             // a one-pixel region
+      {__LINE__, 20, 20, 20, {255, 255}, {1, 1, 20, 20}, {4, 2}},        // a window that may hold nothing
+      {__LINE__, 64, 50, 2, {1, 255}, {1, 1, 64, 50}, {16, 8, 4, 2}},
+      {__LINE__, 30, 30, 15, {50, 60}, {2, 4, 29, 25}, {6, 4, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const Picture picture = RandomPicture(c.width, c.height, c.spotsIn100, static_cast<std::uint32_t>(c.line));
+    ExpectEqualsScanAtOrigins(picture, c.window, c.region, {c.rasters, OriginPlan::All, 0},
+                              measure::EveryOrigin(c.rasters.front()));
+  }
+}
+
+TEST(SeriesMeasurementTest, SpreadOriginsEqualTheLiteralCountAtEachOfThem) {
+  const Picture picture = RandomPicture(70, 45, 5, 7);
+  for (std::int64_t count : {1, 5, 40, 64, 500}) {
+    SCOPED_TRACE(count);
+    const std::vector<int> rasters = {8, 4, 2};
+    ExpectEqualsScanAtOrigins(picture, {1, 255}, {3, 2, 68, 44}, {rasters, OriginPlan::Spread, count},
+                              measure::SpreadOrigins(count, 8));
+  }
+  // A large raster with few origins: each one counted alone rather than the whole table.
+  ExpectEqualsScanAtOrigins(picture, {1, 255}, {1, 1, 70, 45}, {{300, 7}, OriginPlan::Spread, 20},
+                            measure::SpreadOrigins(20, 300));
+}
+
+// The grid of the common tools: laid from the top-left corner of the spot's bounding box,
+// box (floor((x - xmin) / R), floor((y - ymin) / R)) for every spot pixel.
+TEST(SeriesMeasurementTest, OriginZeroOverTheBoundingBoxIsTheAnchoredGridOfTheCommonTools) {
+  Picture picture = RandomPicture(120, 90, 0, 1);
+  std::mt19937 random(3);
+  std::normal_distribution<double> around(0, 12);
+  for (int k = 0; k < 900; ++k) {
+    const int x = std::clamp(static_cast<int>(std::lround(63 + around(random))), 30, 110);
+    const int y = std::clamp(static_cast<int>(std::lround(41 + around(random))), 15, 80);
+    picture.Set(x, y, 200);
+  }
+  int xmin = 1000, ymin = 1000, xmax = 0, ymax = 0;
+  for (int y = 1; y <= picture.height; ++y)
+    for (int x = 1; x <= picture.width; ++x)
+      if (picture.At(x, y) == 200) xmin = std::min(xmin, x), ymin = std::min(ymin, y), xmax = std::max(xmax, x), ymax = std::max(ymax, y);
+  const std::vector<int> rasters = {32, 16, 8, 4, 2, 1};
+  const SeriesMeasurement m = Measure(picture, {200, 200}, {xmin, ymin, xmax, ymax}, {rasters, OriginPlan::Spread, 1});
+  ASSERT_EQ(m.origins, 1) << "the first spread origin is (0, 0)";
+  for (std::size_t r = 0; r < rasters.size(); ++r) {
+    std::set<std::pair<int, int>> anchored;
+    for (int y = 1; y <= picture.height; ++y)
+      for (int x = 1; x <= picture.width; ++x)
+        if (picture.At(x, y) == 200) anchored.insert({(x - xmin) / rasters[r], (y - ymin) / rasters[r]});
+    EXPECT_EQ(m.rasters[r].boxes, static_cast<std::int64_t>(anchored.size())) << "raster " << rasters[r];
+  }
+}
+
+// Shapes whose box-counting dimension is known exactly, on grids that fit them exactly: the
+// counts are exact powers, so the fit must give the dimension to rounding, 1e-12.
+TEST(SeriesMeasurementTest, ShapesOfKnownDimension) {
+  constexpr double kTolerance = 1e-12;
+  Picture square{512, 512, std::vector<std::uint8_t>(512 * 512, 255)};
+  Picture diagonal{512, 512, std::vector<std::uint8_t>(512 * 512, 0)};
+  for (int k = 1; k <= 512; ++k) diagonal.Set(k, k, 255);
+  // The carpet of level 5: a pixel is removed when, at some level, both its base-3 digits are 1.
+  Picture carpet{243, 243, std::vector<std::uint8_t>(243 * 243, 0)};
+  for (int y = 0; y < 243; ++y)
+    for (int x = 0; x < 243; ++x) {
+      bool kept = true;
+      for (int a = x, b = y; a > 0 || b > 0; a /= 3, b /= 3) kept = kept && !(a % 3 == 1 && b % 3 == 1);
+      carpet.Set(x + 1, y + 1, kept ? 255 : 0);
+    }
+  struct Case {
+    int line;
+    const Picture* picture;
+    Region region;
+    SeriesPlan plan;
+    double dimension;
+  };
+  const Case cases[] = {
+      {__LINE__, &square, {1, 1, 512, 512}, {{64, 32, 16, 8, 4, 2}, OriginPlan::Seed, 0}, 2},
+      {__LINE__, &square, {1, 1, 512, 512}, {{64, 32, 16, 8, 4, 2, 1}, OriginPlan::Spread, 1}, 2},
+      {__LINE__, &diagonal, {1, 1, 512, 512}, {{64, 32, 16, 8, 4, 2}, OriginPlan::Seed, 0}, 1},
+      {__LINE__, &diagonal, {1, 1, 512, 512}, {{128, 16, 1}, OriginPlan::Spread, 1}, 1},
+      {__LINE__, &carpet, {1, 1, 243, 243}, {{81, 27, 9, 3}, OriginPlan::Seed, 0}, std::log(8.0) / std::log(3.0)},
+      {__LINE__, &carpet, {1, 1, 243, 243}, {{243, 81, 27, 9, 3, 1}, OriginPlan::Spread, 1}, std::log(8.0) / std::log(3.0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const SeriesMeasurement m = Measure(*c.picture, {255, 255}, c.region, c.plan);
+    ASSERT_TRUE(m.fit.dimension);
+    EXPECT_NEAR(*m.fit.dimension, c.dimension, kTolerance);
+    ASSERT_TRUE(m.fit.residualDeviation);
+    EXPECT_NEAR(*m.fit.residualDeviation, 0, 1e-7) << "the points lie on the line";
+    for (const auto& pair : m.pairDimensions) {
+      ASSERT_TRUE(pair);
+      EXPECT_NEAR(*pair, c.dimension, kTolerance);
+    }
+  }
+  // Over every origin the carpet's fits spread around its dimension; the aligned grid gives the
+  // fewest boxes, so the fit of the smallest counts is the exact one.
+  const SeriesMeasurement all = Measure(carpet, {255, 255}, {1, 1, 243, 243}, {{81, 27, 9, 3}, OriginPlan::All, 0});
+  EXPECT_NEAR(*all.fit.dimension, std::log(8.0) / std::log(3.0), kTolerance);
+  EXPECT_LT(*all.dimensionOverOrigins.minimum, std::log(8.0) / std::log(3.0));
+  EXPECT_GT(*all.dimensionOverOrigins.standardDeviation, 0);
+}
+
+TEST(SeriesMeasurementTest, SeedGridGivesTheCountsOfTheWindowProgramsGrid) {
+  const Picture picture = RandomPicture(100, 80, 3, 11);
+  const Region region{1, 1, 100, 80};
+  const SeriesMeasurement m = Measure(picture, {1, 255}, region, {{7, 6}, OriginPlan::Seed, 0});
+  const WindowMask mask = WindowMask::Build(picture.View(), {1, 255});
+  ASSERT_EQ(m.rasters.size(), 2u);
+  EXPECT_EQ(m.rasters[0].boxes, measure::CountSeedBoxes(mask, region, 7));
+  EXPECT_EQ(m.rasters[1].boxes, measure::CountSeedBoxes(mask, region, 6));
+  EXPECT_FALSE(m.rasters[0].overOrigins);
+  EXPECT_EQ(m.origins, 0);
+  ASSERT_EQ(m.pairDimensions.size(), 1u);
+  EXPECT_EQ(m.pairDimensions[0], measure::PairDimension({7, m.rasters[0].boxes}, {6, m.rasters[1].boxes}));
+}
+
+}  // namespace
