@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/command_line.h"
+#include "cli/command_line.h"
 #include "app/program.h"
 #include "app/start_image.h"
 #include "platform/backend.h"

@@ -1,6 +1,7 @@
 #include "app/select_image.h"
 
 #include "core/app_state.h"
+#include "core/image_names.h"
 #include "core/result_file.h"
 #include "app/image_file_import.h"
 #include "app/pcx_import.h"
@@ -13,21 +14,6 @@
 #include "screen/layout.h"
 #include "screen/message_lines.h"
 #include "screen/prompts.h"
-
-namespace {
-
-constexpr std::size_t kNameLength = 20;
-
-}  // namespace
-
-std::string ImageNameOf(std::string_view text) {
-  std::string_view name = text.substr(0, kNameLength);
-  return std::string(name.substr(0, name.find('.')));
-}
-
-std::string ResultFileNameOf(std::string_view imageName) {
-  return (std::string(imageName) + ".DAT").substr(0, kNameLength);
-}
 
 void SelectImage() {
   AppState& app = App();

@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/count_image.h"
-#include "app/count_options.h"
-#include "app/ordered_jobs.h"
+#include "cli/count_image.h"
+#include "cli/count_options.h"
+#include "cli/ordered_jobs.h"
 #include "bench/synthetic_sunspot.h"
 #include "measure/box_counter.h"
 #include "measure/series_measurement.h"

@@ -1,4 +1,4 @@
-#include "app/count_options.h"
+#include "cli/count_options.h"
 
 #include <gtest/gtest.h>
 

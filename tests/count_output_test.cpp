@@ -1,4 +1,4 @@
-#include "app/count_output.h"
+#include "cli/count_output.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/output_text.h"
+#include "cli/output_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/ordered_jobs.h"
+#include "cli/ordered_jobs.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/progress_bar.h"
+#include "cli/progress_bar.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/app_state.h"
+#include "core/image_names.h"
 #include "tests/support/store_bytes.h"
 #include "tests/support/harness.h"
 #include "tests/support/message_log.h"

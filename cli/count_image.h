@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "app/count_options.h"
-#include "app/count_output.h"
+#include "cli/count_options.h"
+#include "cli/count_output.h"
 
 // One image of `korvalumetrika count`: found, read, counted, its records appended and its
 // results formatted. Safe to run on several threads at once: it touches no program state.

@@ -1,10 +1,10 @@
-#include "app/count_output.h"
+#include "cli/count_output.h"
 
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
-#include "app/output_text.h"
+#include "cli/output_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/plot_command.h"
+#include "cli/plot_command.h"
 
 #include <algorithm>
 #include <array>
@@ -6,8 +6,8 @@
 #include <span>
 
 #include "analysis/graph.h"
-#include "app/argument_parser.h"
-#include "app/whole_file.h"
+#include "cli/argument_parser.h"
+#include "cli/whole_file.h"
 #include "core/result_records.h"
 #include "screen/picture_canvas.h"
 

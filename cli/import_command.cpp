@@ -1,4 +1,4 @@
-#include "app/import_command.h"
+#include "cli/import_command.h"
 
 #include <cctype>
 #include <charconv>
@@ -8,7 +8,7 @@
 #include <optional>
 #include <utility>
 
-#include "app/select_image.h"
+#include "core/image_names.h"
 #include "image/image_import.h"
 #include "image/store_fit.h"
 #include "image/store_image_file.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/output_format.h"
+#include "cli/output_format.h"
 #include "measure/series_result.h"
 
 // The results of `korvalumetrika count` as text, CSV or JSON.

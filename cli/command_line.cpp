@@ -1,9 +1,9 @@
-#include "app/command_line.h"
+#include "cli/command_line.h"
 
-#include "app/count_command.h"
-#include "app/dat_command.h"
-#include "app/import_command.h"
-#include "app/plot_command.h"
+#include "cli/count_command.h"
+#include "cli/dat_command.h"
+#include "cli/import_command.h"
+#include "cli/plot_command.h"
 
 const std::vector<CommandLineCommand>& CommandLineCommands() {
   static const std::vector<CommandLineCommand> commands = {

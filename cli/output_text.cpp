@@ -1,4 +1,4 @@
-#include "app/output_text.h"
+#include "cli/output_text.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,14 +1,14 @@
-#include "app/dat_command.h"
+#include "cli/dat_command.h"
 
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
 
-#include "app/argument_parser.h"
-#include "app/output_format.h"
-#include "app/output_text.h"
-#include "app/whole_file.h"
+#include "cli/argument_parser.h"
+#include "cli/output_format.h"
+#include "cli/output_text.h"
+#include "cli/whole_file.h"
 #include "core/result_records.h"
 
 namespace {

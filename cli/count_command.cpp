@@ -1,15 +1,15 @@
-#include "app/count_command.h"
+#include "cli/count_command.h"
 
 #include <iostream>
 #include <optional>
 #include <thread>
 
 #include "analysis/fit_picture.h"
-#include "app/count_image.h"
-#include "app/count_options.h"
-#include "app/count_output.h"
-#include "app/ordered_jobs.h"
-#include "app/progress_bar.h"
+#include "cli/count_image.h"
+#include "cli/count_options.h"
+#include "cli/count_output.h"
+#include "cli/ordered_jobs.h"
+#include "cli/progress_bar.h"
 #include "screen/picture_canvas.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/whole_file.h"
+#include "cli/whole_file.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,9 +1,9 @@
-#include "app/count_options.h"
+#include "cli/count_options.h"
 
 #include <algorithm>
 #include <array>
 
-#include "app/argument_values.h"
+#include "cli/argument_values.h"
 
 const char* const kCountHelp =
     "usage: korvalumetrika count IMAGE... [options]\n"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/argument_parser.h"
-#include "app/output_format.h"
+#include "cli/argument_parser.h"
+#include "cli/output_format.h"
 #include "image/image_import.h"
 
 // The options of `korvalumetrika count`, as read from its command line.

@@ -1,4 +1,4 @@
-#include "app/argument_values.h"
+#include "cli/argument_values.h"
 
 #include <charconv>
 #include <cmath>

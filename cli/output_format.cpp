@@ -1,4 +1,4 @@
-#include "app/output_format.h"
+#include "cli/output_format.h"
 
 std::string ReadOutputFormat(const std::string& text, OutputFormat* format) {
   if (text == "text") *format = OutputFormat::Text;

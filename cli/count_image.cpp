@@ -1,11 +1,11 @@
-#include "app/count_image.h"
+#include "cli/count_image.h"
 
 #include <cmath>
 #include <filesystem>
 #include <new>
 
-#include "app/result_file_path.h"
-#include "app/select_image.h"
+#include "cli/result_file_path.h"
+#include "core/image_names.h"
 #include "core/result_append.h"
 #include "image/image_import.h"
 #include "measure/box_counter.h"

@@ -1,4 +1,4 @@
-#include "app/result_file_path.h"
+#include "cli/result_file_path.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,7 +6,7 @@
 #include <optional>
 #include <system_error>
 
-#include "app/select_image.h"
+#include "core/image_names.h"
 
 namespace {
 
