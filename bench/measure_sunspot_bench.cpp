@@ -1,5 +1,4 @@
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 
 #include <chrono>
 #include <cstdint>
@@ -15,28 +14,13 @@
 #include "core/result_file.h"
 #include "image/image_store.h"
 #include "platform/backend.h"
-#include "platform/video_memory.h"
 #include "screen/graphics.h"
+#include "screen/layout.h"
 #include "tests/support/headless_display.h"
 #include "tests/support/temporary_directory.h"
 
 // The V command on the synthetic sunspot through the window 20..150, headless and in a real SDL
 // window, where the presents it makes are counted.
-
-namespace {
-
-int presents = 0;
-
-}  // namespace
-
-// Counts the frames the SDL backend shows. The benchmark binary's own definition comes before
-// SDL's for the backend's calls; it hands each call on to SDL's.
-extern "C" void SDL_RenderPresent(void* renderer) {
-  using Present = void (*)(void*);
-  static const auto sdlPresent = reinterpret_cast<Present>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
-  ++presents;
-  sdlPresent(renderer);
-}
 
 namespace {
 
@@ -89,17 +73,17 @@ void BM_MeasureSunspotInWindow(benchmark::State& state) {
     return;
   }
   gfx::ResetGraphics();
-  for (int k = 0; k < video::kColourCount; ++k) gfx::SetRGBPalette(video::kColourRegister[k], 4 * k + 3, 4 * k + 3, 4 * k + 3);
+  SetGreyPalette();
   ReserveImageStore();
   PrepareMeasurement(state);
   int presentsInV = 0;
   std::chrono::steady_clock::duration work{};
   for (auto _ : state) {
-    const int before = presents;
+    const std::uint64_t before = platform::PresentCount();
     const auto start = std::chrono::steady_clock::now();
     MeasureDimension();
     work += std::chrono::steady_clock::now() - start;
-    presentsInV += presents - before;
+    presentsInV += static_cast<int>(platform::PresentCount() - before);
     state.PauseTiming();
     platform::Present();
     state.ResumeTiming();

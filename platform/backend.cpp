@@ -29,6 +29,7 @@ constexpr BackendCalls kHeadlessCalls = {headless_backend::Open,         headles
 struct {
   const BackendCalls* calls = &kSdlCalls;
   std::uint64_t lastPresentMs = 0;
+  std::uint64_t presents = 0;
 } backend = {};
 
 }  // namespace
@@ -37,6 +38,7 @@ void SelectBackend(BackendKind kind) { backend.calls = kind == BackendKind::Sdl 
 
 DisplayOpenResult OpenDisplay() {
   backend.lastPresentMs = 0;
+  backend.presents = 0;
   return backend.calls->open();
 }
 
@@ -44,6 +46,7 @@ void CloseDisplay() { backend.calls->close(); }
 
 void Present() {
   backend.lastPresentMs = NowMs();
+  ++backend.presents;
   backend.calls->present();
 }
 
@@ -56,5 +59,7 @@ void PumpEvents() { backend.calls->pumpEvents(); }
 void WaitForInput(int timeoutMs) { backend.calls->waitForInput(timeoutMs); }
 
 std::uint64_t NowMs() { return backend.calls->nowMs(); }
+
+std::uint64_t PresentCount() { return backend.presents; }
 
 }  // namespace platform

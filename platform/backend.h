@@ -40,4 +40,8 @@ void WaitForInput(int timeoutMs);
 // Milliseconds since some fixed point of this run.
 std::uint64_t NowMs();
 
+// The number of presents since the display was opened, for measuring how often long work
+// shows the screen.
+std::uint64_t PresentCount();
+
 }  // namespace platform
