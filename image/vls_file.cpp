@@ -15,7 +15,7 @@ std::string StoredName(const std::string& fileName) { return FindEntry(fileName)
 }  // namespace
 
 void LoadVls(const std::string& fileName) {
-  RecordFile file = RecordFile::Open(StoredName(fileName), kQuadrantBytes, RecordFile::Access::ReadOnly);
+  RecordFile file = RecordFile::Open(StoredName(fileName), kQuadrantBytes);
   for (int k = 1; k <= kQuadrantCount; ++k) file.Read(QuadrantBlock(k));
   file.Close();
 }

@@ -39,9 +39,8 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
 
 RecordFile::~RecordFile() { CloseQuietly(); }
 
-RecordFile RecordFile::Open(const std::string& name, std::size_t recordSize, Access access) {
-  const int flags = access == Access::ReadWrite ? O_RDWR : O_RDONLY;
-  return RecordFile(OpenExistingFile(name, flags), name, recordSize);
+RecordFile RecordFile::Open(const std::string& name, std::size_t recordSize) {
+  return RecordFile(OpenExistingFile(name, O_RDONLY), name, recordSize);
 }
 
 RecordFile RecordFile::OpenForUpdate(const std::string& name, std::size_t recordSize) {

@@ -10,8 +10,6 @@
 // call returns.
 class RecordFile {
  public:
-  enum class Access { ReadOnly, ReadWrite };
-
   RecordFile() = default;
   RecordFile(RecordFile&& other) noexcept;
   RecordFile& operator=(RecordFile&& other) noexcept;
@@ -20,8 +18,8 @@ class RecordFile {
   // Closes an open file without checking; the checked way is Close().
   ~RecordFile();
 
-  // Opens an existing file, positioned at record 0. A directory cannot be opened.
-  static RecordFile Open(const std::string& name, std::size_t recordSize, Access access);
+  // Opens an existing file for reading, positioned at record 0. A directory cannot be opened.
+  static RecordFile Open(const std::string& name, std::size_t recordSize);
   // Opens the regular file for reading and writing at record 0, creating it empty when no entry
   // of that name exists (the folder's entry is then synced to the disk). An existing file keeps
   // its records. A symbolic link of another user is refused with EACCES (guarded_open.h).

@@ -36,7 +36,7 @@ class RecordFileTest : public ScratchDirectoryTest {};
 
 TEST_F(RecordFileTest, ATrailingPartOfARecordIsNotCountedAndIsOverwrittenByTheNextRecords) {
   WriteFileBytes("SUN.DAT", Counting(25));
-  RecordFile file = RecordFile::Open("SUN.DAT", kRecord, RecordFile::Access::ReadWrite);
+  RecordFile file = RecordFile::OpenForUpdate("SUN.DAT", kRecord);
   ASSERT_EQ(file.RecordCount(), 2);
   file.Seek(0);
   const std::vector<std::uint8_t> appended(2 * kRecord, 0xEE);
@@ -52,7 +52,7 @@ TEST_F(RecordFileTest, ATrailingPartOfARecordIsNotCountedAndIsOverwrittenByTheNe
 
 TEST_F(RecordFileTest, ReadsRecordsInOrderAndEndsWithError100OnAPartialRecord) {
   WriteFileBytes("SUN.DAT", Counting(30));
-  RecordFile file = RecordFile::Open("SUN.DAT", kRecord, RecordFile::Access::ReadOnly);
+  RecordFile file = RecordFile::Open("SUN.DAT", kRecord);
   Record record;
   file.Read(record.data());
   EXPECT_EQ(record[0], 1);
@@ -86,7 +86,7 @@ TEST_F(RecordFileTest, OpenForUpdateCreatesAMissingFileAndKeepsAnExistingOne) {
 
 TEST_F(RecordFileTest, ReadRecordsReadsABlockAndEndsWithError100WhenTheFileIsShorter) {
   WriteFileBytes("SUN.DAT", Counting(40));
-  RecordFile file = RecordFile::Open("SUN.DAT", kRecord, RecordFile::Access::ReadOnly);
+  RecordFile file = RecordFile::Open("SUN.DAT", kRecord);
   std::vector<std::uint8_t> block(3 * kRecord);
   file.ReadRecords(block.data(), 3);
   EXPECT_EQ(block, Counting(36));
@@ -101,19 +101,17 @@ TEST_F(RecordFileTest, OpenFailuresEndWithTheSystemErrorNumber) {
   struct Case {
     int line;
     const char* name;
-    RecordFile::Access access;
     int code;
     const char* detail;
   };
   const Case cases[] = {
-      {__LINE__, "MISSING.DAT", RecordFile::Access::ReadWrite, ENOENT, "MISSING.DAT: No such file or directory\n"},
-      // Reading a directory with O_RDONLY would open it; it must fail like the writable open.
-      {__LINE__, "DIR.VLS", RecordFile::Access::ReadOnly, EISDIR, "DIR.VLS: Is a directory\n"},
-      {__LINE__, "DIR.VLS", RecordFile::Access::ReadWrite, EISDIR, "DIR.VLS: Is a directory\n"},
+      {__LINE__, "MISSING.DAT", ENOENT, "MISSING.DAT: No such file or directory\n"},
+      // A plain O_RDONLY open would open a directory; it must fail as a writable open would.
+      {__LINE__, "DIR.VLS", EISDIR, "DIR.VLS: Is a directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    const ProgramEnd end = CaptureProgramEnd([&] { RecordFile::Open(c.name, kRecord, c.access); });
+    const ProgramEnd end = CaptureProgramEnd([&] { RecordFile::Open(c.name, kRecord); });
     EXPECT_EQ(end.exitCode, c.code);
     EXPECT_EQ(end.consoleLines, RuntimeErrorLine(c.code) + c.detail);
   }
