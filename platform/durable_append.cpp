@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/ending_signals.h"
+#include "platform/posix_io.h"
 
 namespace {
 
@@ -30,20 +31,6 @@ int LockWholeFile(int fd, short type) {
   }
 }
 
-int PositionedWriteAll(int fd, const unsigned char* bytes, std::size_t size, off_t at) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t put = ::pwrite(fd, bytes + done, size - done, at + static_cast<off_t>(done));
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (put == 0) return ENOSPC;
-    done += static_cast<std::size_t>(put);
-  }
-  return 0;
-}
-
 int SyncData(int fd) {
   while (::fdatasync(fd) != 0) {
     if (errno != EINTR) return errno;
@@ -56,7 +43,7 @@ int SyncData(int fd) {
 // the caller reports the first failure.
 void CutBack(int fd, off_t length, const unsigned char* tail, std::size_t tailSize, off_t tailAt) {
   if (::ftruncate(fd, length) != 0) return;
-  if (tailSize > 0 && PositionedWriteAll(fd, tail, tailSize, tailAt) != 0) return;
+  if (tailSize > 0 && WriteAllAt(fd, tail, tailSize, tailAt) != 0) return;
   SyncData(fd);
 }
 
@@ -79,7 +66,7 @@ std::optional<AppendFailure> AppendRecordsDurably(int fd, const void* data, std:
     // The bytes of a cut-short record, kept to be put back should the write fail.
     std::vector<unsigned char> tail(static_cast<std::size_t>(length - end));
     const bool tailKept = ::pread(fd, tail.data(), tail.size(), end) == static_cast<ssize_t>(tail.size());
-    if (const int failure = PositionedWriteAll(fd, static_cast<const unsigned char*>(data), size, end); failure != 0) {
+    if (const int failure = WriteAllAt(fd, data, size, end); failure != 0) {
       result = AppendFailure{AppendFailure::Step::Write, failure};
     } else if (const int failed = SyncData(fd); failed != 0) {
       result = AppendFailure{AppendFailure::Step::Sync, failed};

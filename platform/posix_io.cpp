@@ -75,19 +75,37 @@ std::size_t ReadUpTo(int fd, void* data, std::size_t size, const std::string& na
   return done;
 }
 
-int WriteAll(int fd, const void* data, std::size_t size) {
+namespace {
+
+// Repeats `put` (a write of `size - done` bytes from `bytes + done`) until every byte is stored.
+template <typename Put>
+int PutAll(const void* data, std::size_t size, Put put) {
   const auto* bytes = static_cast<const unsigned char*>(data);
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t put = ::write(fd, bytes + done, size - done);
-    if (put < 0) {
+    const ssize_t stored = put(bytes + done, size - done, done);
+    if (stored < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
-    if (put == 0) return ENOSPC;
-    done += static_cast<std::size_t>(put);
+    if (stored == 0) return ENOSPC;
+    done += static_cast<std::size_t>(stored);
   }
   return 0;
+}
+
+}  // namespace
+
+int WriteAll(int fd, const void* data, std::size_t size) {
+  return PutAll(data, size, [fd](const unsigned char* from, std::size_t count, std::size_t) {
+    return ::write(fd, from, count);
+  });
+}
+
+int WriteAllAt(int fd, const void* data, std::size_t size, off_t offset) {
+  return PutAll(data, size, [fd, offset](const unsigned char* from, std::size_t count, std::size_t done) {
+    return ::pwrite(fd, from, count, offset + static_cast<off_t>(done));
+  });
 }
 
 int CloseDescriptor(int fd) {

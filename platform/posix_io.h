@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+#include <sys/types.h>
+
 // Checked building blocks over POSIX descriptors for the file classes of this folder. Names are
 // the file names as the user sees them; they appear in the second line of an error report.
 
@@ -27,6 +29,8 @@ std::size_t ReadUpTo(int fd, void* data, std::size_t size, const std::string& na
 // Writes all `size` bytes and answers 0, or the errno of the write that failed. A write that
 // stores nothing counts as a full device (ENOSPC).
 int WriteAll(int fd, const void* data, std::size_t size);
+// The same at `offset`, leaving the descriptor's position as it was.
+int WriteAllAt(int fd, const void* data, std::size_t size, off_t offset);
 
 // Closes the descriptor and answers 0, or the errno of the failure. An interrupted close has
 // released the descriptor on Linux, so it counts as done and is not repeated.
