@@ -22,12 +22,19 @@ constexpr const char* kDatHelp =
     "  --format text|csv|json  output (default text)\n"
     "Exit codes: 0 done, 1 the file cannot be read, 2 bad usage.\n";
 
-// exp(value) rounded to the nearest whole number, halves away from zero, in full.
+// exp(value) rounded to the nearest whole number, halves away from zero, in full; empty when
+// it is too large for a double (a logarithm above about 709, which only a file of another
+// origin holds).
 std::string RoundedExponential(double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.0f", std::round(std::exp(value)));
+  const double rounded = std::round(std::exp(value));
+  if (!std::isfinite(rounded)) return {};
+  char buffer[512];
+  std::snprintf(buffer, sizeof buffer, "%.0f", rounded);
   return buffer;
 }
+
+std::string JsonWhole(const std::string& text) { return text.empty() ? "null" : text; }
+std::string TextWhole(const std::string& text) { return text.empty() ? "-" : text; }
 
 std::string Padded(const std::string& text, int width) {
   return std::string(static_cast<std::size_t>(std::max(0, width - static_cast<int>(text.size()))), ' ') + text;
@@ -42,7 +49,7 @@ void WriteListing(std::ostream& out, const std::string& path, const DecodedResul
       for (std::size_t k = 0; k < file.records.size(); ++k) {
         const ResultRecord& r = file.records[k];
         out << Padded(std::to_string(k), 7) << Padded(RoundTripText(r.lnR), 22) << Padded(RoundTripText(r.lnN), 22)
-            << Padded(RoundedExponential(r.lnR), 10) << Padded(RoundedExponential(r.lnN), 12) << "\n";
+            << Padded(TextWhole(RoundedExponential(r.lnR)), 10) << Padded(TextWhole(RoundedExponential(r.lnN)), 12) << "\n";
       }
       return;
     case OutputFormat::Csv:
@@ -56,7 +63,7 @@ void WriteListing(std::ostream& out, const std::string& path, const DecodedResul
       for (std::size_t k = 0; k < file.records.size(); ++k) {
         const ResultRecord& r = file.records[k];
         out << (k == 0 ? "\n" : ",\n") << "  {\"ln_r\": " << JsonNumber(r.lnR) << ", \"ln_n\": " << JsonNumber(r.lnN)
-            << ", \"r\": " << RoundedExponential(r.lnR) << ", \"n\": " << RoundedExponential(r.lnN) << "}";
+            << ", \"r\": " << JsonWhole(RoundedExponential(r.lnR)) << ", \"n\": " << JsonWhole(RoundedExponential(r.lnN)) << "}";
       }
       out << "],\n \"torn_bytes\": " << file.tornBytes << "}\n";
       return;

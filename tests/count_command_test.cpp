@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/app_state.h"
+#include "core/result_records.h"
 #include "tests/support/binary_run.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/harness.h"
@@ -290,6 +291,35 @@ TEST_F(CountCommandLineTest, AppendWritesTheImagesResultFileAndDatListsItWithATo
             "listed\n");
   const BinaryRun json = RunBinary(Folder(), {"dat", "SPOT.DAT", "--format", "json"});
   EXPECT_NE(json.out.find("\"torn_bytes\": 4}"), std::string::npos) << json.out;
+}
+
+// A file of another origin may hold logarithms whose exponential no double holds: r or n is
+// then left empty (null in JSON), and the JSON stays a valid document.
+TEST_F(CountCommandLineTest, DatLeavesEmptyAnExponentialTooLargeForANumber) {
+  std::string bytes;
+  for (const ResultRecord& record : {ResultRecord{1000, 2}, ResultRecord{std::log(8.0), -800}}) {
+    const ResultRecordBytes encoded = EncodeResultRecord(record);
+    bytes.append(encoded.begin(), encoded.end());
+  }
+  scratch_.WriteFile("HUGE.DAT", bytes);
+  const BinaryRun csv = RunBinary(Folder(), {"dat", "HUGE.DAT", "--format", "csv"});
+  EXPECT_EQ(csv.exitCode, 0) << csv.err;
+  std::istringstream lines(csv.out);
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(lines, line);) rows.push_back(line.substr(line.find(',', line.find(',') + 1) + 1));
+  EXPECT_EQ(rows, (std::vector<std::string>{"r,n", ",7", "8,0"})) << csv.out;
+
+  const BinaryRun json = RunBinary(Folder(), {"dat", "HUGE.DAT", "--format", "json"});
+  EXPECT_EQ(json.exitCode, 0) << json.err;
+  const fs::path document = fs::path(Folder()) / "huge.json";
+  std::ofstream(document) << json.out;
+  const std::string check = "python3 -c 'import json,sys; d = json.load(open(sys.argv[1]))[\"records\"]; "
+                            "assert [(r[\"r\"], r[\"n\"]) for r in d] == [(None, 7), (8, 0)], d' " + document.string();
+  EXPECT_EQ(std::system(check.c_str()), 0) << json.out;
+
+  const BinaryRun text = RunBinary(Folder(), {"dat", "HUGE.DAT"});
+  EXPECT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_NE(text.out.find("         -           7\n"), std::string::npos) << text.out;
 }
 
 TEST_F(CountCommandLineTest, AnAppendThatFailsIsReportedAfterTheResults) {
