@@ -16,7 +16,8 @@ namespace {
 constexpr const char* kDatHelp =
     "usage: korvalumetrika dat FILE.DAT [--format text|csv|json]\n"
     "Lists the records of a result file, one measured raster each: ln_r and ln_n as the file\n"
-    "holds them (in full precision) and r and n, their exponentials rounded to whole numbers.\n"
+    "holds them (in full precision) and r and n, their exponentials rounded to whole numbers\n"
+    "(empty, null in json, where too large for a number).\n"
     "Bytes after the last whole 12-byte record (a record cut short) are reported on standard\n"
     "error, and in json as torn_bytes.\n"
     "  --format text|csv|json  output (default text)\n"
