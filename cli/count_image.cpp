@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <new>
 
+#include "cli/folder_entry.h"
 #include "cli/result_file_path.h"
 #include "core/image_names.h"
 #include "core/result_append.h"
@@ -13,13 +14,25 @@
 
 namespace {
 
-// The file an IMAGE argument stands for: a path to a file, or a name as the N command takes it
-// (its first 20 characters up to the first dot), looked up in the folder the argument names.
+// The file an IMAGE argument stands for, in the folder the argument names: the file of that
+// path; for a name without a dot, the image of that name as the N command finds it (its first
+// 20 characters: NAME.VLS, NAME.PCX, then NAME with an imported extension); for a file name,
+// that entry in any letter case. A file name that is not there stands for no other file: a
+// missing sun.fits is never a measurement of SUN.VLS.
+bool IsFileName(const std::string& argument) {
+  return std::filesystem::path(argument).filename().string().find('.') != std::string::npos;
+}
+
 std::optional<std::string> LocateImage(const std::string& argument) {
   const std::filesystem::path given(argument);
   const std::string folder = given.has_parent_path() ? given.parent_path().string() : ".";
   const std::string name = given.filename().string();
   if (std::optional<std::string> found = FindImageFile(folder, name)) return found;
+  if (IsFileName(argument)) {
+    const std::optional<std::string> entry = EntryIgnoringCase(folder, name);
+    if (!entry) return std::nullopt;
+    return FindImageFile(folder, *entry);
+  }
   const std::string imageName = ImageNameOf(name);
   if (imageName.empty() || imageName == name) return std::nullopt;
   return FindImageFile(folder, imageName);
@@ -60,6 +73,7 @@ ImageOutcome CountImage(const CountOptions& o, const std::string& argument) {
     return outcome;
   };
   const std::optional<std::string> path = LocateImage(argument);
+  if (!path && IsFileName(argument)) return fail("no such file");
   if (!path) return fail("no such image (no file of that path, nor NAME.VLS, NAME.PCX or NAME with an image extension)");
   ImportOutcome imported = ReadGreyImage(*path, o.mapping);
   if (!imported.image) {

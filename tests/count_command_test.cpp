@@ -210,6 +210,9 @@ TEST_F(CountCommandLineTest, ExitCodesAndMessagesNameWhatIsWrong) {
       {__LINE__, {"count", "spot.pgm", "--region", "1,1,41,30"}, 1,
        "korvalumetrika count: spot.pgm: the region 1,1,41,30 reaches beyond the image of 40 x 30 pixels", ""},
       {__LINE__, {"count", "spot", "--window", "100,255"}, 0, "", "spot: window 100..255, region 1,1-40,30, seed grid"},
+      // A file name is that file, in any letter case, and never another file of the image's name.
+      {__LINE__, {"count", "SPOT.PGM"}, 0, "", "SPOT.PGM: window 0..255, region 1,1-40,30, seed grid"},
+      {__LINE__, {"count", "spot.png"}, 1, "korvalumetrika count: spot.png: no such file", ""},
       {__LINE__, {"dat"}, 2, "korvalumetrika dat: no FILE.DAT given", ""},
       {__LINE__, {"dat", "a.DAT", "b.DAT"}, 2, "korvalumetrika dat: give one FILE.DAT, not 2", ""},
       {__LINE__, {"dat", "--format", "xml", "a.DAT"}, 2, "korvalumetrika dat: --format xml: the formats are text, csv and json", ""},
