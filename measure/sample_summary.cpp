@@ -5,12 +5,6 @@
 
 namespace measure {
 
-SampleSummary Summarize(std::span<const double> values) {
-  SummaryAccumulator accumulator;
-  for (double v : values) accumulator.Add(v);
-  return accumulator.Result();
-}
-
 void SummaryAccumulator::Add(double value) {
   ++count_;
   if (count_ == 1) {

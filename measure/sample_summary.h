@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 
 namespace measure {
 
@@ -13,10 +12,8 @@ struct SampleSummary {
   std::optional<double> minimum, mean, standardDeviation, maximum;
 };
 
-SampleSummary Summarize(std::span<const double> values);
-
-// The same figures gathered one value at a time, without keeping the values (Welford's
-// running mean and sum of squared deviations).
+// The figures of a set of values, gathered one value at a time without keeping the values
+// (Welford's running mean and sum of squared deviations).
 class SummaryAccumulator {
  public:
   void Add(double value);
@@ -27,8 +24,9 @@ class SummaryAccumulator {
   double mean_ = 0, squares_ = 0, minimum_ = 0, maximum_ = 0;
 };
 
-// The same figures for whole numbers (counts of boxes of at most 2^40 over at most 2^40
-// origins), from exact sums: the mean and deviation are rounded once, at the end.
+// The same figures for whole numbers, from exact sums: the mean and deviation are rounded once,
+// at the end. Exact for counts below 2^32 over at most 2^30 values (the largest image and the
+// origins of the largest raster), where n sum x^2 stays below 2^124.
 class CountAccumulator {
  public:
   void Add(std::int64_t value);

@@ -37,8 +37,10 @@ CountedImage OneOriginMeasurement() {
   image.windowHigh = 150;
   image.x1 = 3, image.y1 = 4, image.x2 = 90, image.y2 = 80;
   auto& m = image.measurement;
-  const std::vector<double> at16 = {5}, at7 = {0};
-  m.rasters = {{16, 5, measure::Summarize(at16)}, {7, 0, measure::Summarize(at7)}};
+  measure::SummaryAccumulator at16, at7;
+  at16.Add(5);
+  at7.Add(0);
+  m.rasters = {{16, 5, at16.Result()}, {7, 0, at7.Result()}};
   m.pairDimensions = {std::nullopt};
   const std::vector<RasterCount> counts = {{16, 5}, {7, 0}};
   m.fit = measure::FitLogLog(counts);

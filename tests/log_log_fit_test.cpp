@@ -121,9 +121,15 @@ TEST(PairDimensionTest, IsTheQuotientOfTheLogarithmsOfTheRatios) {
   EXPECT_FALSE(measure::PairDimension({8, 10}, {8, 20})) << "equal rasters have no dimension";
 }
 
+measure::SampleSummary Summarize(const std::vector<double>& values) {
+  measure::SummaryAccumulator accumulator;
+  for (double v : values) accumulator.Add(v);
+  return accumulator.Result();
+}
+
 TEST(SampleSummaryTest, MinimumMeanSampleDeviationAndMaximum) {
   const std::vector<double> values = {4, 8, 6, 2};
-  const measure::SampleSummary summary = measure::Summarize(values);
+  const measure::SampleSummary summary = Summarize(values);
   EXPECT_EQ(summary.count, 4);
   EXPECT_EQ(summary.minimum, 2.0);
   EXPECT_EQ(summary.maximum, 8.0);
@@ -132,13 +138,13 @@ TEST(SampleSummaryTest, MinimumMeanSampleDeviationAndMaximum) {
   EXPECT_NEAR(*summary.standardDeviation, std::sqrt(20.0 / 3), 1e-14) << "divided by n - 1";
 
   const std::vector<double> one = {1.7};
-  EXPECT_FALSE(measure::Summarize(one).standardDeviation) << "one value has no sample deviation";
-  EXPECT_EQ(measure::Summarize(one).mean, 1.7);
-  EXPECT_FALSE(measure::Summarize({}).mean);
+  EXPECT_FALSE(Summarize(one).standardDeviation) << "one value has no sample deviation";
+  EXPECT_EQ(Summarize(one).mean, 1.7);
+  EXPECT_FALSE(Summarize({}).mean);
 
   const std::vector<double> same(7, 0.1);
-  EXPECT_EQ(measure::Summarize(same).mean, 0.1) << "the mean of equal values is that value";
-  EXPECT_EQ(measure::Summarize(same).standardDeviation, 0.0);
+  EXPECT_EQ(Summarize(same).mean, 0.1) << "the mean of equal values is that value";
+  EXPECT_EQ(Summarize(same).standardDeviation, 0.0);
 }
 
 }  // namespace
