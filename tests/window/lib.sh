@@ -86,6 +86,19 @@ expect_same_images() {
   [ "$different" = "0" ] || fail "$different pixels differ between $(basename "$1") and $(basename "$2")"
 }
 
+# Captures the screen until it equals the image $1, for up to $2 seconds (10 if not given), so
+# that a check does not hang on how fast a loaded machine draws; fails when it never does.
+expect_screen_becomes() {
+  local deadline=$((SECONDS + ${2:-10})) different
+  while :; do
+    capture
+    different=$(compare -metric AE "$WORK/screen.png" "$1" null: 2>&1 || true)
+    [ "$different" = "0" ] && return 0
+    [ "$SECONDS" -ge "$deadline" ] && fail "$different pixels differ between the screen and $(basename "$1")"
+    sleep 0.2
+  done
+}
+
 # Waits for the program to end and checks its exit code.
 expect_exit() {
   local code=0
