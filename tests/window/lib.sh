@@ -46,6 +46,18 @@ start_program() {
 type_text() { xdotool type --delay 30 "$1"; sleep 0.3; }
 press() { xdotool key --delay 30 "$@"; sleep 0.3; }
 
+# From the title screen to the main screen with the test image selected: past the title and
+# the empty first prompt ("!! Neznamy subor !!" for a second), T makes vlastny.VLS, N selects it.
+select_test_image() {
+  press Return
+  press Return
+  sleep 1.2
+  type_text t
+  type_text n
+  type_text vlastny
+  press Return
+}
+
 # Clicks the left mouse button at pixel (x, y) of the X screen.
 click_at() { xdotool mousemove --sync "$1" "$2" click 1; sleep 0.3; }
 
