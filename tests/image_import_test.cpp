@@ -374,6 +374,23 @@ TEST_F(ImageImportTest, FilesThatHoldNoImageAreRefusedWithTheirNameAndTheReason)
   EXPECT_EQ(badMapping.error.rfind("good.pgm: the percentiles", 0), 0u) << badMapping.error;
 }
 
+TEST_F(ImageImportTest, ANameEndingInBracketsIsReadAsItIsWritten) {
+  // libvips would read "x.pgm[page=1]" as the file x.pgm with an option.
+  const SamplePicture dark = MakePicture(3, 2, [](int, int) { return 10; });
+  const SamplePicture bright = MakePicture(3, 2, [](int, int) { return 200; });
+  for (const std::string name : {"x.pgm[page=1]", "x.pgm[]"}) {
+    SCOPED_TRACE(name);
+    WritePgm("x.pgm", dark, 255);
+    WritePgm(name, bright, 255);
+    const ImportOutcome outcome = ReadGreyImage(name, {});
+    ASSERT_TRUE(outcome.image.has_value()) << outcome.error;
+    EXPECT_EQ(outcome.image->grey.pixels, std::vector<std::uint8_t>(6, 200));
+    std::filesystem::remove("x.pgm");
+    const ImportOutcome alone = ReadGreyImage(name, {});
+    EXPECT_TRUE(alone.image.has_value()) << "without x.pgm beside it: " << alone.error;
+  }
+}
+
 TEST_F(ImageImportTest, TheFileANameStandsForIsFoundAsTheNCommandFindsIt) {
   std::filesystem::create_directory("data");
   const auto make = [](const std::string& name) { WriteFileBytes("data/" + name, {1}); };
