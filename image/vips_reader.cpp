@@ -89,8 +89,10 @@ std::optional<SamplePlane> ReadWithVips(const std::string& path, std::string* er
   // it: the loader is looked for with an empty pair of brackets added, which makes the whole
   // name the file's, and is then called with the name as it is.
   const char* loader = vips_foreign_find_load((path + "[]").c_str());
-  vips_error_clear();
   if (loader == nullptr || std::find(std::begin(kAllowedLoaders), std::end(kAllowedLoaders), loader) == std::end(kAllowedLoaders)) {
+    // The search's complaint is not passed on. libvips keeps one error text for all threads, so
+    // it is cleared on this refusal only, not after every search.
+    vips_error_clear();
     *error = "not an image of a kind the import reads (FITS, JPEG 2000, TIFF, PNG, JPEG, PGM/PPM, WebP)";
     return std::nullopt;
   }
