@@ -24,8 +24,7 @@ measure::Region CurrentRegion() {
 
 BoxGrid BoxGridFor(int raster) {
   assert(raster >= 1);
-  const measure::SeedGrid grid = measure::SeedGridFor(CurrentRegion(), raster);
-  return {grid.columns, grid.rows};
+  return measure::SeedGridFor(CurrentRegion(), raster);
 }
 
 measure::WindowMask FilterWindowMask() { return StoreWindowMask({App().filterLow, App().filterHigh}); }

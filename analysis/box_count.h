@@ -7,16 +7,9 @@
 
 // Box counting over the Region of the image store, for the V command.
 
-// The grid of square boxes of side `raster` laid over the Region: `columns` boxes per row and
-// `rows` per column, each the difference of the Region's corner coordinates divided by the
-// raster and rounded to the nearest integer, halves away from zero. Box (i, j) covers image
-// columns regionX1 + i * raster .. regionX1 + i * raster + raster - 1 and rows likewise, so the
-// boxes of the last column or row may reach past the Region and past the image, and the last
-// columns or rows of the Region may lie in no box.
-struct BoxGrid {
-  int columns = 0;
-  int rows = 0;
-};
+// The grid of square boxes of side `raster` laid over the Region: the seed grid of the counting
+// core (box_counter.h), whose last boxes may reach past the Region and the image.
+using BoxGrid = measure::SeedGrid;
 
 // The grid for a raster of at least 1 over the current Region.
 BoxGrid BoxGridFor(int raster);

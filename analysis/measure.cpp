@@ -7,13 +7,12 @@
 #include "core/app_state.h"
 #include "core/result_file.h"
 #include "screen/fields.h"
+#include "screen/layout.h"
 #include "screen/message_lines.h"
 #include "screen/prompts.h"
 
 namespace {
 
-constexpr int kPromptX = 0;
-constexpr int kPromptY = 340;
 constexpr int kLargestRaster = 256;
 constexpr int kMessageMs = 500;
 
@@ -21,9 +20,9 @@ constexpr int kMessageMs = 500;
 
 void SetRasters() {
   AppState& app = App();
-  const int first = PromptNumber(kPromptX, kPromptY, 0, kLargestRaster, "Prvy  raster : ");
+  const int first = PromptNumber(kPromptAt.x, kPromptAt.y, 0, kLargestRaster, "Prvy  raster : ");
   const bool firstAccepted = app.InputAccepted;
-  const int second = PromptNumber(kPromptX, kPromptY, 0, kLargestRaster, "Druhy raster : ");
+  const int second = PromptNumber(kPromptAt.x, kPromptAt.y, 0, kLargestRaster, "Druhy raster : ");
   const bool secondAccepted = app.InputAccepted;
   if (first == 0 || second == 0 || !firstAccepted || !secondAccepted) {
     app.raster1 = app.lastRaster1;

@@ -6,6 +6,7 @@
 #include "core/app_state.h"
 #include "platform/keyboard.h"
 #include "screen/graphics.h"
+#include "screen/layout.h"
 #include "screen/message_lines.h"
 
 namespace {
@@ -14,7 +15,6 @@ constexpr std::size_t kMaxTypedChars = 255;
 constexpr int kCellWidth = 8;
 constexpr int kTextEchoOffset = 120;
 constexpr int kNumberEchoOffset = 170;
-constexpr int kPromptLineRight = 530;
 constexpr int kPromptColour = 12;
 constexpr int kNumberEchoColour = 15;
 constexpr int kMessageMs = 500;
@@ -22,7 +22,7 @@ constexpr int kMessageMs = 500;
 constexpr std::int64_t kLargestNumber = 32767;
 
 // The text typed so far and where its echo stands. The text may hold 255 characters, but only
-// the characters whose erase rectangle ends by x = 530, the right end of the prompt line, are
+// the characters whose erase rectangle ends by the right end of the prompt line (x = 530) are
 // echoed: further right lies the legend, which nothing would clear or redraw again.
 struct Entry {
   int echoX;
@@ -30,7 +30,7 @@ struct Entry {
   std::string text;
 
   std::size_t ShownChars() const {
-    return static_cast<std::size_t>(std::max(0, (kPromptLineRight - echoX) / kCellWidth));
+    return static_cast<std::size_t>(std::max(0, (kPromptLine.x2 - echoX) / kCellWidth));
   }
 
   // A character typed when the text is full is dropped; the echo is written again all the same.

@@ -3,18 +3,17 @@
 # shows are dropped, so "s", "u" with an acute accent and "x" typed quickly leave just "S".
 source "$(dirname "$0")/lib.sh"
 
+headless_screenshot '{Enter}sú' "$WORK/headless.png"
+
 start_xvfb
 start_program
 
 press Return                 # the title
 xdotool type --delay 30 "súx"
-sleep 1
-capture
+sleep 1                      # the refusal shows for half a second; the screen then holds "S"
+expect_screen_becomes "$WORK/headless.png"
 press Return
 sleep 1.2
 type_text q
 expect_exit 0
-
-headless_screenshot '{Enter}sú' "$WORK/headless.png"
-expect_same_images "$WORK/screen.png" "$WORK/headless.png"
 echo "PASS"

@@ -46,6 +46,18 @@ start_program() {
 type_text() { xdotool type --delay 30 "$1"; sleep 0.3; }
 press() { xdotool key --delay 30 "$@"; sleep 0.3; }
 
+# From the title screen to the main screen with the test image selected: past the title and
+# the empty first prompt ("!! Neznamy subor !!" for a second), T makes vlastny.VLS, N selects it.
+select_test_image() {
+  press Return
+  press Return
+  sleep 1.2
+  type_text t
+  type_text n
+  type_text vlastny
+  press Return
+}
+
 # Clicks the left mouse button at pixel (x, y) of the X screen.
 click_at() { xdotool mousemove --sync "$1" "$2" click 1; sleep 0.3; }
 
@@ -84,6 +96,19 @@ expect_same_images() {
   local different
   different=$(compare -metric AE "$1" "$2" null: 2>&1 || true)
   [ "$different" = "0" ] || fail "$different pixels differ between $(basename "$1") and $(basename "$2")"
+}
+
+# Captures the screen until it equals the image $1, for up to $2 seconds (10 if not given), so
+# that a check does not hang on how fast a loaded machine draws; fails when it never does.
+expect_screen_becomes() {
+  local deadline=$((SECONDS + ${2:-10})) different
+  while :; do
+    capture
+    different=$(compare -metric AE "$WORK/screen.png" "$1" null: 2>&1 || true)
+    [ "$different" = "0" ] && return 0
+    [ "$SECONDS" -ge "$deadline" ] && fail "$different pixels differ between the screen and $(basename "$1")"
+    sleep 0.2
+  done
 }
 
 # Waits for the program to end and checks its exit code.

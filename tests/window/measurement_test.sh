@@ -5,13 +5,7 @@ source "$(dirname "$0")/lib.sh"
 start_xvfb
 start_program
 
-press Return                 # leaves the title screen
-press Return                 # no image name at start-up: "!! Neznamy subor !!" for a second
-sleep 1.2
-type_text t                  # the test image, vlastny.VLS
-type_text n
-type_text vlastny
-press Return
+select_test_image
 sleep 0.5
 capture
 expect_colour 350 0 10       # the main screen is still there

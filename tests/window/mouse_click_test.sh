@@ -6,13 +6,7 @@ source "$(dirname "$0")/lib.sh"
 start_xvfb 1280x960
 start_program
 
-press Return                 # the title
-press Return                 # no image name: "!! Neznamy subor !!" for a second
-sleep 1.2
-type_text t
-type_text n
-type_text vlastny
-press Return
+select_test_image
 type_text j
 # The view pixel (100, 60), which shows column 196 and row 116, is the window's 2 x 2 pixels
 # from (200, 120): click the last of them.

@@ -1,7 +1,8 @@
 # Without a display the program reports that the graphics cannot start and ends with code 1,
 # whether no display is named at all or DISPLAY names one where no server runs; SDL's video
 # drivers that show nothing count as no display. Only a user who names such a driver in
-# SDL_VIDEODRIVER gets it. No test here chooses a driver for the program.
+# SDL_VIDEODRIVER gets it. Of the cases below only two set SDL_VIDEODRIVER, to a name; the
+# others run with it unset, as a user's shell has it.
 source "$(dirname "$0")/lib.sh"
 
 # A display number where no X server runs.

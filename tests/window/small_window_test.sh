@@ -6,13 +6,7 @@ source "$(dirname "$0")/lib.sh"
 start_xvfb
 start_program
 
-press Return                 # the title
-press Return                 # no image name: "!! Neznamy subor !!" for a second
-sleep 1.2
-type_text t
-type_text n
-type_text vlastny
-press Return
+select_test_image
 
 # 400 x 240 holds the screen at half its size, 320 x 240, with borders of 40 pixels beside it.
 window=$(xdotool search --name "Korvalumetrika v2.0" | head -n 1)
