@@ -107,6 +107,9 @@ bool LoadScriptFile(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file that reaches its size limit must fail its write, which the program and every command
+  // report (and, for a result file, cut back), rather than kill the process halfway.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (argc >= 2) {
     if (const CommandLineCommand* command = FindCommandLineCommand(argv[1]))
       return command->run(std::vector<std::string>(argv + 2, argv + argc));
@@ -121,9 +124,6 @@ int main(int argc, char** argv) {
     for (const CommandLineCommand& command : CommandLineCommands()) std::cout << "  " << command.summary << "\n";
     return 0;
   }
-  // A file that reaches its size limit must fail its write, which the program reports, rather
-  // than kill the process.
-  std::signal(SIGXFSZ, SIG_IGN);
   InstallEndingSignalHandlers();
   if (arguments.headless) {
     platform::SelectBackend(platform::BackendKind::Headless);

@@ -12,6 +12,7 @@
 #include "image/image_import.h"
 #include "image/store_fit.h"
 #include "image/store_image_file.h"
+#include "platform/ending_signals.h"
 #include "platform/program_end.h"
 
 namespace {
@@ -126,11 +127,14 @@ int RunImportCommand(const std::vector<std::string>& arguments) {
     return 1;
   }
   const std::string vlsName = request->name + ".VLS";
+  // SIGTERM, SIGINT and SIGHUP during the save end it through the save's own failure road, so
+  // that its temporary file is removed; the exit code is then 128 + the signal's number.
+  InstallEndingSignalHandlers();
   try {
     SaveStoreImage(fitted.image->grey, vlsName);
   } catch (const ProgramEnd& failedSave) {
     std::cerr << "korvalumetrika import: " << vlsName << " not written\n" << failedSave.consoleLines;
-    return 1;
+    return EndingSignalPending() ? failedSave.exitCode : 1;
   }
   std::cout << request->source << ": " << read.image->description << ", " << fitted.image->placement << " -> " << vlsName << "\n";
   return 0;

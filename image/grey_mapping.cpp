@@ -1,6 +1,7 @@
 #include "image/grey_mapping.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -18,12 +19,16 @@ std::string LevelsText(double low, double high, const std::string& why) {
   return "levels " + Number(low) + ".." + Number(high) + " (" + why + ")";
 }
 
-// The level of one sample for LO..HI.
+// The level of one sample for LO..HI (HI != LO): 255 (v - LO) / (HI - LO) rounded half away from
+// zero and clamped. The rounding is done here rather than by std::round, a call that would keep
+// the loop over millions of samples from running at the speed of the arithmetic; for the values
+// within 0..254.5 that reach it, cutting the fraction off is exact.
 std::uint8_t Level(double v, double low, double high) {
-  if (std::isnan(v) || high == low) return 0;
-  const double level = std::round(255.0 * (v - low) / (high - low));
-  if (!(level > 0)) return 0;  // below the range, -inf, or a NaN from inf - inf
-  return level >= 255 ? 255 : static_cast<std::uint8_t>(level);
+  const double level = 255.0 * (v - low) / (high - low);
+  if (!(level >= 0.5)) return 0;  // below the range, -inf, a NaN sample, or a NaN from inf - inf
+  if (level >= 254.5) return 255;
+  const int whole = static_cast<int>(level);
+  return static_cast<std::uint8_t>(level - whole >= 0.5 ? whole + 1 : whole);
 }
 
 std::vector<double> FiniteValues(const SamplePlane& plane) {
@@ -44,8 +49,22 @@ std::pair<double, double> FiniteRange(const SamplePlane& plane) {
   if (plane.values.empty()) {
     for (std::uint8_t v : plane.levels) low = std::min<double>(low, v), high = std::max<double>(high, v);
   } else {
-    for (double v : plane.values)
-      if (std::isfinite(v)) low = std::min(low, v), high = std::max(high, v);
+    // Four running pairs, so that each comparison need not wait for the one before it.
+    constexpr std::size_t kLanes = 4;
+    std::array<double, kLanes> lows, highs;
+    lows.fill(low);
+    highs.fill(high);
+    const std::vector<double>& values = plane.values;
+    std::size_t i = 0;
+    for (; i + kLanes <= values.size(); i += kLanes)
+      for (std::size_t lane = 0; lane < kLanes; ++lane) {
+        const double v = values[i + lane];
+        if (std::isfinite(v)) lows[lane] = std::min(lows[lane], v), highs[lane] = std::max(highs[lane], v);
+      }
+    for (; i < values.size(); ++i)
+      if (std::isfinite(values[i])) low = std::min(low, values[i]), high = std::max(high, values[i]);
+    low = std::min({low, lows[0], lows[1], lows[2], lows[3]});
+    high = std::max({high, highs[0], highs[1], highs[2], highs[3]});
   }
   if (low > high) return {0, 0};
   return {low, high};
@@ -104,12 +123,14 @@ MappedGrey MapToGrey(SamplePlane&& plane, const GreyMapping& mapping) {
     }
   }
   std::vector<std::uint8_t>& pixels = mapped.grey.pixels;
-  if (eightBit) {
-    pixels.resize(plane.levels.size());
-    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = Level(plane.levels[i], low, high);
-  } else {
-    pixels.resize(plane.values.size());
-    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = Level(plane.values[i], low, high);
+  pixels.resize(eightBit ? plane.levels.size() : plane.values.size());
+  // All 0 when HI = LO.
+  if (high != low) {
+    if (eightBit) {
+      for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = Level(plane.levels[i], low, high);
+    } else {
+      for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = Level(plane.values[i], low, high);
+    }
   }
   plane.levels = {};
   plane.values = {};

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +17,7 @@
 #include "image/pcx_decode.h"
 #include "image/store_image_file.h"
 #include "image/vips_reader.h"
+#include "platform/guarded_open.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ std::optional<SamplePlane> ReadSamples(const std::string& path, std::string* err
 // regular files are opened, so that a named pipe never holds the reader.
 std::string EntryProblem(const std::string& path) {
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return std::strerror(errno);
+  if (::stat(path.c_str(), &status) != 0) return ErrnoText(errno);
   if (S_ISDIR(status.st_mode)) return "is a directory";
   if (!S_ISREG(status.st_mode)) return "not a regular file";
   if (status.st_size == 0) return "an empty file";

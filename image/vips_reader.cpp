@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -86,15 +85,25 @@ struct GFree {
 
 std::optional<SamplePlane> ReadWithVips(const std::string& path, std::string* error) {
   StartVips();
-  const char* loader = vips_foreign_find_load(path.c_str());
-  vips_error_clear();
+  // libvips takes a name's trailing "[...]" for load options and reads the file named before
+  // it: the loader is looked for with an empty pair of brackets added, which makes the whole
+  // name the file's, and is then called with the name as it is.
+  const char* loader = vips_foreign_find_load((path + "[]").c_str());
   if (loader == nullptr || std::find(std::begin(kAllowedLoaders), std::end(kAllowedLoaders), loader) == std::end(kAllowedLoaders)) {
+    // The search's complaint is not passed on. libvips keeps one error text for all threads, so
+    // it is cleared on this refusal only, not after every search.
+    vips_error_clear();
     *error = "not an image of a kind the import reads (FITS, JPEG 2000, TIFF, PNG, JPEG, PGM/PPM, WebP)";
     return std::nullopt;
   }
   try {
-    vips::VImage picture = vips::VImage::new_from_file(
-        path.c_str(), vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", VIPS_FAIL_ON_ERROR));
+    vips::VImage picture;
+    const char* operation = vips_nickname_find(g_type_from_name(loader));
+    vips::VImage::call(operation, vips::VImage::option()
+                                      ->set("filename", path.c_str())
+                                      ->set("access", VIPS_ACCESS_SEQUENTIAL)
+                                      ->set("fail_on", VIPS_FAIL_ON_ERROR)
+                                      ->set("out", &picture));
     if (!ImportSizeFits(picture.width(), picture.height())) {
       *error = "the image of " + std::to_string(picture.width()) + " x " + std::to_string(picture.height()) +
                " pixels is too large";

@@ -177,7 +177,10 @@ GreyImage LuminanceOf(int width, int height, const std::vector<std::uint8_t>& rg
 
 class ImageImportTest : public ScratchDirectoryTest {
  protected:
-  static bool HaveTools() { return CommandSucceeds("convert -version") && CommandSucceeds("command -v opj_compress") && PythonWithAstropy(); }
+  static bool HaveTools() {
+    return CommandSucceeds("convert -version") && CommandSucceeds("command -v opj_compress") && CommandSucceeds("command -v gzip") &&
+           PythonWithAstropy();
+  }
 
   // Writes the pictures and lets the other projects' encoders make the files of the table.
   static void MakeFiles() {
@@ -209,13 +212,13 @@ class ImageImportTest : public ScratchDirectoryTest {
              "convert levels8.pgm -quality 90 grey.jpg", "convert grey.jpg grey_decoded.pgm",
              "convert many.ppm -quality 90 colour.jpg", "convert colour.jpg colour_decoded.ppm",
              "convert levels8.png converted.pgm", "convert many.ppm -define webp:lossless=true rgb.webp",
-             "convert large.pgm large.png", "convert twice.pgm twice.tif"})
+             "convert large.pgm large.png", "convert twice.pgm twice.tif", "gzip -k tiled.fits"})
       ASSERT_TRUE(CommandSucceeds(command)) << command;
   }
 };
 
 TEST_F(ImageImportTest, FilesOfOtherEncodersGiveTheStoreTheRulesGive) {
-  if (!HaveTools()) GTEST_SKIP() << "needs ImageMagick, openjpeg's opj_compress and astropy (scripts/install-deps.sh)";
+  if (!HaveTools()) GTEST_SKIP() << "needs ImageMagick, openjpeg's opj_compress, gzip and astropy (scripts/install-deps.sh)";
   ASSERT_NO_FATAL_FAILURE(MakeFiles());
   // The file is really a palette PNG: colour type 3.
   const std::vector<std::uint8_t> palettePng = ReadFileBytes("palette.png");
@@ -239,6 +242,7 @@ TEST_F(ImageImportTest, FilesOfOtherEncodersGiveTheStoreTheRulesGive) {
       {__LINE__, "unsigned16.fits", minMax, fit, [] { return MinMax(UpsideDown(kLevels16)); }},  // BZERO 32768
       {__LINE__, "reals.fits", minMax, fit, [] { return MinMax(UpsideDown(kReals)); }},         // NaN 0, infinities clamped
       {__LINE__, "tiled.fits", minMax, fit, [] { return MinMax(UpsideDown(kSigned16)); }},      // compressed, first extension
+      {__LINE__, "tiled.fits.gz", minMax, fit, [] { return MinMax(UpsideDown(kSigned16)); }},   // and the file gzipped
       {__LINE__, "blank.fits", minMax, fit, [] {  // BLANK pixels are undefined: 0, and outside min/max
          return MinMax(UpsideDown(MakePicture(37, 23, [](int x, int y) {
            return (x == 2 && y == 2) || kSigned16.At(x, y) == -32768 ? kNaN : kSigned16.At(x, y);
@@ -368,6 +372,23 @@ TEST_F(ImageImportTest, FilesThatHoldNoImageAreRefusedWithTheirNameAndTheReason)
   }
   const ImportOutcome badMapping = ReadGreyImage("good.pgm", {GreyMapping::Kind::Stretch, 60, 40});
   EXPECT_EQ(badMapping.error.rfind("good.pgm: the percentiles", 0), 0u) << badMapping.error;
+}
+
+TEST_F(ImageImportTest, ANameEndingInBracketsIsReadAsItIsWritten) {
+  // libvips would read "x.pgm[page=1]" as the file x.pgm with an option.
+  const SamplePicture dark = MakePicture(3, 2, [](int, int) { return 10; });
+  const SamplePicture bright = MakePicture(3, 2, [](int, int) { return 200; });
+  for (const std::string name : {"x.pgm[page=1]", "x.pgm[]"}) {
+    SCOPED_TRACE(name);
+    WritePgm("x.pgm", dark, 255);
+    WritePgm(name, bright, 255);
+    const ImportOutcome outcome = ReadGreyImage(name, {});
+    ASSERT_TRUE(outcome.image.has_value()) << outcome.error;
+    EXPECT_EQ(outcome.image->grey.pixels, std::vector<std::uint8_t>(6, 200));
+    std::filesystem::remove("x.pgm");
+    const ImportOutcome alone = ReadGreyImage(name, {});
+    EXPECT_TRUE(alone.image.has_value()) << "without x.pgm beside it: " << alone.error;
+  }
 }
 
 TEST_F(ImageImportTest, TheFileANameStandsForIsFoundAsTheNCommandFindsIt) {

@@ -1,7 +1,8 @@
 # Writes that do not fit under the file size limit end the program with run-time error 101, and
 # leave no damaged file: an image file that is being replaced keeps its old bytes, a converted
 # image is not left half written, no temporary file stays behind, and the result file is cut
-# back to what it held before the measurement, so that it never holds half a pair.
+# back to what it held before the measurement, so that it never holds half a pair. The
+# command line's appends and imports keep the same promises.
 source "$(dirname "$0")/lib.sh"
 
 # T over an existing test image.
@@ -38,4 +39,27 @@ for limit in 1024 1040; do
   expect_same_bytes "$WORK/records" "$dir/SUN.DAT"
   expect_next_measurement_appends "$dir" "$reference" "$WORK/records"
 done
+
+# The command line under the same limits: count --append cuts the result file back as V does,
+# and import keeps the old image, each ending with its error code instead of being killed.
+for limit in 1024 1040; do
+  dir=$(new_directory)
+  random_file "$dir/SUN.VLS" "$VLS_BYTES"
+  cp "$WORK/records" "$dir/SUN.DAT"
+  code=0
+  (cd "$dir" && exec prlimit --fsize=$limit "$KORVA_BINARY" count SUN --append) >/dev/null 2>"$WORK/stderr" || code=$?
+  [ "$code" -eq 1 ] || fail "count --append under a limit of $limit ended with $code: $(cat "$WORK/stderr")"
+  grep -q "SUN.DAT: File too large" "$WORK/stderr" || fail "count did not name the failed append: $(cat "$WORK/stderr")"
+  expect_same_bytes "$WORK/records" "$dir/SUN.DAT"
+done
+dir=$(new_directory)
+random_file "$dir/SUN.VLS" "$VLS_BYTES"
+cp "$dir/SUN.VLS" "$WORK/old.VLS"
+pcx_file "$WORK/sun.pcx" 20 20
+code=0
+(cd "$dir" && exec prlimit --fsize=100000 "$KORVA_BINARY" import "$WORK/sun.pcx") >/dev/null 2>"$WORK/stderr" || code=$?
+[ "$code" -eq 1 ] || fail "import under a limit ended with $code: $(cat "$WORK/stderr")"
+grep -q "SUN.VLS: File too large" "$WORK/stderr" || fail "import did not name the failed save: $(cat "$WORK/stderr")"
+expect_names "$dir" SUN.VLS
+expect_same_bytes "$WORK/old.VLS" "$dir/SUN.VLS"
 echo "PASS"

@@ -1,8 +1,8 @@
 # SIGTERM, SIGINT and SIGHUP end the program through its one ending road, with exit code 128 + N:
-# during a save of the test image the hidden temporary file is removed and the old image stays
-# as it was; a read of an image from a named pipe whose writer stalls ends too. A save killed
-# outright (SIGKILL) leaves its temporary file behind; the next save removes it once it is an
-# hour old.
+# during a save of the test image (or of the import command's image) the hidden temporary file
+# is removed and the old image stays as it was; a read of an image from a named pipe whose
+# writer stalls ends too. A save killed outright (SIGKILL) leaves its temporary file behind; the
+# next save removes it once it is an hour old.
 source "$(dirname "$0")/lib.sh"
 
 command -v strace >/dev/null || skip "strace is missing to hold the program inside a save"
@@ -20,7 +20,20 @@ start_traced() {
   local dir=$1 keys=$2
   shift 2
   printf '%s' "$keys" >"$WORK/keys"
-  (cd "$dir" && ASAN_OPTIONS=$TRACED_ASAN_OPTIONS exec "${DEFAULT_SIGNALS[@]}" strace -f -qq -o /dev/null "$@" "$KORVA_BINARY" --headless --keys "$WORK/keys") \
+  start_traced_arguments "$dir" "$@" -- --headless --keys "$WORK/keys"
+}
+
+# The same for the program's arguments after "--", strace's options before it.
+start_traced_arguments() {
+  local dir=$1
+  shift
+  local options=()
+  while [ "$1" != "--" ]; do
+    options+=("$1")
+    shift
+  done
+  shift
+  (cd "$dir" && ASAN_OPTIONS=$TRACED_ASAN_OPTIONS exec "${DEFAULT_SIGNALS[@]}" strace -f -qq -o /dev/null "${options[@]}" "$KORVA_BINARY" "$@") \
     >/dev/null 2>"$WORK/stderr" &
   PROGRAM_PID=$!
   TRACEE_PID=""
@@ -32,10 +45,11 @@ start_traced() {
   [ -n "$TRACEE_PID" ] || fail "the program did not start under strace"
 }
 
-# Waits until directory $1 holds a hidden temporary file of an image save.
+# Waits until directory $1 holds a hidden temporary file of a save of the image $2 (by default
+# the test image).
 await_temporary_file() {
   for _ in $(seq 200); do
-    compgen -G "$1/.vlastny.VLS.*" >/dev/null && return 0
+    compgen -G "$1/.${2:-vlastny.VLS}.*" >/dev/null && return 0
     sleep 0.05
   done
   fail "no save began in $1"
@@ -62,6 +76,20 @@ for signal in TERM INT HUP; do
   expect_traced_exit $((128 + $(kill -l "$signal")))
   expect_names "$dir" vlastny.VLS
   expect_same_bytes "$WORK/old.VLS" "$dir/vlastny.VLS"
+done
+
+# The import command's save of SUN.VLS over an older one, held in the same way.
+pcx_file "$WORK/sun.pcx" 20 20
+for signal in TERM INT HUP; do
+  dir=$(new_directory)
+  random_file "$dir/SUN.VLS" "$VLS_BYTES"
+  cp -p "$dir/SUN.VLS" "$WORK/old.VLS"
+  start_traced_arguments "$dir" -e trace=fsync -e inject=fsync:delay_enter=2s -- import "$WORK/sun.pcx"
+  await_temporary_file "$dir" SUN.VLS
+  kill -"$signal" "$TRACEE_PID"
+  expect_traced_exit $((128 + $(kill -l "$signal")))
+  expect_names "$dir" SUN.VLS
+  expect_same_bytes "$WORK/old.VLS" "$dir/SUN.VLS"
 done
 
 # Killed outright inside the save, the program leaves the temporary file; an hour later the
