@@ -15,6 +15,7 @@ namespace {
 struct {
   std::deque<KeyScriptItem> script;
   headless::WaitObserver observer;
+  headless::PresentObserver presentObserver;
   std::string finalScreenshot;
   std::uint64_t nowMs = 0;
 } run = {};
@@ -40,6 +41,7 @@ bool LoadKeyScript(std::string_view script, std::string* error) {
 
 void SetFinalScreenshot(std::string path) { run.finalScreenshot = std::move(path); }
 void SetWaitObserver(WaitObserver observer) { run.observer = std::move(observer); }
+void SetPresentObserver(PresentObserver observer) { run.presentObserver = std::move(observer); }
 void ResetHeadless() { run = {}; }
 
 }  // namespace headless
@@ -50,8 +52,11 @@ platform::DisplayOpenResult Open() { return {true, {}}; }
 
 // There is no window: nothing to close, to show or to pump; keys arrive when the program waits.
 void Close() {}
-void Present() {}
 void PumpEvents() {}
+
+void Present() {
+  if (run.presentObserver) run.presentObserver();
+}
 
 void WaitForInput(int timeoutMs) {
   if (timeoutMs >= 0) {

@@ -24,7 +24,12 @@ enum class WaitKind { Key, Delay };
 using WaitObserver = std::function<void(WaitKind kind, int ms)>;
 void SetWaitObserver(WaitObserver observer);
 
-// Forgets the script, the observer, the screenshot file and the clock.
+// Called at every present, when a window would show the visible page: what the user sees
+// during long work that has no wait.
+using PresentObserver = std::function<void()>;
+void SetPresentObserver(PresentObserver observer);
+
+// Forgets the script, the observers, the screenshot file and the clock.
 void ResetHeadless();
 
 }  // namespace headless

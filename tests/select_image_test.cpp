@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/app_state.h"
 #include "core/image_names.h"
+#include "tests/support/screen_pixels.h"
 #include "tests/support/store_bytes.h"
 #include "tests/support/harness.h"
 #include "tests/support/message_log.h"
@@ -205,6 +207,28 @@ TEST_F(SelectImageTest, WithOnlyAFitsFileTheNameSelectsItsImportOnce) {
   directory_.WriteFile("Sun.fits", "no longer an image");
   ASSERT_EQ(Run("sun{Enter}").exitCode, 0);
   EXPECT_EQ(std::string(store_.begin(), store_.end()), vls);
+}
+
+TEST_F(SelectImageTest, TheWaitTextStandsOnTheStatusLineWhileAnImageFileIsRead) {
+  WritePgm(directory_.Path() + "/SUN.pgm", MakePicture(40, 30, [](int x, int y) { return x * 1000 + y; }), 65535);
+  // The status line at every present: whether it holds the wait text, or is blank.
+  std::vector<std::string> statusAtPresents;
+  const auto status = [&] {
+    if (TextMismatch(450, 370, "** CAKAJTE **", 15).empty()) return statusAtPresents.push_back("wait text");
+    statusAtPresents.push_back(AllColour(450, 370, 639, 377, 0) ? "blank" : "other");
+  };
+  std::string statusAtLastKey;
+  const ScriptRun run = RunScript(
+      "{Enter}sun{Enter}",
+      [&](headless::WaitKind kind, int) {
+        if (kind == headless::WaitKind::Key) statusAtLastKey = AllColour(450, 370, 639, 377, 0) ? "blank" : "not blank";
+      },
+      status);
+  ASSERT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(App().resultFileOpen);
+  EXPECT_NE(std::find(statusAtPresents.begin(), statusAtPresents.end(), "wait text"), statusAtPresents.end())
+      << "the file is read while the wait text shows";
+  EXPECT_EQ(statusAtLastKey, "blank") << "the wait text is gone once the image is selected";
 }
 
 TEST_F(SelectImageTest, ThePcxFileComesBeforeAnImageFileOfTheName) {

@@ -38,12 +38,14 @@ struct ScriptRun {
   std::string consoleLines;
 };
 
-// Runs the whole program headless on the key script; the observer sees every wait. A script
-// that is not valid fails the test and runs nothing.
-inline ScriptRun RunScript(std::string_view script, headless::WaitObserver observer = {}) {
+// Runs the whole program headless on the key script; the observers see every wait and every
+// present. A script that is not valid fails the test and runs nothing.
+inline ScriptRun RunScript(std::string_view script, headless::WaitObserver observer = {},
+                           headless::PresentObserver presentObserver = {}) {
   ProgramEnd end{-1, {}};
   std::string error;
-  if (!RunHeadlessProgram(script, std::move(observer), &end, &error)) ADD_FAILURE() << "bad key script: " << error;
+  if (!RunHeadlessProgram(script, std::move(observer), &end, &error, std::move(presentObserver)))
+    ADD_FAILURE() << "bad key script: " << error;
   return {end.exitCode, end.consoleLines};
 }
 

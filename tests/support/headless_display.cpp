@@ -30,9 +30,11 @@ void StopHeadlessDisplay() {
   headless::ResetHeadless();
 }
 
-bool RunHeadlessProgram(std::string_view script, headless::WaitObserver observer, ProgramEnd* end, std::string* error) {
+bool RunHeadlessProgram(std::string_view script, headless::WaitObserver observer, ProgramEnd* end, std::string* error,
+                        headless::PresentObserver presentObserver) {
   if (!PrepareHeadlessRun(script, error)) return false;
   headless::SetWaitObserver(std::move(observer));
+  headless::SetPresentObserver(std::move(presentObserver));
   *end = RunProgram();
   headless::ResetHeadless();
   return true;

@@ -18,7 +18,9 @@ bool StartHeadlessDisplay(std::string_view script, std::string* error);
 // released, the result file closed, the backend's settings forgotten.
 void StopHeadlessDisplay();
 
-// Runs the whole program headless on the key script, from start-up to its end; the observer
-// sees every wait. Sets `end` to how the program ended and forgets the backend's settings
-// afterwards. A faulty script runs nothing: false, with the message in `error`.
-bool RunHeadlessProgram(std::string_view script, headless::WaitObserver observer, ProgramEnd* end, std::string* error);
+// Runs the whole program headless on the key script, from start-up to its end; the observers
+// see every wait and every present. Sets `end` to how the program ended and forgets the
+// backend's settings afterwards. A faulty script runs nothing: false, with the message in
+// `error`.
+bool RunHeadlessProgram(std::string_view script, headless::WaitObserver observer, ProgramEnd* end, std::string* error,
+                        headless::PresentObserver presentObserver = {});
