@@ -16,6 +16,7 @@
 #include "bench/synthetic_sunspot.h"
 #include "measure/box_counter.h"
 #include "measure/series_measurement.h"
+#include "tests/support/temporary_directory.h"
 
 // The count command's work: every origin of the rasters 2..64 on a 512 x 510 and a
 // 4096 x 4096 sunspot, and 64 images on one thread against all cores.
@@ -31,20 +32,10 @@ const std::vector<int> kRasters = {64, 32, 16, 8, 4, 2};
 // A folder of image files that lives as long as the benchmark run.
 class ImageFolder {
  public:
-  ImageFolder() {
-    char pattern[] = "/tmp/korva_count_bench.XXXXXX";
-    path_ = ::mkdtemp(pattern) ? pattern : fs::temp_directory_path() / "korva_count_bench";
-    fs::create_directories(path_);
-  }
-  ~ImageFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-
   // The PGM file of the picture, written once. With KORVA_BENCH_IMAGES set the raw bytes go
   // there too, named NAME.gray, for the numpy side of the comparison.
   std::string Pgm(const std::string& name, int width, int height) {
-    const fs::path file = path_ / (name + ".pgm");
+    const fs::path file = fs::path(folder_.Path()) / (name + ".pgm");
     if (!fs::exists(file)) {
       const std::vector<std::uint8_t> pixels = SyntheticSunspot(width, height);
       std::ofstream out(file, std::ios::binary);
@@ -58,7 +49,7 @@ class ImageFolder {
   }
 
  private:
-  fs::path path_;
+  ScratchFolder folder_{"korva-count-bench"};
 };
 
 ImageFolder& Images() {
