@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/file_bytes.h"
+#include "tests/support/temporary_directory.h"
 
 // Runs the real program binary as a process, for tests of its command-line commands. Defined
 // here, in the header, as it reports through GoogleTest and needs the binary's path that only
@@ -30,9 +30,8 @@ inline std::string ShellQuoted(const std::string& text) {
 
 // Runs `korvalumetrika ARGUMENTS...` in `directory`, standard input empty.
 inline BinaryRun RunBinary(const std::string& directory, const std::vector<std::string>& arguments) {
-  const std::filesystem::path captures =
-      std::filesystem::temp_directory_path() / ("korva_run_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(captures);
+  const ScratchFolder folder("korva-run");
+  const std::filesystem::path captures = folder.Path();
   std::string command = "cd " + ShellQuoted(directory) + " && exec " + ShellQuoted(KORVA_BINARY);
   for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
   command += " </dev/null >" + ShellQuoted((captures / "out").string()) + " 2>" + ShellQuoted((captures / "err").string());
@@ -42,6 +41,5 @@ inline BinaryRun RunBinary(const std::string& directory, const std::vector<std::
   EXPECT_TRUE(WIFEXITED(status)) << "the program did not end by itself: " << command;
   run.out = ReadWholeFile((captures / "out").string()).value_or("");
   run.err = ReadWholeFile((captures / "err").string()).value_or("");
-  std::filesystem::remove_all(captures);
   return run;
 }
