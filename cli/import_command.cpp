@@ -95,8 +95,7 @@ std::optional<ImportRequest> ParseRequest(const std::vector<std::string>& argume
   }
   if (request.source.empty()) return *problem = "no SOURCE given", std::nullopt;
   if (request.name.empty()) {
-    std::string name = ImageNameOf(std::filesystem::path(request.source).filename().string());
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string name = TypedImageNameOf(std::filesystem::path(request.source).filename().string());
     if (name.empty()) return *problem = "the source's name gives no image name; give one with --name", std::nullopt;
     request.name = name;
   }
