@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <new>
 
-#include "cli/folder_entry.h"
 #include "cli/result_file_path.h"
 #include "core/image_names.h"
 #include "core/result_append.h"
 #include "image/image_import.h"
 #include "measure/box_counter.h"
 #include "measure/series_measurement.h"
+#include "platform/directory.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ std::optional<std::string> LocateImage(const std::string& argument) {
   const std::string name = given.filename().string();
   if (std::optional<std::string> found = FindImageFile(folder, name)) return found;
   if (IsFileName(argument)) {
-    const std::optional<std::string> entry = EntryIgnoringCase(folder, name);
+    const std::optional<std::string> entry = FindEntryIn(folder, name);
     if (!entry) return std::nullopt;
     return FindImageFile(folder, *entry);
   }

@@ -17,17 +17,12 @@
 #include "image/pcx_decode.h"
 #include "image/store_image_file.h"
 #include "image/vips_reader.h"
+#include "platform/directory.h"
 #include "platform/guarded_open.h"
 
 namespace {
 
 constexpr std::size_t kVlsBytes = static_cast<std::size_t>(kQuadrantCount) * kQuadrantBytes;
-
-char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldCase(x) == FoldCase(y); });
-}
 
 bool EndsWithIgnoringCase(std::string_view name, std::string_view suffix) {
   return name.size() > suffix.size() && EqualIgnoringCase(name.substr(name.size() - suffix.size()), suffix);
@@ -104,28 +99,6 @@ std::string EntryProblem(const std::string& path) {
   return {};
 }
 
-// The names in the directory, in byte order; none when it cannot be read.
-std::vector<std::string> SortedEntries(const std::string& directory) {
-  std::vector<std::string> entries;
-  std::error_code failure;
-  for (const auto& entry : std::filesystem::directory_iterator(directory.empty() ? "." : directory, failure))
-    entries.push_back(entry.path().filename().string());
-  std::sort(entries.begin(), entries.end());
-  return entries;
-}
-
-// The entry whose name equals `wanted` without regard to case: the exact spelling, otherwise
-// the first in byte order.
-std::optional<std::string> Matching(const std::vector<std::string>& sortedEntries, const std::string& wanted) {
-  std::optional<std::string> found;
-  for (const std::string& entry : sortedEntries) {
-    if (!EqualIgnoringCase(entry, wanted)) continue;
-    if (entry == wanted) return entry;
-    if (!found) found = entry;
-  }
-  return found;
-}
-
 }  // namespace
 
 ImportOutcome ReadGreyImage(const std::string& path, const GreyMapping& mapping) {
@@ -146,9 +119,9 @@ ImportOutcome ReadGreyImage(const std::string& path, const GreyMapping& mapping)
 
 std::optional<std::string> FindImportFile(const std::string& directory, const std::string& name) {
   if (name.empty() || name.find_first_of("/*?") != std::string::npos) return std::nullopt;
-  const std::vector<std::string> entries = SortedEntries(directory);
+  const std::vector<std::string> entries = EntryNamesIn(directory);
   for (const char* extension : kImportExtensions)
-    if (std::optional<std::string> found = Matching(entries, name + extension)) return found;
+    if (std::optional<std::string> found = MatchIgnoringCase(entries, name + extension)) return found;
   return std::nullopt;
 }
 
@@ -159,9 +132,9 @@ std::optional<std::string> FindImageFile(const std::string& directory, const std
   std::error_code failure;
   if (std::filesystem::is_regular_file(given, failure)) return given.string();
   if (nameOrPath.find('/') != std::string::npos) return std::nullopt;
-  const std::vector<std::string> entries = SortedEntries(base.string());
+  const std::vector<std::string> entries = EntryNamesIn(base.string());
   for (const char* extension : {".VLS", ".PCX"})
-    if (std::optional<std::string> found = Matching(entries, nameOrPath + extension)) return (base / *found).string();
+    if (std::optional<std::string> found = MatchIgnoringCase(entries, nameOrPath + extension)) return (base / *found).string();
   if (std::optional<std::string> found = FindImportFile(base.string(), nameOrPath)) return (base / *found).string();
   return std::nullopt;
 }

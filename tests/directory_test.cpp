@@ -44,6 +44,17 @@ TEST_F(DirectoryTest, TheExactSpellingWinsOtherwiseTheFirstInByteOrder) {
   EXPECT_EQ(FindEntry("sUN.VLS"), "SUN.VLS");
 }
 
+TEST_F(DirectoryTest, FindEntryInSearchesAnotherFolderByTheSameRule) {
+  std::filesystem::create_directory("data");
+  MakeFiles({"data/sun.fits", "data/Sun.FITS", "data/SUN.VLS", "SUN.DAT"});
+  EXPECT_EQ(FindEntryIn("data", "SUN.FITS"), "Sun.FITS") << "the first in byte order";
+  EXPECT_EQ(FindEntryIn("data", "sun.fits"), "sun.fits") << "the exact spelling";
+  EXPECT_EQ(FindEntryIn("data", "sun.vls"), "SUN.VLS");
+  EXPECT_EQ(FindEntryIn("data", "SUN.DAT"), std::nullopt) << "only that folder is searched";
+  EXPECT_EQ(FindEntryIn("missing", "SUN.VLS"), std::nullopt) << "a folder that cannot be read holds nothing";
+  EXPECT_EQ(FindEntryIn("", "sun.dat"), "SUN.DAT") << "no folder is the current one";
+}
+
 TEST_F(DirectoryTest, PatternCharactersSlashesAndTheEmptyNameFindNothing) {
   // Linux allows these characters in names; the search still takes none of them.
   MakeFiles({"a*b.vls", "a?b.vls", "SUN.VLS"});
