@@ -98,42 +98,27 @@ TEST_F(RecordFileTest, ReadRecordsReadsABlockAndEndsWithError100WhenTheFileIsSho
 
 TEST_F(RecordFileTest, OpenFailuresEndWithTheSystemErrorNumber) {
   std::filesystem::create_directory("DIR.VLS");
-  struct Case {
-    int line;
-    const char* name;
-    int code;
-    const char* detail;
-  };
-  const Case cases[] = {
-      {__LINE__, "MISSING.DAT", ENOENT, "MISSING.DAT: No such file or directory\n"},
-      // A plain O_RDONLY open would open a directory; it must fail as a writable open would.
-      {__LINE__, "DIR.VLS", EISDIR, "DIR.VLS: Is a directory\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
-    const ProgramEnd end = CaptureProgramEnd([&] { RecordFile::Open(c.name, kRecord); });
-    EXPECT_EQ(end.exitCode, c.code);
-    EXPECT_EQ(end.consoleLines, RuntimeErrorLine(c.code) + c.detail);
-  }
-}
-
-TEST_F(RecordFileTest, OpenForUpdateRefusesWhatIsNoRegularFile) {
-  std::filesystem::create_directory("SUN.DAT");
   ASSERT_EQ(::mkfifo("PIPE.DAT", 0600), 0);
+  const auto forReading = [](const char* name) { RecordFile::Open(name, kRecord); };
+  const auto forUpdate = [](const char* name) { RecordFile::OpenForUpdate(name, kRecord); };
   struct Case {
     int line;
+    void (*open)(const char* name);
     const char* name;
     int code;
     const char* detail;
   };
   const Case cases[] = {
-      {__LINE__, "SUN.DAT", EISDIR, "SUN.DAT: Is a directory\n"},
+      {__LINE__, forReading, "MISSING.DAT", ENOENT, "MISSING.DAT: No such file or directory\n"},
+      // A plain O_RDONLY open would open a directory; it must fail as a writable open would.
+      {__LINE__, forReading, "DIR.VLS", EISDIR, "DIR.VLS: Is a directory\n"},
+      {__LINE__, forUpdate, "DIR.VLS", EISDIR, "DIR.VLS: Is a directory\n"},
       // A named pipe neither holds the open nor is taken for a file of records.
-      {__LINE__, "PIPE.DAT", ESPIPE, "PIPE.DAT: Illegal seek\n"},
+      {__LINE__, forUpdate, "PIPE.DAT", ESPIPE, "PIPE.DAT: Illegal seek\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    const ProgramEnd end = CaptureProgramEnd([&] { RecordFile::OpenForUpdate(c.name, kRecord); });
+    const ProgramEnd end = CaptureProgramEnd([&] { c.open(c.name); });
     EXPECT_EQ(end.exitCode, c.code);
     EXPECT_EQ(end.consoleLines, RuntimeErrorLine(c.code) + c.detail);
   }
