@@ -4,6 +4,7 @@
 
 #include "platform/durable_append.h"
 #include "platform/guarded_open.h"
+#include "platform/posix_io.h"
 
 namespace {
 

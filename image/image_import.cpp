@@ -18,7 +18,7 @@
 #include "image/store_image_file.h"
 #include "image/vips_reader.h"
 #include "platform/directory.h"
-#include "platform/guarded_open.h"
+#include "platform/posix_io.h"
 
 namespace {
 

@@ -1,12 +1,13 @@
 #include "platform/guarded_open.h"
 
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/posix_io.h"
 
 namespace {
 
@@ -55,12 +56,6 @@ GuardedOpenResult OpenThroughOwnLink(const char* path, const struct stat& link) 
 }
 
 }  // namespace
-
-std::string ErrnoText(int errnoValue) {
-  char buffer[256];
-  // The GNU strerror_r answers a pointer to the text, which need not be the buffer.
-  return ::strerror_r(errnoValue, buffer, sizeof buffer);
-}
 
 GuardedOpenResult OpenRegularForUpdate(const std::string& path) {
   const char* name = path.c_str();

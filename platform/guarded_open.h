@@ -36,6 +36,3 @@ struct LinkResolution {
 // are followed; a name that is no link, or that does not exist, stands for itself. A link of
 // another user stops the resolution with EACCES.
 LinkResolution ResolveOwnLinks(const std::string& path);
-
-// The system's text for an error number; safe on many threads at once.
-std::string ErrnoText(int errnoValue);

@@ -17,8 +17,14 @@ constexpr int kSlowReadPollMs = 16;
 
 }  // namespace
 
+std::string ErrnoText(int errnoValue) {
+  char buffer[256];
+  // The GNU strerror_r answers a pointer to the text, which need not be the buffer.
+  return ::strerror_r(errnoValue, buffer, sizeof buffer);
+}
+
 void FailWithErrno(int code, const std::string& name, int errnoValue) {
-  RuntimeError(code, name + ": " + std::strerror(errnoValue));
+  RuntimeError(code, name + ": " + ErrnoText(errnoValue));
 }
 
 int OpenExistingFile(const std::string& name, int accessFlags) {

@@ -8,6 +8,9 @@
 // Checked building blocks over POSIX descriptors for the file classes of this folder. Names are
 // the file names as the user sees them; they appear in the second line of an error report.
 
+// The system's text for an error number; safe on many threads at once.
+std::string ErrnoText(int errnoValue);
+
 // Ends the program with `code` and the line "NAME: reason", the reason being the text of
 // `errnoValue`.
 [[noreturn]] void FailWithErrno(int code, const std::string& name, int errnoValue);
