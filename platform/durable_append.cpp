@@ -83,10 +83,7 @@ int SyncDirectoryOf(const char* path) {
   const std::string name = path;
   const std::size_t slash = name.rfind('/');
   const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
-  int fd;
-  do {
-    fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = OpenRetrying(directory.c_str(), O_RDONLY | O_DIRECTORY);
   if (fd < 0) return errno;
   int failure = 0;
   while (::fsync(fd) != 0) {

@@ -16,14 +16,6 @@ constexpr int kMostLinksFollowed = 40;  // as many as the system follows in one 
 GuardedOpenResult Failed(int errnoValue) { return {-1, false, errnoValue, ErrnoText(errnoValue)}; }
 GuardedOpenResult StrangersLink() { return {-1, false, EACCES, kStrangersLinkReason}; }
 
-int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = ::open(path, flags | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
 // Checks what was opened: a regular file passes; anything else is closed and refused.
 GuardedOpenResult Checked(int fd, bool created) {
   struct stat status;

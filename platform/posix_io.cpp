@@ -27,15 +27,20 @@ void FailWithErrno(int code, const std::string& name, int errnoValue) {
   RuntimeError(code, name + ": " + ErrnoText(errnoValue));
 }
 
-int OpenExistingFile(const std::string& name, int accessFlags) {
+int OpenRetrying(const char* path, int flags, mode_t mode) {
   int fd;
+  do {
+    fd = ::open(path, flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+int OpenExistingFile(const std::string& name, int accessFlags) {
   // A named pipe would hold a plain open until some writer came, for ever when none does: it
   // is opened without waiting, and stays so, so that a pipe without a writer reads as an empty
   // file and a read that must wait for a slow writer waits in ReadOnce, where the program stays
   // responsive. A regular file never makes a read wait on its writer: it is read plainly.
-  do {
-    fd = ::open(name.c_str(), accessFlags | O_CLOEXEC | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = OpenRetrying(name.c_str(), accessFlags | O_NONBLOCK);
   if (fd < 0) FailWithErrno(errno, name, errno);
   struct stat status;
   int problem = 0;

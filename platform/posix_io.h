@@ -15,6 +15,10 @@ std::string ErrnoText(int errnoValue);
 // `errnoValue`.
 [[noreturn]] void FailWithErrno(int code, const std::string& name, int errnoValue);
 
+// open(2) of `path` with `flags` and O_CLOEXEC, taken up again when a signal interrupts it;
+// answers the descriptor, or -1 with errno set. Ends nothing.
+int OpenRetrying(const char* path, int flags, mode_t mode = 0);
+
 // Opens an existing file with `accessFlags` (O_RDONLY or O_RDWR), without waiting for a writer
 // when it is a named pipe, whose descriptor then stays non-blocking. A failure, or an entry
 // that is a directory (error EISDIR), ends the program with the errno of the open.
