@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/directory.h"
 #include "platform/ending_signals.h"
 #include "platform/guarded_open.h"
 #include "platform/posix_io.h"
@@ -42,12 +43,6 @@ mode_t NewFileMode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
-}
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-  });
 }
 
 // True for ".SOMETHING.EXT.korva-XXXXXX" (EXT compared without regard to case, six letters or
