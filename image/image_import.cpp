@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "image/vips_reader.h"
 #include "platform/directory.h"
 #include "platform/guarded_open.h"
+#include "platform/whole_file.h"
 
 namespace {
 
@@ -43,10 +43,9 @@ FileKind KindOf(const std::string& path, std::span<const std::uint8_t> start) {
 }
 
 // The whole file, or nothing with `error` set.
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path, std::string* error) {
-  std::ifstream file(path, std::ios::binary);
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (!file && !file.eof()) {
+std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path, std::string* error) {
+  std::vector<std::uint8_t> bytes;
+  if (!ReadWholeFile(path, &bytes).empty()) {
     *error = "cannot be read";
     return std::nullopt;
   }
@@ -66,7 +65,7 @@ std::vector<std::uint8_t> FileStart(const std::string& path) {
 std::optional<SamplePlane> ReadSamples(const std::string& path, std::string* error) {
   switch (KindOf(path, FileStart(path))) {
     case FileKind::Vls: {
-      std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(path, error);
+      std::optional<std::vector<std::uint8_t>> bytes = ReadFileBytes(path, error);
       if (!bytes) return std::nullopt;
       if (bytes->size() < kVlsBytes) {
         *error = "a .VLS file of " + std::to_string(bytes->size()) + " bytes, shorter than the 261120 of an image";
@@ -76,7 +75,7 @@ std::optional<SamplePlane> ReadSamples(const std::string& path, std::string* err
       return SamplePlane{store.width, store.height, std::move(store.pixels), {}, "8-bit .VLS"};
     }
     case FileKind::Pcx: {
-      std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(path, error);
+      std::optional<std::vector<std::uint8_t>> bytes = ReadFileBytes(path, error);
       if (!bytes) return std::nullopt;
       std::optional<GreyImage> picture = DecodePcxFile(*bytes, error);
       if (!picture) return std::nullopt;
