@@ -39,12 +39,6 @@ GreyImage StoreImageOfVls(std::span<const std::uint8_t> vls) {
   return store;
 }
 
-void PutIntoImageStore(const GreyImage& store) {
-  const std::vector<std::uint8_t> vls = VlsBytesOf(store);
-  for (int k = 1; k <= kQuadrantCount; ++k)
-    std::copy_n(vls.begin() + static_cast<std::ptrdiff_t>(k - 1) * kQuadrantBytes, kQuadrantBytes, QuadrantBlock(k));
-}
-
 void SaveStoreImage(const GreyImage& store, const std::string& fileName) {
   const std::vector<std::uint8_t> vls = VlsBytesOf(store);
   // The entry the name stands for, spelled as it is stored, is the one replaced.
