@@ -9,12 +9,11 @@
 
 namespace {
 
-// Where the pixel of the 0-based column and row stands in the .VLS layout.
+// Where the pixel of the 0-based column and row stands in the .VLS layout: the blocks of the
+// store one after the other.
 std::size_t VlsOffset(int column, int row) {
-  const bool right = column >= kQuadrantColumns, lower = row >= kQuadrantRows;
-  const int block = (lower ? 2 : 0) + (right ? 1 : 0);
-  return static_cast<std::size_t>(block) * kQuadrantBytes +
-         static_cast<std::size_t>((lower ? row - kQuadrantRows : row) * kQuadrantColumns + (right ? column - kQuadrantColumns : column));
+  const QuadrantPlace place = QuadrantPlaceOf(column + 1, row + 1);
+  return static_cast<std::size_t>(place.block) * kQuadrantBytes + static_cast<std::size_t>(place.offset);
 }
 
 }  // namespace
