@@ -46,8 +46,7 @@ bool ImportPcx() {
   // Columns beyond the decoded bytes of a row stay 0 from the clearing.
   const int storedColumns = std::min({layout.width, kImageColumns, std::max(layout.bytesPerLine, 0)});
   for (int row = 1; row <= layout.height; ++row) {
-    if (layout.runLength) DecodePcxLine(file, layout.bytesPerLine, line);
-    else ReadRawPcxLine(file, layout.bytesPerLine, line);
+    ReadPcxRow(file, layout, line);
     ShowProgress(row);
     if (row > kImageRows) continue;
     for (int column = 1; column <= storedColumns; ++column) WritePixel(column, row, brightness[line[column - 1]]);

@@ -109,8 +109,7 @@ std::optional<GreyImage> DecodePcxFile(std::span<const std::uint8_t> file, std::
   std::vector<std::uint8_t> line(static_cast<std::size_t>(columns));
   MemorySource source(file);
   for (int row = 0; row < layout.height; ++row) {
-    if (layout.runLength) DecodePcxLine(source, layout.bytesPerLine, line);
-    else ReadRawPcxLine(source, layout.bytesPerLine, line);
+    ReadPcxRow(source, layout, line);
     if (source.RanOut()) {
       *error = "the PCX file ends before its last row";
       return std::nullopt;

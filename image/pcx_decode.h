@@ -79,6 +79,13 @@ void ReadRawPcxLine(Source& file, int bytesPerLine, Line& line) {
   }
 }
 
+// Reads one row as the layout says the rows are stored, by runs or as they are.
+template <typename Source, typename Line>
+void ReadPcxRow(Source& file, const PcxLayout& layout, Line& line) {
+  if (layout.runLength) DecodePcxLine(file, layout.bytesPerLine, line);
+  else ReadRawPcxLine(file, layout.bytesPerLine, line);
+}
+
 // Decodes a whole PCX file held in memory at its own size, as the window's import decodes it:
 // one plane of 8-bit pixels, encoding 0 or 1, the palette rule above, columns beyond the rows'
 // bytes 0. On failure (another kind of file, no pixels, a file that ends before its last row):
