@@ -38,9 +38,7 @@ bool ImportPcx() {
     ShowMessage("!! Zly format PCX !!", 1000);
     return false;
   }
-  const std::optional<std::array<std::uint8_t, kPcxPaletteBlockBytes>> paletteBlock = ReadPcxPaletteBlock(storedName);
-  const PcxBrightness brightness =
-      paletteBlock ? PcxBrightnessOf(std::span<const std::uint8_t, kPcxPaletteBlockBytes>(*paletteBlock)) : PcxBrightnessOf(std::nullopt);
+  const PcxBrightness brightness = ReadPcxBrightness(storedName);
 
   ClearImage();
   // Columns beyond the decoded bytes of a row stay 0 from the clearing.

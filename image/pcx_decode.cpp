@@ -70,18 +70,17 @@ PcxBrightness PcxBrightnessOf(std::optional<std::span<const std::uint8_t, kPcxPa
   return identity ? brightness : grey;
 }
 
-std::optional<std::array<std::uint8_t, kPcxPaletteBlockBytes>> ReadPcxPaletteBlock(const std::string& path) {
+PcxBrightness ReadPcxBrightness(const std::string& path) {
   // Opened without waiting for a writer: a named pipe is no regular file and has no palette.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::optional<std::array<std::uint8_t, kPcxPaletteBlockBytes>> block;
+  if (fd < 0) return PcxBrightnessOf(std::nullopt);
+  std::array<std::uint8_t, kPcxPaletteBlockBytes> block;
+  bool read = false;
   struct stat status {};
-  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= kPcxHeaderBytes + kPcxPaletteBlockBytes) {
-    std::array<std::uint8_t, kPcxPaletteBlockBytes> bytes;
-    if (::pread(fd, bytes.data(), bytes.size(), status.st_size - kPcxPaletteBlockBytes) == kPcxPaletteBlockBytes) block = bytes;
-  }
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= kPcxHeaderBytes + kPcxPaletteBlockBytes)
+    read = ::pread(fd, block.data(), block.size(), status.st_size - kPcxPaletteBlockBytes) == kPcxPaletteBlockBytes;
   ::close(fd);
-  return block;
+  return read ? PcxBrightnessOf(block) : PcxBrightnessOf(std::nullopt);
 }
 
 std::optional<GreyImage> DecodePcxFile(std::span<const std::uint8_t> file, std::string* error) {

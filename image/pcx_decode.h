@@ -39,9 +39,10 @@ PcxLayout PcxLayoutOf(std::span<const std::uint8_t, kPcxHeaderBytes> header);
 using PcxBrightness = std::array<std::uint8_t, 256>;
 PcxBrightness PcxBrightnessOf(std::optional<std::span<const std::uint8_t, kPcxPaletteBlockBytes>> block);
 
-// The last kPcxPaletteBlockBytes of the regular file `path`, when it holds a header and such a
-// block; nothing otherwise (also when it cannot be read: the reading of the rows reports that).
-std::optional<std::array<std::uint8_t, kPcxPaletteBlockBytes>> ReadPcxPaletteBlock(const std::string& path);
+// The brightness of each palette index of the regular file `path`: PcxBrightnessOf its last
+// kPcxPaletteBlockBytes when it holds a header and such a block, the identity otherwise (also
+// when it cannot be read: the reading of the rows reports that).
+PcxBrightness ReadPcxBrightness(const std::string& path);
 
 // Decodes one run-length row of `bytesPerLine` pixels from the source's position into the line,
 // and leaves the source just after the last byte of the row. A byte of 192 or less is one pixel
