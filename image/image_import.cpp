@@ -30,7 +30,17 @@ bool EndsWithIgnoringCase(std::string_view name, std::string_view suffix) {
 
 enum class FileKind { Vls, Pcx, Fits, Other };
 
-FileKind KindOf(const std::string& path, std::span<const std::uint8_t> start) {
+// The first bytes of the file, enough to tell a FITS file.
+std::vector<std::uint8_t> FileStart(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::vector<std::uint8_t> start(16);
+  file.read(reinterpret_cast<char*>(start.data()), static_cast<std::streamsize>(start.size()));
+  start.resize(static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
+  return start;
+}
+
+// The kind of the file: told by its name's extension, otherwise by its first bytes.
+FileKind KindOf(const std::string& path) {
   const std::string name = std::filesystem::path(path).filename().string();
   if (EndsWithIgnoringCase(name, ".vls")) return FileKind::Vls;
   if (EndsWithIgnoringCase(name, ".pcx")) return FileKind::Pcx;
@@ -38,6 +48,7 @@ FileKind KindOf(const std::string& path, std::span<const std::uint8_t> start) {
     if (EndsWithIgnoringCase(name, suffix)) return FileKind::Fits;
   // A FITS file of another name is known by its first keyword.
   static constexpr std::string_view kFitsStart = "SIMPLE  =";
+  const std::vector<std::uint8_t> start = FileStart(path);
   if (start.size() >= kFitsStart.size() && std::equal(kFitsStart.begin(), kFitsStart.end(), start.begin())) return FileKind::Fits;
   return FileKind::Other;
 }
@@ -52,18 +63,9 @@ std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path, 
   return bytes;
 }
 
-// The first bytes of the file, enough to tell a FITS file.
-std::vector<std::uint8_t> FileStart(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::vector<std::uint8_t> start(16);
-  file.read(reinterpret_cast<char*>(start.data()), static_cast<std::streamsize>(start.size()));
-  start.resize(static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
-  return start;
-}
-
 // The samples of the file, of whatever kind it is.
 std::optional<SamplePlane> ReadSamples(const std::string& path, std::string* error) {
-  switch (KindOf(path, FileStart(path))) {
+  switch (KindOf(path)) {
     case FileKind::Vls: {
       std::optional<std::vector<std::uint8_t>> bytes = ReadFileBytes(path, error);
       if (!bytes) return std::nullopt;
