@@ -118,12 +118,21 @@ ImportOutcome ReadGreyImage(const std::string& path, const GreyMapping& mapping)
   return outcome;
 }
 
-std::optional<std::string> FindImportFile(const std::string& directory, const std::string& name) {
+namespace {
+
+// Of the folder's entries, the image file of the name with one of the import's extensions, in
+// their order. A name with a pattern character stands for no such file.
+std::optional<std::string> MatchImportFile(const std::vector<std::string>& entries, const std::string& name) {
   if (name.empty() || name.find_first_of("/*?") != std::string::npos) return std::nullopt;
-  const std::vector<std::string> entries = EntryNamesIn(directory);
   for (const char* extension : kImportExtensions)
     if (std::optional<std::string> found = MatchIgnoringCase(entries, name + extension)) return found;
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> FindImportFile(const std::string& directory, const std::string& name) {
+  return MatchImportFile(EntryNamesIn(directory), name);
 }
 
 std::optional<std::string> FindImageFile(const std::string& directory, const std::string& nameOrPath) {
@@ -136,6 +145,6 @@ std::optional<std::string> FindImageFile(const std::string& directory, const std
   const std::vector<std::string> entries = EntryNamesIn(base.string());
   for (const char* extension : {".VLS", ".PCX"})
     if (std::optional<std::string> found = MatchIgnoringCase(entries, nameOrPath + extension)) return (base / *found).string();
-  if (std::optional<std::string> found = FindImportFile(base.string(), nameOrPath)) return (base / *found).string();
+  if (std::optional<std::string> found = MatchImportFile(entries, nameOrPath)) return (base / *found).string();
   return std::nullopt;
 }
