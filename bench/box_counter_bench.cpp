@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <numeric>
 #include <string>
@@ -10,6 +9,7 @@
 
 #include "bench/synthetic_sunspot.h"
 #include "image/image_store.h"
+#include "image/store_image_file.h"
 #include "measure/box_counter.h"
 
 // The counting core on the synthetic sunspot, beside the per-pixel scan through ReadPixel that
@@ -36,13 +36,7 @@ class SunspotStore {
  public:
   SunspotStore() {
     ReserveImageStore();
-    const std::vector<std::uint8_t>& image = Sunspot(kImageColumns, kImageRows);
-    for (int k = 1; k <= kQuadrantCount; ++k) {
-      const int left = (k - 1) % 2 * kQuadrantColumns, top = (k - 1) / 2 * kQuadrantRows;
-      for (int row = 0; row < kQuadrantRows; ++row)
-        std::memcpy(QuadrantBlock(k) + row * kQuadrantColumns, image.data() + (top + row) * kImageColumns + left,
-                    kQuadrantColumns);
-    }
+    PutIntoImageStore({kImageColumns, kImageRows, Sunspot(kImageColumns, kImageRows)});
   }
   ~SunspotStore() { ReleaseImageStore(); }
   SunspotStore(const SunspotStore&) = delete;

@@ -3,9 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include "analysis/measure.h"
 #include "app/program.h"
@@ -13,6 +11,7 @@
 #include "core/app_state.h"
 #include "core/result_file.h"
 #include "image/image_store.h"
+#include "image/store_image_file.h"
 #include "platform/backend.h"
 #include "screen/graphics.h"
 #include "screen/layout.h"
@@ -24,18 +23,8 @@
 
 namespace {
 
-void FillStoreWithSunspot() {
-  const std::vector<std::uint8_t> image = SyntheticSunspot(kImageColumns, kImageRows);
-  for (int k = 1; k <= kQuadrantCount; ++k) {
-    const int left = (k - 1) % 2 * kQuadrantColumns, top = (k - 1) / 2 * kQuadrantRows;
-    for (int row = 0; row < kQuadrantRows; ++row)
-      std::memcpy(QuadrantBlock(k) + row * kQuadrantColumns, image.data() + (top + row) * kImageColumns + left,
-                  kQuadrantColumns);
-  }
-}
-
 void PrepareMeasurement(benchmark::State& state) {
-  FillStoreWithSunspot();
+  PutIntoImageStore({kImageColumns, kImageRows, SyntheticSunspot(kImageColumns, kImageRows)});
   App().filterLow = kSunspotWindowLow;
   App().filterHigh = kSunspotWindowHigh;
   App().raster1 = App().lastRaster1 = static_cast<int>(state.range(0));
