@@ -6,7 +6,6 @@
 #include "image/image_import.h"
 #include "image/store_fit.h"
 #include "image/store_image_file.h"
-#include "image/vls_file.h"
 #include "platform/backend.h"
 #include "screen/message_lines.h"
 
@@ -27,7 +26,6 @@ bool ImportImageFile(const std::string& fileName) {
     ShowMessage("!! Zly format obrazu !!", 1000);
     return false;
   }
-  PutIntoImageStore(store->grey);
-  SaveVls(App().imageName + ".VLS");
+  SaveStoreImage(store->grey, App().imageName + ".VLS");
   return true;
 }

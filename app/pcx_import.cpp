@@ -38,16 +38,13 @@ bool ImportPcx() {
     ShowMessage("!! Zly format PCX !!", 1000);
     return false;
   }
-  const std::optional<std::array<std::uint8_t, kPcxPaletteBlockBytes>> paletteBlock = ReadPcxPaletteBlock(storedName);
-  const PcxBrightness brightness =
-      paletteBlock ? PcxBrightnessOf(std::span<const std::uint8_t, kPcxPaletteBlockBytes>(*paletteBlock)) : PcxBrightnessOf(std::nullopt);
+  const PcxBrightness brightness = ReadPcxBrightness(storedName);
 
   ClearImage();
   // Columns beyond the decoded bytes of a row stay 0 from the clearing.
   const int storedColumns = std::min({layout.width, kImageColumns, std::max(layout.bytesPerLine, 0)});
   for (int row = 1; row <= layout.height; ++row) {
-    if (layout.runLength) DecodePcxLine(file, layout.bytesPerLine, line);
-    else ReadRawPcxLine(file, layout.bytesPerLine, line);
+    ReadPcxRow(file, layout, line);
     ShowProgress(row);
     if (row > kImageRows) continue;
     for (int column = 1; column <= storedColumns; ++column) WritePixel(column, row, brightness[line[column - 1]]);

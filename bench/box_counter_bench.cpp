@@ -9,7 +9,6 @@
 
 #include "bench/synthetic_sunspot.h"
 #include "image/image_store.h"
-#include "image/store_image_file.h"
 #include "measure/box_counter.h"
 
 // The counting core on the synthetic sunspot, beside the per-pixel scan through ReadPixel that
@@ -36,7 +35,7 @@ class SunspotStore {
  public:
   SunspotStore() {
     ReserveImageStore();
-    PutIntoImageStore({kImageColumns, kImageRows, Sunspot(kImageColumns, kImageRows)});
+    PutSyntheticSunspotIntoStore();
   }
   ~SunspotStore() { ReleaseImageStore(); }
   SunspotStore(const SunspotStore&) = delete;

@@ -11,7 +11,6 @@
 #include "core/app_state.h"
 #include "core/result_file.h"
 #include "image/image_store.h"
-#include "image/store_image_file.h"
 #include "platform/backend.h"
 #include "screen/graphics.h"
 #include "screen/layout.h"
@@ -24,7 +23,7 @@
 namespace {
 
 void PrepareMeasurement(benchmark::State& state) {
-  PutIntoImageStore({kImageColumns, kImageRows, SyntheticSunspot(kImageColumns, kImageRows)});
+  PutSyntheticSunspotIntoStore();
   App().filterLow = kSunspotWindowLow;
   App().filterHigh = kSunspotWindowHigh;
   App().raster1 = App().lastRaster1 = static_cast<int>(state.range(0));

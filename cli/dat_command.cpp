@@ -8,8 +8,8 @@
 #include "cli/argument_parser.h"
 #include "cli/output_format.h"
 #include "cli/output_text.h"
-#include "cli/whole_file.h"
 #include "core/result_records.h"
+#include "platform/whole_file.h"
 
 namespace {
 

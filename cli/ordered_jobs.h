@@ -38,12 +38,10 @@ void RunInOrder(std::size_t count, int threads, const std::function<Result(std::
   for (std::size_t t = 0; t < workers; ++t) pool.emplace_back(worker);
   for (std::size_t i = 0; i < count; ++i) {
     std::unique_lock lock(mutex);
-    while (!results[i]) {
-      if (!done.wait_for(lock, std::chrono::milliseconds(100), [&] { return results[i].has_value(); })) {
-        lock.unlock();
-        waiting(i);
-        lock.lock();
-      }
+    while (!done.wait_for(lock, std::chrono::milliseconds(100), [&] { return results[i].has_value(); })) {
+      lock.unlock();
+      waiting(i);
+      lock.lock();
     }
     Result result = std::move(*results[i]);
     results[i].reset();

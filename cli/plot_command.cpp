@@ -7,8 +7,8 @@
 
 #include "analysis/graph.h"
 #include "cli/argument_parser.h"
-#include "cli/whole_file.h"
 #include "core/result_records.h"
+#include "platform/whole_file.h"
 #include "screen/picture_canvas.h"
 
 namespace {

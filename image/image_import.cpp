@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "image/vips_reader.h"
 #include "platform/directory.h"
 #include "platform/guarded_open.h"
+#include "platform/whole_file.h"
 
 namespace {
 
@@ -30,29 +30,6 @@ bool EndsWithIgnoringCase(std::string_view name, std::string_view suffix) {
 
 enum class FileKind { Vls, Pcx, Fits, Other };
 
-FileKind KindOf(const std::string& path, std::span<const std::uint8_t> start) {
-  const std::string name = std::filesystem::path(path).filename().string();
-  if (EndsWithIgnoringCase(name, ".vls")) return FileKind::Vls;
-  if (EndsWithIgnoringCase(name, ".pcx")) return FileKind::Pcx;
-  for (const char* suffix : {".fits", ".fit", ".fts", ".fits.gz"})
-    if (EndsWithIgnoringCase(name, suffix)) return FileKind::Fits;
-  // A FITS file of another name is known by its first keyword.
-  static constexpr std::string_view kFitsStart = "SIMPLE  =";
-  if (start.size() >= kFitsStart.size() && std::equal(kFitsStart.begin(), kFitsStart.end(), start.begin())) return FileKind::Fits;
-  return FileKind::Other;
-}
-
-// The whole file, or nothing with `error` set.
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path, std::string* error) {
-  std::ifstream file(path, std::ios::binary);
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (!file && !file.eof()) {
-    *error = "cannot be read";
-    return std::nullopt;
-  }
-  return bytes;
-}
-
 // The first bytes of the file, enough to tell a FITS file.
 std::vector<std::uint8_t> FileStart(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -62,11 +39,35 @@ std::vector<std::uint8_t> FileStart(const std::string& path) {
   return start;
 }
 
+// The kind of the file: told by its name's extension, otherwise by its first bytes.
+FileKind KindOf(const std::string& path) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  if (EndsWithIgnoringCase(name, ".vls")) return FileKind::Vls;
+  if (EndsWithIgnoringCase(name, ".pcx")) return FileKind::Pcx;
+  for (const char* suffix : {".fits", ".fit", ".fts", ".fits.gz"})
+    if (EndsWithIgnoringCase(name, suffix)) return FileKind::Fits;
+  // A FITS file of another name is known by its first keyword.
+  static constexpr std::string_view kFitsStart = "SIMPLE  =";
+  const std::vector<std::uint8_t> start = FileStart(path);
+  if (start.size() >= kFitsStart.size() && std::equal(kFitsStart.begin(), kFitsStart.end(), start.begin())) return FileKind::Fits;
+  return FileKind::Other;
+}
+
+// The whole file, or nothing with `error` set.
+std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path, std::string* error) {
+  std::vector<std::uint8_t> bytes;
+  if (!ReadWholeFile(path, &bytes).empty()) {
+    *error = "cannot be read";
+    return std::nullopt;
+  }
+  return bytes;
+}
+
 // The samples of the file, of whatever kind it is.
 std::optional<SamplePlane> ReadSamples(const std::string& path, std::string* error) {
-  switch (KindOf(path, FileStart(path))) {
+  switch (KindOf(path)) {
     case FileKind::Vls: {
-      std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(path, error);
+      std::optional<std::vector<std::uint8_t>> bytes = ReadFileBytes(path, error);
       if (!bytes) return std::nullopt;
       if (bytes->size() < kVlsBytes) {
         *error = "a .VLS file of " + std::to_string(bytes->size()) + " bytes, shorter than the 261120 of an image";
@@ -76,7 +77,7 @@ std::optional<SamplePlane> ReadSamples(const std::string& path, std::string* err
       return SamplePlane{store.width, store.height, std::move(store.pixels), {}, "8-bit .VLS"};
     }
     case FileKind::Pcx: {
-      std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(path, error);
+      std::optional<std::vector<std::uint8_t>> bytes = ReadFileBytes(path, error);
       if (!bytes) return std::nullopt;
       std::optional<GreyImage> picture = DecodePcxFile(*bytes, error);
       if (!picture) return std::nullopt;
@@ -117,12 +118,21 @@ ImportOutcome ReadGreyImage(const std::string& path, const GreyMapping& mapping)
   return outcome;
 }
 
-std::optional<std::string> FindImportFile(const std::string& directory, const std::string& name) {
+namespace {
+
+// Of the folder's entries, the image file of the name with one of the import's extensions, in
+// their order. A name with a pattern character stands for no such file.
+std::optional<std::string> MatchImportFile(const std::vector<std::string>& entries, const std::string& name) {
   if (name.empty() || name.find_first_of("/*?") != std::string::npos) return std::nullopt;
-  const std::vector<std::string> entries = EntryNamesIn(directory);
   for (const char* extension : kImportExtensions)
     if (std::optional<std::string> found = MatchIgnoringCase(entries, name + extension)) return found;
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> FindImportFile(const std::string& directory, const std::string& name) {
+  return MatchImportFile(EntryNamesIn(directory), name);
 }
 
 std::optional<std::string> FindImageFile(const std::string& directory, const std::string& nameOrPath) {
@@ -135,6 +145,6 @@ std::optional<std::string> FindImageFile(const std::string& directory, const std
   const std::vector<std::string> entries = EntryNamesIn(base.string());
   for (const char* extension : {".VLS", ".PCX"})
     if (std::optional<std::string> found = MatchIgnoringCase(entries, nameOrPath + extension)) return (base / *found).string();
-  if (std::optional<std::string> found = FindImportFile(base.string(), nameOrPath)) return (base / *found).string();
+  if (std::optional<std::string> found = MatchImportFile(entries, nameOrPath)) return (base / *found).string();
   return std::nullopt;
 }

@@ -15,6 +15,20 @@ inline constexpr int kQuadrantRows = 255;
 inline constexpr int kQuadrantBytes = kQuadrantColumns * kQuadrantRows;  // 65280
 inline constexpr int kQuadrantCount = 4;
 
+// Where the pixel (column, row) of the image lies: its block (0..3 for Q1..Q4) and its byte in
+// the block, the block's rows one after the other.
+struct QuadrantPlace {
+  int block;
+  int offset;
+};
+inline QuadrantPlace QuadrantPlaceOf(int column, int row) {
+  const bool right = column > kQuadrantColumns;
+  const bool lower = row > kQuadrantRows;
+  const int c = right ? column - kQuadrantColumns : column;
+  const int r = lower ? row - kQuadrantRows : row;
+  return {(lower ? 2 : 0) + (right ? 1 : 0), (r - 1) * kQuadrantColumns + (c - 1)};
+}
+
 namespace image_store_detail {
 struct Store {
   std::array<std::uint8_t*, kQuadrantCount> blocks{};
@@ -25,12 +39,8 @@ inline Store store;
 // The byte of (column, row), or nullptr outside the image.
 inline std::uint8_t* Address(int column, int row) {
   if (column < 1 || column > kImageColumns || row < 1 || row > kImageRows) return nullptr;
-  const bool right = column > kQuadrantColumns;
-  const bool lower = row > kQuadrantRows;
-  const int block = (lower ? 2 : 0) + (right ? 1 : 0);
-  const int c = right ? column - kQuadrantColumns : column;
-  const int r = lower ? row - kQuadrantRows : row;
-  return store.blocks[block] + (r - 1) * kQuadrantColumns + (c - 1);
+  const QuadrantPlace place = QuadrantPlaceOf(column, row);
+  return store.blocks[place.block] + place.offset;
 }
 }  // namespace image_store_detail
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "image/image_limits.h"
+#include "image/luminance.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ int Extent(std::int16_t low, std::int16_t high) { return std::max(0, int{static_
 
 std::uint8_t GreyOf(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   if (r == g && g == b) return r;
-  return static_cast<std::uint8_t>(std::round(0.299 * r + 0.587 * g + 0.114 * b));
+  return static_cast<std::uint8_t>(std::round(Luminance(r, g, b)));
 }
 
 // Bytes of a file in memory, read one at a time; past the end it answers 0 and remembers that
@@ -69,18 +70,17 @@ PcxBrightness PcxBrightnessOf(std::optional<std::span<const std::uint8_t, kPcxPa
   return identity ? brightness : grey;
 }
 
-std::optional<std::array<std::uint8_t, kPcxPaletteBlockBytes>> ReadPcxPaletteBlock(const std::string& path) {
+PcxBrightness ReadPcxBrightness(const std::string& path) {
   // Opened without waiting for a writer: a named pipe is no regular file and has no palette.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::optional<std::array<std::uint8_t, kPcxPaletteBlockBytes>> block;
+  if (fd < 0) return PcxBrightnessOf(std::nullopt);
+  std::array<std::uint8_t, kPcxPaletteBlockBytes> block;
+  bool read = false;
   struct stat status {};
-  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= kPcxHeaderBytes + kPcxPaletteBlockBytes) {
-    std::array<std::uint8_t, kPcxPaletteBlockBytes> bytes;
-    if (::pread(fd, bytes.data(), bytes.size(), status.st_size - kPcxPaletteBlockBytes) == kPcxPaletteBlockBytes) block = bytes;
-  }
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= kPcxHeaderBytes + kPcxPaletteBlockBytes)
+    read = ::pread(fd, block.data(), block.size(), status.st_size - kPcxPaletteBlockBytes) == kPcxPaletteBlockBytes;
   ::close(fd);
-  return block;
+  return read ? PcxBrightnessOf(block) : PcxBrightnessOf(std::nullopt);
 }
 
 std::optional<GreyImage> DecodePcxFile(std::span<const std::uint8_t> file, std::string* error) {
@@ -108,8 +108,7 @@ std::optional<GreyImage> DecodePcxFile(std::span<const std::uint8_t> file, std::
   std::vector<std::uint8_t> line(static_cast<std::size_t>(columns));
   MemorySource source(file);
   for (int row = 0; row < layout.height; ++row) {
-    if (layout.runLength) DecodePcxLine(source, layout.bytesPerLine, line);
-    else ReadRawPcxLine(source, layout.bytesPerLine, line);
+    ReadPcxRow(source, layout, line);
     if (source.RanOut()) {
       *error = "the PCX file ends before its last row";
       return std::nullopt;

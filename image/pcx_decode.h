@@ -39,9 +39,10 @@ PcxLayout PcxLayoutOf(std::span<const std::uint8_t, kPcxHeaderBytes> header);
 using PcxBrightness = std::array<std::uint8_t, 256>;
 PcxBrightness PcxBrightnessOf(std::optional<std::span<const std::uint8_t, kPcxPaletteBlockBytes>> block);
 
-// The last kPcxPaletteBlockBytes of the regular file `path`, when it holds a header and such a
-// block; nothing otherwise (also when it cannot be read: the reading of the rows reports that).
-std::optional<std::array<std::uint8_t, kPcxPaletteBlockBytes>> ReadPcxPaletteBlock(const std::string& path);
+// The brightness of each palette index of the regular file `path`: PcxBrightnessOf its last
+// kPcxPaletteBlockBytes when it holds a header and such a block, the identity otherwise (also
+// when it cannot be read: the reading of the rows reports that).
+PcxBrightness ReadPcxBrightness(const std::string& path);
 
 // Decodes one run-length row of `bytesPerLine` pixels from the source's position into the line,
 // and leaves the source just after the last byte of the row. A byte of 192 or less is one pixel
@@ -77,6 +78,13 @@ void ReadRawPcxLine(Source& file, int bytesPerLine, Line& line) {
     const std::uint8_t value = file.ReadByte();
     if (k < capacity) line[k] = value;
   }
+}
+
+// Reads one row as the layout says the rows are stored, by runs or as they are.
+template <typename Source, typename Line>
+void ReadPcxRow(Source& file, const PcxLayout& layout, Line& line) {
+  if (layout.runLength) DecodePcxLine(file, layout.bytesPerLine, line);
+  else ReadRawPcxLine(file, layout.bytesPerLine, line);
 }
 
 // Decodes a whole PCX file held in memory at its own size, as the window's import decodes it:

@@ -9,12 +9,11 @@
 
 namespace {
 
-// Where the pixel of the 0-based column and row stands in the .VLS layout.
+// Where the pixel of the 0-based column and row stands in the .VLS layout: the blocks of the
+// store one after the other.
 std::size_t VlsOffset(int column, int row) {
-  const bool right = column >= kQuadrantColumns, lower = row >= kQuadrantRows;
-  const int block = (lower ? 2 : 0) + (right ? 1 : 0);
-  return static_cast<std::size_t>(block) * kQuadrantBytes +
-         static_cast<std::size_t>((lower ? row - kQuadrantRows : row) * kQuadrantColumns + (right ? column - kQuadrantColumns : column));
+  const QuadrantPlace place = QuadrantPlaceOf(column + 1, row + 1);
+  return static_cast<std::size_t>(place.block) * kQuadrantBytes + static_cast<std::size_t>(place.offset);
 }
 
 }  // namespace
@@ -37,12 +36,6 @@ GreyImage StoreImageOfVls(std::span<const std::uint8_t> vls) {
       std::copy_n(vls.begin() + static_cast<std::ptrdiff_t>(VlsOffset(half * kQuadrantColumns, row)), kQuadrantColumns,
                   store.pixels.begin() + row * kImageColumns + half * kQuadrantColumns);
   return store;
-}
-
-void PutIntoImageStore(const GreyImage& store) {
-  const std::vector<std::uint8_t> vls = VlsBytesOf(store);
-  for (int k = 1; k <= kQuadrantCount; ++k)
-    std::copy_n(vls.begin() + static_cast<std::ptrdiff_t>(k - 1) * kQuadrantBytes, kQuadrantBytes, QuadrantBlock(k));
 }
 
 void SaveStoreImage(const GreyImage& store, const std::string& fileName) {

@@ -16,9 +16,6 @@ std::vector<std::uint8_t> VlsBytesOf(const GreyImage& store);
 // The picture that the first 261120 bytes of a .VLS file hold.
 GreyImage StoreImageOfVls(std::span<const std::uint8_t> vls);
 
-// Copies the picture into the image store.
-void PutIntoImageStore(const GreyImage& store);
-
 // Saves the picture as the .VLS file `fileName` in the current directory, as SaveVls saves the
 // image store (a new file put in place only when complete; a failure ends the program with its
 // run-time error). The image store is not touched.

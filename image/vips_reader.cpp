@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "image/image_limits.h"
+#include "image/luminance.h"
 
 namespace {
 
@@ -53,8 +54,6 @@ std::string KindOf(VipsBandFormat format, bool colour) {
   }
   return kind + (colour ? " colour" : " grey");
 }
-
-double Luminance(double r, double g, double b) { return 0.299 * r + 0.587 * g + 0.114 * b; }
 
 // The samples of a picture held in memory as `bands` interleaved samples of type T a pixel:
 // band 0 alone, or the luminance of bands 0..2.
