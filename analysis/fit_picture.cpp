@@ -2,19 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
+#include "analysis/graph_style.h"
 #include "screen/graphics.h"
 #include "screen/text_format.h"
 
 namespace {
 
-constexpr int kBackground = 2;
-constexpr int kFrameColour = 8;
-constexpr int kPointColour = 15;
-constexpr int kTextColour = 15;
-constexpr int kLineColour = 13;
-constexpr int kPointRadius = 2;
 constexpr int kCharWidth = 8;
 constexpr int kTitleCharacters = 78;
 
@@ -32,7 +26,7 @@ std::pair<std::int64_t, std::int64_t> CountRange(const measure::RasterSeries& r)
 int TickStep(int span) { return std::max(1, (span + 9) / 10); }
 
 void DrawAxes(const FitPictureScale& scale) {
-  gfx::SetColor(kFrameColour);
+  gfx::SetColor(kGraphFrameColour);
   gfx::Rectangle(1, 1, 638, 423);
   gfx::Rectangle(kFitBoxLeft, kFitBoxTop, kFitBoxRight, kFitBoxBottom);
   gfx::Rectangle(1, 427, 638, 478);
@@ -57,7 +51,7 @@ int InBoxX(int screenX) { return screenX - kFitBoxLeft; }
 int InBoxY(int screenY) { return screenY - kFitBoxTop; }
 
 void DrawPoints(const FitPictureScale& scale, const measure::SeriesMeasurement& m) {
-  gfx::SetColor(kPointColour);
+  gfx::SetColor(kGraphTextColour);
   for (const measure::RasterSeries& r : m.rasters) {
     if (r.boxes <= 0) continue;
     const int x = InBoxX(scale.Column(std::log(static_cast<double>(r.raster))));
@@ -66,10 +60,10 @@ void DrawPoints(const FitPictureScale& scale, const measure::SeriesMeasurement& 
       const int top = InBoxY(scale.Row(std::log(static_cast<double>(high))));
       const int bottom = InBoxY(scale.Row(std::log(static_cast<double>(low))));
       gfx::Line(x, top, x, bottom);
-      gfx::Line(x - kPointRadius, top, x + kPointRadius, top);
-      gfx::Line(x - kPointRadius, bottom, x + kPointRadius, bottom);
+      gfx::Line(x - kGraphPointRadius, top, x + kGraphPointRadius, top);
+      gfx::Line(x - kGraphPointRadius, bottom, x + kGraphPointRadius, bottom);
     }
-    gfx::Circle(x, InBoxY(scale.Row(std::log(static_cast<double>(r.boxes)))), kPointRadius);
+    gfx::Circle(x, InBoxY(scale.Row(std::log(static_cast<double>(r.boxes)))), kGraphPointRadius);
   }
 }
 
@@ -77,7 +71,7 @@ void DrawFittedLine(const FitPictureScale& scale, const measure::LogLogFit& fit)
   if (!fit.dimension || !fit.intercept) return;
   const double a = *fit.intercept, b = -*fit.dimension;
   gfx::SetLineStyle(gfx::LineStyle::Dashed, 0, 0);
-  gfx::SetColor(kLineColour);
+  gfx::SetColor(kGraphLineColour);
   gfx::Line(InBoxX(scale.Column(scale.xLow)), InBoxY(scale.Row(a + b * scale.xLow)),
             InBoxX(scale.Column(scale.xHigh)), InBoxY(scale.Row(a + b * scale.xHigh)));
   gfx::SetLineStyle(gfx::LineStyle::Solid, 0, 0);
@@ -88,7 +82,7 @@ std::string Figure(const std::optional<double>& value, int decimals) {
 }
 
 void DrawFigures(const std::string& title, const measure::SeriesMeasurement& m) {
-  gfx::SetColor(kTextColour);
+  gfx::SetColor(kGraphTextColour);
   gfx::OutTextXY(8, 433, title.substr(0, kTitleCharacters));
   const measure::LogLogFit& fit = m.fit;
   gfx::OutTextXY(8, 445,
@@ -96,8 +90,7 @@ void DrawFigures(const std::string& title, const measure::SeriesMeasurement& m) 
                      Figure(fit.rSquared, 5) + "  s " + Figure(fit.residualDeviation, 5) + "  (" +
                      IntText(fit.points) + (fit.points == 1 ? " raster)" : " rasters)"));
   if (fit.dimension && fit.intercept) {
-    const std::string slope = RealText(-*fit.dimension, 2, 5);
-    gfx::OutTextXY(8, 456, "y = " + RealText(*fit.intercept, 2, 5) + (slope.front() == '-' ? "" : "+") + slope + "x");
+    gfx::OutTextXY(8, 456, EquationText({*fit.intercept, -*fit.dimension}));
   }
   if (m.origins > 0) {
     const measure::SampleSummary& d = m.dimensionOverOrigins;
@@ -138,7 +131,7 @@ FitPictureScale FitPictureScaleFor(const measure::SeriesMeasurement& m) {
 
 void DrawFitPicture(const std::string& title, const measure::SeriesMeasurement& m) {
   const FitPictureScale scale = FitPictureScaleFor(m);
-  gfx::SetFillPattern(gfx::kSolidFill, kBackground);
+  gfx::SetFillPattern(gfx::kSolidFill, kGraphBackgroundColour);
   gfx::Bar(0, 0, gfx::kMaxX, gfx::kMaxY);
   DrawAxes(scale);
   const gfx::ViewPort saved = gfx::GetViewSettings();

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/graph_style.h"
 #include "measure/least_squares.h"
 #include "core/result_file.h"
 #include "platform/keyboard.h"
@@ -26,11 +27,6 @@ constexpr int kBoxLeft = 200, kBoxTop = 30, kBoxRight = 400, kBoxBottom = 430;
 constexpr int kBoxWidth = kBoxRight - kBoxLeft;
 constexpr int kBoxHeight = kBoxBottom - kBoxTop;
 constexpr double kPixelsPerUnit = 40;
-constexpr int kPointRadius = 2;
-
-constexpr int kFrameColour = 8;
-constexpr int kTextColour = 15;
-constexpr int kLineColour = 13;
 
 // A screen rectangle saved before the graph covers it.
 struct SavedArea {
@@ -41,7 +37,6 @@ struct SavedArea {
 // The areas the graph covers: A holds the diagram, B the figures of the fit.
 constexpr int kAreaAX1 = 170, kAreaAY1 = 20, kAreaAX2 = 420, kAreaAY2 = 470;
 constexpr int kAreaBX1 = 440, kAreaBY1 = 430, kAreaBX2 = 639, kAreaBY2 = 470;
-constexpr int kAreaColour = 2;
 
 // Saves the rectangle. Memory that cannot be had ends the program with run-time error 203.
 SavedArea SaveArea(int x1, int y1, int x2, int y2) {
@@ -54,7 +49,7 @@ SavedArea SaveArea(int x1, int y1, int x2, int y2) {
 void PutBack(const SavedArea& area) { gfx::PutImage(area.x, area.y, area.pixels.get(), gfx::PutOp::Normal); }
 
 void DrawFramesAndAxes() {
-  gfx::SetColor(kFrameColour);
+  gfx::SetColor(kGraphFrameColour);
   gfx::Rectangle(171, 21, 419, 449);
   gfx::Rectangle(kBoxLeft, kBoxTop, kBoxRight, kBoxBottom);
   gfx::Rectangle(441, 431, 638, 469);
@@ -83,7 +78,7 @@ int NearestPixel(double pixels, int lo, int hi) { return static_cast<int>(RoundH
 FitSums PlotPoints(const GraphRecordScan& scan) {
   const gfx::ViewPort saved = gfx::GetViewSettings();
   gfx::SetViewPort(kBoxLeft, kBoxTop, kBoxRight, kBoxBottom, true);
-  constexpr int kOutside = kPointRadius + 1;
+  constexpr int kOutside = kGraphPointRadius + 1;
   FitSums sums;
   // A circle drawn again at the same centre changes nothing (it is copied in the one colour
   // through the same clipping), so each centre is drawn once: a file of millions of records
@@ -97,7 +92,7 @@ FitSums PlotPoints(const GraphRecordScan& scan) {
       const int place = (across + kOutside) * kUp + up + kOutside;
       if (!drawn[place]) {
         drawn[place] = true;
-        gfx::Circle(across, kBoxHeight - up, kPointRadius);
+        gfx::Circle(across, kBoxHeight - up, kGraphPointRadius);
       }
       AddPoint(sums, record.lnR, record.lnN);
     }
@@ -113,12 +108,6 @@ double SumOfSquaredResiduals(const GraphRecordScan& scan, const FittedLine& line
     for (const ResultRecord& record : block) ssr = ssr + SquaredResidual(line, record.lnR, record.lnN);
   });
   return ssr;
-}
-
-std::string EquationText(const FittedLine& line) {
-  const std::string slope = RealText(line.b, 2, 5);
-  // A negative slope brings its own minus sign; any other is joined with a plus.
-  return "y = " + RealText(line.a, 2, 5) + (slope.front() == '-' ? "" : "+") + slope + "x";
 }
 
 struct Point {
@@ -157,7 +146,7 @@ std::optional<std::pair<Point, Point>> VisiblePart(const FittedLine& line) {
 
 void DrawFittedLine(const std::optional<FittedLine>& line) {
   gfx::SetLineStyle(gfx::LineStyle::Dashed, 0, 0);
-  gfx::SetColor(kLineColour);
+  gfx::SetColor(kGraphLineColour);
   if (const auto part = line ? VisiblePart(*line) : std::nullopt) {
     gfx::MoveTo(part->first.x, part->first.y);
     gfx::LineTo(part->second.x, part->second.y);
@@ -168,11 +157,11 @@ void DrawFittedLine(const std::optional<FittedLine>& line) {
 }  // namespace
 
 void DrawGraph(const GraphRecordScan& scan) {
-  gfx::SetFillPattern(gfx::kSolidFill, kAreaColour);
+  gfx::SetFillPattern(gfx::kSolidFill, kGraphBackgroundColour);
   gfx::Bar(kAreaAX1, kAreaAY1, kAreaAX2, kAreaAY2);
   gfx::Bar(kAreaBX1, kAreaBY1, kAreaBX2, kAreaBY2);
   DrawFramesAndAxes();
-  gfx::SetColor(kTextColour);
+  gfx::SetColor(kGraphTextColour);
   const FitSums sums = PlotPoints(scan);
 
   std::optional<FittedLine> line = FitLine(sums);

@@ -6,6 +6,7 @@
 #include "analysis/box_count.h"
 #include "core/app_state.h"
 #include "core/result_file.h"
+#include "measure/log_log_fit.h"
 #include "screen/fields.h"
 #include "screen/layout.h"
 #include "screen/message_lines.h"
@@ -45,9 +46,7 @@ void MeasureDimension() {
   // With one raster twice the slope has no run (ln 1 = 0): there is no dimension to show or
   // record.
   if (app.raster1 == app.raster2) return ShowMessage("Rovnake rastre", kMessageMs);
-  const double rasterRatio = static_cast<double>(app.raster1) / app.raster2;
-  const double countRatio = static_cast<double>(app.count2) / app.count1;
-  app.dimension = std::log(countRatio) / std::log(rasterRatio);
+  app.dimension = *measure::PairDimension({app.raster1, app.count1}, {app.raster2, app.count2});
   ShowResults();
   AppendResults();
 }

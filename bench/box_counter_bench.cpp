@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <numeric>
 #include <string>
@@ -36,13 +35,7 @@ class SunspotStore {
  public:
   SunspotStore() {
     ReserveImageStore();
-    const std::vector<std::uint8_t>& image = Sunspot(kImageColumns, kImageRows);
-    for (int k = 1; k <= kQuadrantCount; ++k) {
-      const int left = (k - 1) % 2 * kQuadrantColumns, top = (k - 1) / 2 * kQuadrantRows;
-      for (int row = 0; row < kQuadrantRows; ++row)
-        std::memcpy(QuadrantBlock(k) + row * kQuadrantColumns, image.data() + (top + row) * kImageColumns + left,
-                    kQuadrantColumns);
-    }
+    PutSyntheticSunspotIntoStore();
   }
   ~SunspotStore() { ReleaseImageStore(); }
   SunspotStore(const SunspotStore&) = delete;

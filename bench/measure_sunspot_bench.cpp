@@ -3,9 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include "analysis/measure.h"
 #include "app/program.h"
@@ -24,18 +22,8 @@
 
 namespace {
 
-void FillStoreWithSunspot() {
-  const std::vector<std::uint8_t> image = SyntheticSunspot(kImageColumns, kImageRows);
-  for (int k = 1; k <= kQuadrantCount; ++k) {
-    const int left = (k - 1) % 2 * kQuadrantColumns, top = (k - 1) / 2 * kQuadrantRows;
-    for (int row = 0; row < kQuadrantRows; ++row)
-      std::memcpy(QuadrantBlock(k) + row * kQuadrantColumns, image.data() + (top + row) * kImageColumns + left,
-                  kQuadrantColumns);
-  }
-}
-
 void PrepareMeasurement(benchmark::State& state) {
-  FillStoreWithSunspot();
+  PutSyntheticSunspotIntoStore();
   App().filterLow = kSunspotWindowLow;
   App().filterHigh = kSunspotWindowHigh;
   App().raster1 = App().lastRaster1 = static_cast<int>(state.range(0));

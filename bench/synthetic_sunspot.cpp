@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "image/image_store.h"
+#include "image/store_image_file.h"
+
 namespace {
 
 std::uint64_t SplitMix64(std::uint64_t z) {
@@ -40,4 +43,10 @@ std::vector<std::uint8_t> SyntheticSunspot(int width, int height) {
     }
   }
   return image;
+}
+
+void PutSyntheticSunspotIntoStore() {
+  const std::vector<std::uint8_t> vls = VlsBytesOf({kImageColumns, kImageRows, SyntheticSunspot(kImageColumns, kImageRows)});
+  for (int k = 1; k <= kQuadrantCount; ++k)
+    std::copy_n(vls.begin() + static_cast<std::ptrdiff_t>(k - 1) * kQuadrantBytes, kQuadrantBytes, QuadrantBlock(k));
 }

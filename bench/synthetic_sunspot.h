@@ -10,6 +10,9 @@
 // makes the same bytes for the numpy side of the comparisons.
 std::vector<std::uint8_t> SyntheticSunspot(int width, int height);
 
+// Puts the sunspot of the store's size into the reserved image store.
+void PutSyntheticSunspotIntoStore();
+
 // The brightness window the counting benchmarks use on it.
 inline constexpr int kSunspotWindowLow = 20;
 inline constexpr int kSunspotWindowHigh = 150;

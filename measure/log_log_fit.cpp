@@ -61,6 +61,19 @@ LogLogFit FitLogLog(std::span<const RasterCount> counts) {
   return fit;
 }
 
+DimensionFit::DimensionFit(std::span<const int> rasters) {
+  for (const int raster : rasters) lnRasters_.push_back(std::log(static_cast<double>(raster)));
+}
+
+std::optional<double> DimensionFit::Of(std::span<const std::int64_t> boxes) const {
+  FitSums sums;
+  for (std::size_t k = 0; k < lnRasters_.size(); ++k)
+    if (boxes[k] > 0) AddPoint(sums, lnRasters_[k], std::log(static_cast<double>(boxes[k])));
+  const std::optional<FittedLine> line = FitLine(sums);
+  if (!line) return std::nullopt;
+  return -line->b;
+}
+
 std::optional<double> PairDimension(const RasterCount& larger, const RasterCount& smaller) {
   if (larger.boxes == 0 || smaller.boxes == 0 || larger.raster == smaller.raster) return std::nullopt;
   const double rasterRatio = static_cast<double>(larger.raster) / smaller.raster;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace measure {
 
@@ -30,6 +31,19 @@ struct LogLogFit {
 };
 
 LogLogFit FitLogLog(std::span<const RasterCount> counts);
+
+// FitLogLog's dimension alone, for many sets of counts over the same rasters, such as one set at
+// every grid origin: the logarithms of the rasters are taken once, and the figures other than
+// the dimension are not computed.
+class DimensionFit {
+ public:
+  explicit DimensionFit(std::span<const int> rasters);
+  // FitLogLog(counts).dimension, to the last digit, for boxes[k] boxes at rasters[k].
+  std::optional<double> Of(std::span<const std::int64_t> boxes) const;
+
+ private:
+  std::vector<double> lnRasters_;
+};
 
 // The dimension of one pair of rasters as the V command computes it,
 // ln(N2 / N1) / ln(R1 / R2) with each quotient formed first; empty when a count is 0 or the

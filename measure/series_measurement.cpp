@@ -79,10 +79,11 @@ void MeasureOverOrigins(const WindowMask& mask, const Region& region, const Seri
     m->rasters.push_back({raster, static_cast<std::int64_t>(*summary.minimum), summary});
   }
   SummaryAccumulator dimensions;
-  std::vector<RasterCount> atOrigin(plan.rasters.size());
+  const DimensionFit fit(plan.rasters);
+  std::vector<std::int64_t> atOrigin(plan.rasters.size());
   for (const GridOrigin& o : origins) {
-    for (std::size_t r = 0; r < plan.rasters.size(); ++r) atOrigin[r] = {plan.rasters[r], counts[r].At(o)};
-    if (const std::optional<double> d = FitLogLog(atOrigin).dimension) dimensions.Add(*d);
+    for (std::size_t r = 0; r < plan.rasters.size(); ++r) atOrigin[r] = counts[r].At(o);
+    if (const std::optional<double> d = fit.Of(atOrigin)) dimensions.Add(*d);
   }
   m->dimensionOverOrigins = dimensions.Result();
 }

@@ -85,6 +85,10 @@ TEST(LogLogFitTest, EqualsTheTextbookFitFromCentredSums) {
     ExpectClose(fit.dimensionError, expected.se, "SE");
     ExpectClose(fit.rSquared, expected.r2, "R^2");
     ExpectClose(fit.residualDeviation, expected.s, "s");
+    std::vector<int> rasters;
+    std::vector<std::int64_t> boxes;
+    for (const RasterCount& count : c.counts) rasters.push_back(count.raster), boxes.push_back(count.boxes);
+    EXPECT_EQ(measure::DimensionFit(rasters).Of(boxes), fit.dimension) << "the dimension alone, to the last digit";
   }
 }
 
