@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+// The samples of one image plane as a file or an array holds them, seen without a copy: the
+// readers of image files deliver them so, a Python array is seen so, and the counting core
+// selects pixels by their physical values from them.
+
+// How one stored sample is held.
+enum class SampleType : std::uint8_t { U8, I16, U16, I32, F32, F64 };
+
+inline constexpr int SampleBytes(SampleType type) {
+  switch (type) {
+    case SampleType::U8: return 1;
+    case SampleType::I16:
+    case SampleType::U16: return 2;
+    case SampleType::I32:
+    case SampleType::F32: return 4;
+    case SampleType::F64: return 8;
+  }
+  return 1;
+}
+
+inline constexpr bool IsRealSample(SampleType type) { return type == SampleType::F32 || type == SampleType::F64; }
+
+// Pixel (column, row), both 0-based with row 0 at the top, is stored at
+// data + row * rowStride + column * columnStride (strides in bytes, either may be negative), in
+// big-endian byte order when `bigEndian`, else in the machine's own. Its physical value is
+// zero + scale * stored. A pixel is undefined when its stored value is NaN (real samples) or
+// equals `blank` (integer samples, when a blank value is given); every other pixel is defined.
+struct SampleView {
+  const std::byte* data = nullptr;
+  SampleType type = SampleType::U8;
+  int width = 0;
+  int height = 0;
+  std::ptrdiff_t rowStride = 0;
+  std::ptrdiff_t columnStride = 0;
+  bool bigEndian = false;
+  double scale = 1;
+  double zero = 0;
+  std::optional<std::int64_t> blank;
+};
