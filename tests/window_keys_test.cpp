@@ -121,9 +121,9 @@ TEST_F(WindowKeysTest, WKeepsTheHighlightThroughVPZANAndOffAgainGivesTheOldScree
   Show(last);
   EXPECT_EQ(TextMismatch(450, 370, "Zvyraznene okno", 15), "") << "the status line shows the highlight after V cleared it";
 
-  const Page& off = BeforeEnd(KeyWaitScreens(setUp + "w" + later + "w"), 1);
+  const Page off = BeforeEnd(KeyWaitScreens(setUp + "w" + later + "w"), 1);
   ScratchDirectory other;
-  const Page& never = BeforeEnd(KeyWaitScreens(setUp + later), 1);
+  const Page never = BeforeEnd(KeyWaitScreens(setUp + later), 1);
   EXPECT_TRUE(off == never);
 }
 
