@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "image/image_import.h"
+#include "image/store_fit.h"
 #include "tests/support/image_files.h"
 #include "tests/support/scratch_directory.h"
 
@@ -299,6 +300,62 @@ fits.PrimaryHDU(frame.astype(np.float32)).writeto('big.fits')
     EXPECT_EQ(imported.image->undefined, undefined);
     EXPECT_NE(imported.image->description.find(ReadText(file + ".levels") + " (finite min/max), "), std::string::npos)
         << imported.image->description;
+  }
+}
+
+TEST_F(FitsPlaneTest, CropAndCentreOfAFitsImageTakeFitsPixelCoordinates) {
+  const std::optional<std::string> python = PythonWithAstropy();
+  if (!python) GTEST_SKIP() << "needs astropy (python3-astropy, scripts/install-deps.sh)";
+  // An 8-bit image, so that the store shows its values as they are; numpy's data[Y - 1, X - 1]
+  // is FITS pixel (X, Y), as ds9 shows it.
+  WriteScript("make.py", R"(
+import numpy as np; from astropy.io import fits
+y, x = np.mgrid[1:601, 1:701]
+data = ((x * 7 + y * 13 + (x * y) % 11) % 255 + 1).astype(np.uint8)
+fits.PrimaryHDU(data).writeto('pixels.fits')
+data.tofile('pixels.raw')
+)");
+  ASSERT_TRUE(CommandSucceeds(*python + " make.py"));
+  const std::vector<std::uint8_t> fits = ReadFileBytes("pixels.raw");
+  ASSERT_EQ(fits.size(), 700u * 600u);
+  // FITS pixel (x, y), 0 off the image.
+  const auto fitsPixel = [&](int x, int y) {
+    return x < 1 || x > 700 || y < 1 || y > 600 ? 0 : fits[static_cast<std::size_t>(y - 1) * 700 + (x - 1)];
+  };
+  struct Case {
+    int line;
+    StorePlacement placement;
+    int left, bottom;  // the FITS pixel that the store's bottom-left pixel (1, 510) shows
+  };
+  const Case cases[] = {
+      {__LINE__, {StorePlacement::Kind::Crop, 1, 1}, 1, 1},        // the image's first pixel at the store's bottom-left
+      {__LINE__, {StorePlacement::Kind::Crop, 150, 40}, 150, 40},
+      {__LINE__, {StorePlacement::Kind::Crop, 600, 500}, 600, 500},  // runs past the right and the top
+      {__LINE__, {StorePlacement::Kind::Center, 350, 300}, 350 - 256, 300 - 254},  // (257, 256) shows the centre
+      {__LINE__, {StorePlacement::Kind::Center, 10, 590}, 10 - 256, 590 - 254},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const StoreImportOutcome direct = ReadStoreImage("pixels.fits", {}, c.placement);
+    ASSERT_TRUE(direct.image.has_value()) << direct.error;
+    const ImportOutcome full = ReadGreyImage("pixels.fits", {});
+    ASSERT_TRUE(full.image.has_value()) << full.error;
+    const StoreFitOutcome fitted = FitToStore(full.image->grey, c.placement);
+    ASSERT_TRUE(fitted.image.has_value()) << fitted.error;
+    EXPECT_EQ(fitted.image->grey.pixels, direct.image->store.grey.pixels);
+    std::int64_t wrong = 0;
+    for (int row = 1; row <= 510; ++row)
+      for (int column = 1; column <= 512; ++column) {
+        const int want = fitsPixel(c.left + column - 1, c.bottom + 510 - row);
+        const int got = direct.image->store.grey.pixels[static_cast<std::size_t>(row - 1) * 512 + (column - 1)];
+        if (got != want && wrong++ < 3) ADD_FAILURE() << "store " << column << "," << row << ": " << got << ", FITS " << want;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+  for (const StorePlacement outside : {StorePlacement{StorePlacement::Kind::Crop, 701, 1}, StorePlacement{StorePlacement::Kind::Center, 1, 601}}) {
+    const StoreImportOutcome refused = ReadStoreImage("pixels.fits", {}, outside);
+    EXPECT_FALSE(refused.image.has_value());
+    EXPECT_NE(refused.error.find("pixels.fits: the "), std::string::npos) << refused.error;
   }
 }
 
