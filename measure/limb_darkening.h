@@ -41,7 +41,7 @@ struct LimbFitSettings {
   double binWidth = 0.01;
   int minimumBinPixels = 16;
   int degree = 5;
-  std::int64_t sampleLimit = std::int64_t{1} << 20;
+  std::int64_t sampleLimit = std::int64_t{1} << 18;
 };
 
 // I_QS(mu), the quiet-Sun intensity at mu, fitted to a disk.

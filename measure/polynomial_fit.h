@@ -15,6 +15,10 @@ class Polynomial {
   // The value at x (Horner's rule in t).
   double operator()(double x) const;
   int Degree() const { return static_cast<int>(coefficients_.size()) - 1; }
+  // What the value is computed from, for loops that evaluate it many values at a time.
+  double Centre() const { return centre_; }
+  double HalfSpan() const { return halfSpan_; }
+  const std::vector<double>& CoefficientsInT() const { return coefficients_; }
 
  private:
   double centre_, halfSpan_;

@@ -8,6 +8,10 @@
 #include <limits>
 #include <type_traits>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace measure {
 
 namespace {
@@ -40,6 +44,36 @@ T Load(const std::byte* at) {
   return stored;
 }
 
+// Real samples one after another in the machine's order, four at a time.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx"))) void ReadFloatsAvx(const std::byte* first, int count, double zero, double scale,
+                                                  double* values) {
+  const __m256d zeros = _mm256_set1_pd(zero), scales = _mm256_set1_pd(scale);
+  int c = 0;
+  for (; c + 4 <= count; c += 4) {
+    const __m256d stored = _mm256_cvtps_pd(_mm_loadu_ps(reinterpret_cast<const float*>(first) + c));
+    _mm256_storeu_pd(values + c, _mm256_add_pd(zeros, _mm256_mul_pd(scales, stored)));
+  }
+  for (; c < count; ++c) values[c] = zero + scale * static_cast<double>(Load<float, false>(first + c * sizeof(float)));
+}
+
+__attribute__((target("avx"))) void ReadDoublesAvx(const std::byte* first, int count, double zero, double scale,
+                                                   double* values) {
+  const __m256d zeros = _mm256_set1_pd(zero), scales = _mm256_set1_pd(scale);
+  int c = 0;
+  for (; c + 4 <= count; c += 4) {
+    const __m256d stored = _mm256_loadu_pd(reinterpret_cast<const double*>(first) + c);
+    _mm256_storeu_pd(values + c, _mm256_add_pd(zeros, _mm256_mul_pd(scales, stored)));
+  }
+  for (; c < count; ++c) values[c] = zero + scale * Load<double, false>(first + c * sizeof(double));
+}
+
+const bool kHasAvx = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx") != 0;
+}();
+#endif
+
 template <typename T>
 double Physical(T stored, double zero, double scale, bool hasBlank, std::int64_t blank) {
   if constexpr (std::is_floating_point_v<T>) {
@@ -57,6 +91,12 @@ void ReadTyped(const SampleView& view, const std::byte* first, int count, double
   const bool hasBlank = view.blank.has_value();
   const std::int64_t blank = view.blank.value_or(0);
   if (!kSwap && view.columnStride == static_cast<std::ptrdiff_t>(sizeof(T))) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if constexpr (std::is_same_v<T, float>)
+      if (kHasAvx) return ReadFloatsAvx(first, count, zero, scale, values);
+    if constexpr (std::is_same_v<T, double>)
+      if (kHasAvx) return ReadDoublesAvx(first, count, zero, scale, values);
+#endif
     for (int c = 0; c < count; ++c)
       values[c] = Physical(Load<T, false>(first + c * sizeof(T)), zero, scale, hasBlank, blank);
     return;
