@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -123,7 +124,7 @@ TEST_P(SolarCoordinatesAgainstSunpy, AgreeWithSunpyAndAstropy) {
     EXPECT_NEAR(place->longitude, p.longitude, 0.1);
     EXPECT_NEAR(place->latitude, p.latitude, 0.01);
     EXPECT_NEAR(place->mu, p.mu, 1e-4);
-    EXPECT_NEAR(solar.AngleFromDiskCentre(p.pixel).value_or(-1), std::acos(p.mu) * 180 / M_PI, 0.01);
+    EXPECT_NEAR(solar.AngleFromDiskCentre(p.pixel).value_or(-1), std::acos(std::min(p.mu, 1.0)) * 180 / M_PI, 0.01);
   }
   EXPECT_GT(onDisk, 4) << "the points reach the disk";
 
