@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "platform/backend.h"
 #include "platform/ending_signals.h"
 #include "platform/headless.h"
+#include "platform/video_driver.h"
 
 namespace {
 
@@ -160,7 +162,11 @@ int main(int argc, char** argv) {
       return start.exitCode;
     }
   }
+  // Without a display, the window's start says why in its own two lines and nothing else.
+  std::optional<QuietWaylandProbe> quietProbe;
+  if (!arguments.headless) quietProbe.emplace();
   const ProgramEnd end = RunProgram();
+  quietProbe.reset();
   std::cerr << end.consoleLines << std::flush;
   return end.exitCode;
 }
