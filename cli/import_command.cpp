@@ -33,8 +33,10 @@ constexpr const char* kImportHelp =
     "  --levels LO,HI   LO becomes 0 and HI 255 (default: the finite minimum and maximum;\n"
     "                   8-bit grey is kept as it is)\n"
     "  --stretch P1,P2  LO and HI are the percentiles P1 <= P2 (0..100) of the finite pixels\n"
-    "  --crop X,Y       the 512 x 510 window whose top-left pixel is column X, row Y (from 1)\n"
-    "  --center X,Y     the 512 x 510 window centred on column X, row Y\n"
+    "  --crop X,Y       the 512 x 510 window whose top-left pixel is column X, row Y (from 1,\n"
+    "                   row 1 at the top); on a FITS source its bottom-left pixel, in FITS\n"
+    "                   pixel coordinates (from 1, row 1 at the bottom, as ds9 shows them)\n"
+    "  --center X,Y     the 512 x 510 window centred on column X, row Y (FITS: as for --crop)\n"
     "Without --crop or --center an image larger than 512 x 510 is scaled down to fit.\n"
     "Exit codes: 0 done, 1 a source failed (the others were still imported), 2 bad usage.\n";
 
@@ -113,12 +115,12 @@ std::optional<std::vector<std::string>> NamesOf(const ImportRequest& request, st
   return names;
 }
 
-struct SourceOutcome {
+struct SourceImport {
   int exitCode = kExitDone;
   std::string said;  // the line for standard output, or the report for standard error
 };
 
-SourceOutcome ImportSource(const ImportRequest& request, const std::string& source, const std::string& name) {
+SourceImport ImportSource(const ImportRequest& request, const std::string& source, const std::string& name) {
   const std::string vlsName = name + ".VLS";
   if (const std::optional<std::string> existing = FindEntry(vlsName); existing && !request.force)
     return {kExitFailed, source + ": " + *existing + " exists already and is kept; --force replaces it, --name NAME "
@@ -157,7 +159,7 @@ int RunImportCommand(const std::vector<std::string>& arguments) {
   int exitCode = kExitDone;
   for (std::size_t k = 0; k < names->size(); ++k) {
     const std::string& source = request.sources[k];
-    SourceOutcome done;
+    SourceImport done;
     try {
       done = ImportSource(request, source, (*names)[k]);
     } catch (const std::bad_alloc&) {
