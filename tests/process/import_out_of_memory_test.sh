@@ -1,6 +1,6 @@
 # An import that runs out of memory says so and ends with exit code 1, writing nothing: the
 # import command, and the window program started with the image (which imports it before its
-# window opens). The image is an 11585 x 11585 FITS of 32-bit reals, a sparse file of zeros,
+# window opens). The image is an 11585 x 11585 FITS of 64-bit reals, a sparse file of zeros,
 # read under a limit of 1 GB of address space.
 source "$(dirname "$0")/lib.sh"
 
@@ -10,9 +10,9 @@ source "$(dirname "$0")/lib.sh"
 
 cd "$WORK"
 /usr/bin/python3 - <<'PY'
-cards = ["SIMPLE  =                    T", "BITPIX  =                  -32", "NAXIS   =                    2",
+cards = ["SIMPLE  =                    T", "BITPIX  =                  -64", "NAXIS   =                    2",
          "NAXIS1  =                11585", "NAXIS2  =                11585", "END"]
-data = 11585 * 11585 * 4
+data = 11585 * 11585 * 8
 with open("big.fits", "wb") as f:
     f.write("".join(c.ljust(80) for c in cards).ljust(2880).encode())
     f.truncate(2880 + (data + 2879) // 2880 * 2880)
