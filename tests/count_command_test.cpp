@@ -300,7 +300,9 @@ TEST_F(CountCommandLineTest, AppendWritesTheImagesResultFileAndDatListsItWithATo
 // then left empty (null in JSON), and the JSON stays a valid document.
 TEST_F(CountCommandLineTest, DatLeavesEmptyAnExponentialTooLargeForANumber) {
   std::string bytes;
-  for (const ResultRecord& record : {ResultRecord{1000, 2}, ResultRecord{std::log(8.0), -800}}) {
+  // After a measured pair, so that the file is a result file whose other records are damaged.
+  for (const ResultRecord& record : {ResultRecord{std::log(8.0), std::log(1000.0)}, ResultRecord{std::log(4.0), std::log(3000.0)},
+                                     ResultRecord{1000, 2}, ResultRecord{std::log(8.0), -800}}) {
     const ResultRecordBytes encoded = EncodeResultRecord(record);
     bytes.append(encoded.begin(), encoded.end());
   }
@@ -310,14 +312,14 @@ TEST_F(CountCommandLineTest, DatLeavesEmptyAnExponentialTooLargeForANumber) {
   std::istringstream lines(csv.out);
   std::vector<std::string> rows;
   for (std::string line; std::getline(lines, line);) rows.push_back(line.substr(line.find(',', line.find(',') + 1) + 1));
-  EXPECT_EQ(rows, (std::vector<std::string>{"r,n", ",7", "8,0"})) << csv.out;
+  EXPECT_EQ(rows, (std::vector<std::string>{"r,n", "8,1000", "4,3000", ",7", "8,0"})) << csv.out;
 
   const BinaryRun json = RunBinary(Folder(), {"dat", "HUGE.DAT", "--format", "json"});
   EXPECT_EQ(json.exitCode, 0) << json.err;
   const fs::path document = fs::path(Folder()) / "huge.json";
   std::ofstream(document) << json.out;
   const std::string check = "python3 -c 'import json,sys; d = json.load(open(sys.argv[1]))[\"records\"]; "
-                            "assert [(r[\"r\"], r[\"n\"]) for r in d] == [(None, 7), (8, 0)], d' " + document.string();
+                            "assert [(r[\"r\"], r[\"n\"]) for r in d] == [(8, 1000), (4, 3000), (None, 7), (8, 0)], d' " + document.string();
   EXPECT_EQ(std::system(check.c_str()), 0) << json.out;
 
   const BinaryRun text = RunBinary(Folder(), {"dat", "HUGE.DAT"});
