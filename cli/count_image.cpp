@@ -61,7 +61,7 @@ std::string AppendPairs(const std::string& path, const measure::SeriesMeasuremen
   for (std::size_t k = 1; k < m.rasters.size(); ++k) {
     if (m.rasters[k - 1].boxes == 0 || m.rasters[k].boxes == 0) continue;
     if (const auto error = AppendResultPair(path, record(m.rasters[k - 1]), record(m.rasters[k])))
-      return "the records could not be appended: " + error->text;
+      return error->Report();
   }
   return {};
 }
