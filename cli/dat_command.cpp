@@ -1,14 +1,13 @@
 #include "cli/dat_command.h"
 
 #include <array>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <new>
 #include <string_view>
 
 #include "cli/argument_parser.h"
+#include "cli/listing_output.h"
 #include "cli/output_format.h"
 #include "cli/output_text.h"
 #include "cli/result_file_input.h"
@@ -30,71 +29,12 @@ constexpr const char* kDatHelp =
     "  --format text|csv|json  output (default text)\n"
     "Exit codes: 0 done, 1 the file cannot be read or is not a result file, 2 bad usage.\n";
 
-// The listing is built in a buffer of its own and written in large pieces: a file of millions
-// of records is never held as text, and each line costs no allocation.
-class ListingWriter {
- public:
-  explicit ListingWriter(std::ostream& out) : out_(out) { buffer_.reserve(kFlushBytes + 256); }
-  ~ListingWriter() { Flush(); }
-  ListingWriter(const ListingWriter&) = delete;
-  ListingWriter& operator=(const ListingWriter&) = delete;
-
-  void Text(std::string_view text) { buffer_.append(text); }
-  // The text right-aligned in `width` characters.
-  void Padded(std::string_view text, std::size_t width) {
-    if (text.size() < width) buffer_.append(width - text.size(), ' ');
-    buffer_.append(text);
-  }
-  // Ends a line, and writes the buffer out when it is full.
-  void EndLine() {
-    buffer_ += '\n';
-    FlushIfFull();
-  }
-  void FlushIfFull() {
-    if (buffer_.size() >= kFlushBytes) Flush();
-  }
-  void Flush() {
-    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-    buffer_.clear();
-  }
-
- private:
-  static constexpr std::size_t kFlushBytes = 1 << 16;
-  std::ostream& out_;
-  std::string buffer_;
-};
-
-// Short texts of numbers, formed in place.
-class NumberText {
- public:
-  std::string_view Whole(std::int64_t value) {
-    return {buffer_, static_cast<std::size_t>(std::to_chars(buffer_, buffer_ + sizeof buffer_, value).ptr - buffer_)};
-  }
-  // The shortest text that reads back as the same double (RoundTripText); every value a Real6
-  // holds is finite.
-  std::string_view RoundTrip(double value) {
-    return {buffer_, static_cast<std::size_t>(std::to_chars(buffer_, buffer_ + sizeof buffer_, value).ptr - buffer_)};
-  }
-  // exp(value) rounded to the nearest whole number, halves away from zero, in full; empty when
-  // it is too large for a double (a logarithm above about 709, which only a file of another
-  // origin holds).
-  std::string_view RoundedExponential(double value) {
-    const double rounded = std::round(std::exp(value));
-    if (!std::isfinite(rounded)) return {};
-    if (rounded < 0x1p62) return Whole(static_cast<std::int64_t>(rounded));
-    const int length = std::snprintf(buffer_, sizeof buffer_, "%.0f", rounded);
-    return {buffer_, static_cast<std::size_t>(length)};
-  }
-
- private:
-  char buffer_[320];  // the %.0f of the largest double has 309 digits
-};
-
 // A whole number of the listing where it may be missing: "-" in text, null in json.
 std::string_view OrMissing(std::string_view text, std::string_view missing) { return text.empty() ? missing : text; }
 
-void WriteText(ListingWriter& out, ResultFileInput& input) {
-  NumberText number;
+void WriteText(ListingOutput& out, ResultFileInput& input) {
+  // One cache a column, so that the texts of a record's two values stand side by side.
+  ValueTextCache rasters, counts;
   out.Padded("record", 7);
   out.Padded("ln_r", 22);
   out.Padded("ln_n", 22);
@@ -104,36 +44,40 @@ void WriteText(ListingWriter& out, ResultFileInput& input) {
   std::int64_t k = 0;
   ScanSurveyed(input, -1, [&](std::span<const ResultRecord> block) {
     for (const ResultRecord& r : block) {
-      out.Padded(number.Whole(k++), 7);
-      out.Padded(number.RoundTrip(r.lnR), 22);
-      out.Padded(number.RoundTrip(r.lnN), 22);
-      out.Padded(OrMissing(number.RoundedExponential(r.lnR), "-"), 10);
-      out.Padded(OrMissing(number.RoundedExponential(r.lnN), "-"), 12);
+      const ValueTexts lnR = rasters.Of(r.lnR);
+      const ValueTexts lnN = counts.Of(r.lnN);
+      out.Padded(counts.Whole(k++), 7);
+      out.Padded(lnR.roundTrip, 22);
+      out.Padded(lnN.roundTrip, 22);
+      out.Padded(OrMissing(lnR.whole, "-"), 10);
+      out.Padded(OrMissing(lnN.whole, "-"), 12);
       out.EndLine();
     }
   });
 }
 
-void WriteCsv(ListingWriter& out, ResultFileInput& input) {
-  NumberText number;
+void WriteCsv(ListingOutput& out, ResultFileInput& input) {
+  ValueTextCache rasters, counts;
   out.Text("ln_r,ln_n,r,n");
   out.EndLine();
   ScanSurveyed(input, -1, [&](std::span<const ResultRecord> block) {
     for (const ResultRecord& r : block) {
-      out.Text(number.RoundTrip(r.lnR));
+      const ValueTexts lnR = rasters.Of(r.lnR);
+      const ValueTexts lnN = counts.Of(r.lnN);
+      out.Text(lnR.roundTrip);
       out.Text(",");
-      out.Text(number.RoundTrip(r.lnN));
+      out.Text(lnN.roundTrip);
       out.Text(",");
-      out.Text(number.RoundedExponential(r.lnR));
+      out.Text(lnR.whole);
       out.Text(",");
-      out.Text(number.RoundedExponential(r.lnN));
+      out.Text(lnN.whole);
       out.EndLine();
     }
   });
 }
 
-void WriteJson(ListingWriter& out, const std::string& path, ResultFileInput& input) {
-  NumberText number;
+void WriteJson(ListingOutput& out, const std::string& path, ResultFileInput& input) {
+  ValueTextCache rasters, counts;
   out.Text("{\"file\": ");
   out.Text(JsonString(path));
   out.Text(", \"implausible_records\": [");
@@ -144,7 +88,7 @@ void WriteJson(ListingWriter& out, const std::string& path, ResultFileInput& inp
       for (const ResultRecord& r : block) {
         if (!IsPlausibleRecord(r)) {
           out.Text(listed++ == 0 ? "" : ", ");
-          out.Text(number.Whole(k));
+          out.Text(counts.Whole(k));
           out.FlushIfFull();
         }
         ++k;
@@ -157,20 +101,22 @@ void WriteJson(ListingWriter& out, const std::string& path, ResultFileInput& inp
     for (const ResultRecord& r : block) {
       out.Text(first ? "\n" : ",\n");
       first = false;
+      const ValueTexts lnR = rasters.Of(r.lnR);
+      const ValueTexts lnN = counts.Of(r.lnN);
       out.Text("  {\"ln_r\": ");
-      out.Text(number.RoundTrip(r.lnR));
+      out.Text(lnR.roundTrip);
       out.Text(", \"ln_n\": ");
-      out.Text(number.RoundTrip(r.lnN));
+      out.Text(lnN.roundTrip);
       out.Text(", \"r\": ");
-      out.Text(OrMissing(number.RoundedExponential(r.lnR), "null"));
+      out.Text(OrMissing(lnR.whole, "null"));
       out.Text(", \"n\": ");
-      out.Text(OrMissing(number.RoundedExponential(r.lnN), "null"));
+      out.Text(OrMissing(lnN.whole, "null"));
       out.Text("}");
       out.FlushIfFull();
     }
   });
   out.Text("],\n \"torn_bytes\": ");
-  out.Text(number.Whole(static_cast<std::int64_t>(input.tornBytes)));
+  out.Text(counts.Whole(static_cast<std::int64_t>(input.tornBytes)));
   out.Text("}");
   out.EndLine();
 }
@@ -185,7 +131,7 @@ int ListResultFile(const std::string& path, OutputFormat format) {
   std::optional<ResultFileInput> input = OpenResultFileInput(path, &problem);
   if (!input) return Fail(problem);
   {
-    ListingWriter out(std::cout);
+    ListingOutput out(std::cout);
     switch (format) {
       case OutputFormat::Text: WriteText(out, *input); break;
       case OutputFormat::Csv: WriteCsv(out, *input); break;

@@ -53,18 +53,19 @@ namespace {
 
 // True when `value` is the natural logarithm of a whole number 1..most, as close as a Real6
 // holds it. A Real6 keeps 40 significant bits; the old program's own logarithm may be a few
-// units of the last of them off, so 8 units of `value`'s last place are allowed: far below the
-// gap between the logarithms of two neighbouring whole numbers (1 / most at the top). The gap
-// of `value` to ln w is told by that of exp(value) to w, relative to w (to first order the
-// same, and one exponential is all a record of millions costs).
+// units of the last of them off, so `value` may lie 2^-36 of itself (4 to 8 units) from the
+// logarithm: far below the gap between the logarithms of two neighbouring whole numbers
+// (1 / most at the top). The gap of `value` to ln w is told by that of exp(value) to w,
+// relative to w (to first order the same), so that a record costs two exponentials and no
+// logarithm: a file of millions is judged at the disk's speed.
 bool IsLogarithmOfWhole(double value, double most) {
   if (value == 0) return true;  // ln 1, exactly: a Real6 holds 0
   // NaN fails too; 64 lies beyond every logarithm in question, and exp(64) is finite.
   if (!(value > 0) || value > 64) return false;
   const double power = std::exp(value);
-  const double whole = std::round(power);
+  const double whole = std::floor(power + 0.5);
   if (whole < 2 || whole > most) return false;
-  return std::abs(power - whole) <= whole * std::ldexp(8.0, std::ilogb(value) - 39);
+  return std::abs(power - whole) <= whole * value * 0x1p-36;
 }
 
 bool IsZeroRecord(const ResultRecord& record) { return record.lnR == 0 && record.lnN == 0; }
