@@ -2,11 +2,18 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "platform/ending_signals.h"
+#include "platform/guarded_open.h"
+#include "platform/posix_io.h"
+#include "platform/program_end.h"
 #include "platform/replacing_file.h"
 
 namespace {
@@ -63,7 +70,28 @@ std::optional<std::vector<std::uint8_t>> EncodePage(const video::Page& page) {
   return encoded;
 }
 
+// A named pipe or a character device (a reader waiting on a pipe, /dev/stdout) takes the
+// picture as a stream: it is written into, not replaced by a file of the same name. True with
+// the file it names when `path`, after the user's own links, is one.
+bool IsStream(const std::string& path, std::string* stream) {
+  const LinkResolution resolved = ResolveOwnLinks(path);
+  struct stat status;
+  if (resolved.errnoValue != 0 || ::stat(resolved.path.c_str(), &status) != 0) return false;
+  *stream = resolved.path;
+  return S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode);
+}
+
+std::optional<ReplaceFailure> WriteStream(const std::string& stream, const std::vector<std::uint8_t>& bytes) {
+  const int fd = OpenRetrying(stream.c_str(), O_WRONLY);
+  if (fd < 0) return ReplaceFailure{errno, ErrnoText(errno)};
+  int failure = WriteAll(fd, bytes.data(), bytes.size());
+  if (const int closed = CloseDescriptor(fd); failure == 0) failure = closed;
+  if (failure != 0) return ReplaceFailure{kErrorWriteFailed, ErrnoText(failure)};
+  return std::nullopt;
+}
+
 std::optional<ReplaceFailure> Replace(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  if (std::string stream; IsStream(path, &stream)) return WriteStream(stream, bytes);
   FileReplacement file;
   if (auto failure = file.Begin(path)) return failure;
   if (auto failure = file.Write(bytes.data(), bytes.size())) return failure;
