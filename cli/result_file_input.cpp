@@ -1,7 +1,7 @@
 #include "cli/result_file_input.h"
 
 #include <algorithm>
-#include <utility>
+#include <cerrno>
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -53,7 +53,7 @@ namespace {
 
 // True when `value` is the natural logarithm of a whole number 1..most, as close as a Real6
 // holds it. A Real6 keeps 40 significant bits; the old program's own logarithm may be a few
-// units of the last of them off, so `value` may lie 2^-36 of itself (4 to 8 units) from the
+// units of the last of them off, so `value` may lie 2^-36 of itself (8 to 16 units) from the
 // logarithm: far below the gap between the logarithms of two neighbouring whole numbers
 // (1 / most at the top). The gap of `value` to ln w is told by that of exp(value) to w,
 // relative to w (to first order the same), so that a record costs two exponentials and no
