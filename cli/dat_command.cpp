@@ -32,93 +32,54 @@ constexpr const char* kDatHelp =
 // A whole number of the listing where it may be missing: "-" in text, null in json.
 std::string_view OrMissing(std::string_view text, std::string_view missing) { return text.empty() ? missing : text; }
 
-void WriteText(ListingOutput& out, ResultFileInput& input) {
-  // One cache a column, so that the texts of a record's two values stand side by side.
-  ValueTextCache rasters, counts;
-  out.Padded("record", 7);
-  out.Padded("ln_r", 22);
-  out.Padded("ln_n", 22);
-  out.Padded("r", 10);
-  out.Padded("n", 12);
-  out.EndLine();
-  std::int64_t k = 0;
-  ScanSurveyed(input, -1, [&](std::span<const ResultRecord> block) {
-    for (const ResultRecord& r : block) {
-      const ValueTexts lnR = rasters.Of(r.lnR);
-      const ValueTexts lnN = counts.Of(r.lnN);
-      out.Padded(counts.Whole(k++), 7);
-      out.Padded(lnR.roundTrip, 22);
-      out.Padded(lnN.roundTrip, 22);
-      out.Padded(OrMissing(lnR.whole, "-"), 10);
-      out.Padded(OrMissing(lnN.whole, "-"), 12);
-      out.EndLine();
-    }
-  });
+void WriteText(std::ostream& out, ResultFileInput& input) {
+  TextPiece heading;
+  heading.Padded("record", 7).Padded("ln_r", 22).Padded("ln_n", 22).Padded("r", 10).Padded("n", 12).Append('\n');
+  out << heading.View();
+  const auto lines = [](TextPiece& text, const ResultRecord& r, std::int64_t number, RecordTexts& texts) {
+    const ValueTexts lnR = texts.rasters.Of(r.lnR);
+    const ValueTexts lnN = texts.counts.Of(r.lnN);
+    text.Padded(texts.counts.Whole(number), 7).Padded(lnR.roundTrip, 22).Padded(lnN.roundTrip, 22);
+    text.Padded(OrMissing(lnR.whole, "-"), 10).Padded(OrMissing(lnN.whole, "-"), 12).Append('\n');
+  };
+  WriteRecordLines([&](const ResultRecordBlockVisitor& visit) { ScanSurveyed(input, -1, visit); }, lines, out);
 }
 
-void WriteCsv(ListingOutput& out, ResultFileInput& input) {
-  ValueTextCache rasters, counts;
-  out.Text("ln_r,ln_n,r,n");
-  out.EndLine();
-  ScanSurveyed(input, -1, [&](std::span<const ResultRecord> block) {
-    for (const ResultRecord& r : block) {
-      const ValueTexts lnR = rasters.Of(r.lnR);
-      const ValueTexts lnN = counts.Of(r.lnN);
-      out.Text(lnR.roundTrip);
-      out.Text(",");
-      out.Text(lnN.roundTrip);
-      out.Text(",");
-      out.Text(lnR.whole);
-      out.Text(",");
-      out.Text(lnN.whole);
-      out.EndLine();
-    }
-  });
+void WriteCsv(std::ostream& out, ResultFileInput& input) {
+  out << "ln_r,ln_n,r,n\n";
+  const auto lines = [](TextPiece& text, const ResultRecord& r, std::int64_t, RecordTexts& texts) {
+    const ValueTexts lnR = texts.rasters.Of(r.lnR);
+    const ValueTexts lnN = texts.counts.Of(r.lnN);
+    text.Append(lnR.roundTrip).Append(',').Append(lnN.roundTrip).Append(',');
+    text.Append(lnR.whole).Append(',').Append(lnN.whole).Append('\n');
+  };
+  WriteRecordLines([&](const ResultRecordBlockVisitor& visit) { ScanSurveyed(input, -1, visit); }, lines, out);
 }
 
-void WriteJson(ListingOutput& out, const std::string& path, ResultFileInput& input) {
-  ValueTextCache rasters, counts;
-  out.Text("{\"file\": ");
-  out.Text(JsonString(path));
-  out.Text(", \"implausible_records\": [");
+void WriteJson(std::ostream& out, const std::string& path, ResultFileInput& input) {
+  out << "{\"file\": " << JsonString(path) << ", \"implausible_records\": [";
+  const RecordBlockScan scan = [&](const ResultRecordBlockVisitor& visit) { ScanSurveyed(input, -1, visit); };
   if (input.survey.ImplausibleRecords() > 0) {
-    // Their numbers come from a pass of their own, so that no list of them is held.
-    std::int64_t k = 0, listed = 0;
-    ScanSurveyed(input, -1, [&](std::span<const ResultRecord> block) {
-      for (const ResultRecord& r : block) {
-        if (!IsPlausibleRecord(r)) {
-          out.Text(listed++ == 0 ? "" : ", ");
-          out.Text(counts.Whole(k));
-          out.FlushIfFull();
-        }
-        ++k;
-      }
-    });
+    const std::int64_t first = input.survey.FirstImplausible().front();
+    out << first;
+    // The others, each after its separator, come from a pass of their own, so that no list of
+    // them is held.
+    const auto others = [first](TextPiece& text, const ResultRecord& r, std::int64_t number, RecordTexts& texts) {
+      if (number != first && !IsPlausibleRecord(r)) text.Append(", ").Append(texts.counts.Whole(number));
+    };
+    WriteRecordLines(scan, others, out);
   }
-  out.Text("],\n \"records\": [");
-  bool first = true;
-  ScanSurveyed(input, -1, [&](std::span<const ResultRecord> block) {
-    for (const ResultRecord& r : block) {
-      out.Text(first ? "\n" : ",\n");
-      first = false;
-      const ValueTexts lnR = rasters.Of(r.lnR);
-      const ValueTexts lnN = counts.Of(r.lnN);
-      out.Text("  {\"ln_r\": ");
-      out.Text(lnR.roundTrip);
-      out.Text(", \"ln_n\": ");
-      out.Text(lnN.roundTrip);
-      out.Text(", \"r\": ");
-      out.Text(OrMissing(lnR.whole, "null"));
-      out.Text(", \"n\": ");
-      out.Text(OrMissing(lnN.whole, "null"));
-      out.Text("}");
-      out.FlushIfFull();
-    }
-  });
-  out.Text("],\n \"torn_bytes\": ");
-  out.Text(counts.Whole(static_cast<std::int64_t>(input.tornBytes)));
-  out.Text("}");
-  out.EndLine();
+  out << "],\n \"records\": [";
+  const auto lines = [](TextPiece& text, const ResultRecord& r, std::int64_t number, RecordTexts& texts) {
+    const ValueTexts lnR = texts.rasters.Of(r.lnR);
+    const ValueTexts lnN = texts.counts.Of(r.lnN);
+    text.Append(number == 0 ? "\n" : ",\n").Append("  {\"ln_r\": ").Append(lnR.roundTrip);
+    text.Append(", \"ln_n\": ").Append(lnN.roundTrip);
+    text.Append(", \"r\": ").Append(OrMissing(lnR.whole, "null"));
+    text.Append(", \"n\": ").Append(OrMissing(lnN.whole, "null")).Append('}');
+  };
+  WriteRecordLines(scan, lines, out);
+  out << "],\n \"torn_bytes\": " << input.tornBytes << "}\n";
 }
 
 int Fail(const std::string& what) {
@@ -130,13 +91,10 @@ int ListResultFile(const std::string& path, OutputFormat format) {
   std::string problem;
   std::optional<ResultFileInput> input = OpenResultFileInput(path, &problem);
   if (!input) return Fail(problem);
-  {
-    ListingOutput out(std::cout);
-    switch (format) {
-      case OutputFormat::Text: WriteText(out, *input); break;
-      case OutputFormat::Csv: WriteCsv(out, *input); break;
-      case OutputFormat::Json: WriteJson(out, path, *input); break;
-    }
+  switch (format) {
+    case OutputFormat::Text: WriteText(std::cout, *input); break;
+    case OutputFormat::Csv: WriteCsv(std::cout, *input); break;
+    case OutputFormat::Json: WriteJson(std::cout, path, *input); break;
   }
   std::cout.flush();
   if (const std::string implausible = ImplausibleRecordsText(input->survey); !implausible.empty())

@@ -1,56 +1,18 @@
 #include "cli/listing_output.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
+#include <utility>
 
-namespace {
-
-constexpr std::size_t kBufferBytes = 1 << 16;
-
-}  // namespace
-
-ListingOutput::ListingOutput(std::ostream& out) : out_(out), buffer_(new char[kBufferBytes]) {}
-
-ListingOutput::~ListingOutput() { Flush(); }
-
-void ListingOutput::Text(std::string_view text) {
-  if (text.size() > kBufferBytes - used_) {
-    Flush();
-    if (text.size() > kBufferBytes) {
-      out_.write(text.data(), static_cast<std::streamsize>(text.size()));
-      return;
-    }
-  }
-  std::memcpy(buffer_.get() + used_, text.data(), text.size());
-  used_ += text.size();
-}
-
-void ListingOutput::Padded(std::string_view text, std::size_t width) {
-  if (text.size() < width) {
-    const std::size_t blanks = width - text.size();
-    if (blanks > kBufferBytes - used_) Flush();
-    std::memset(buffer_.get() + used_, ' ', blanks);
-    used_ += blanks;
-  }
-  Text(text);
-}
-
-void ListingOutput::EndLine() {
-  Text("\n");
-  FlushIfFull();
-}
-
-void ListingOutput::FlushIfFull() {
-  // Full enough: what one line adds fits in the rest but is not known beforehand.
-  if (used_ >= kBufferBytes / 2) Flush();
-}
-
-void ListingOutput::Flush() {
-  out_.write(buffer_.get(), static_cast<std::streamsize>(used_));
-  used_ = 0;
+void TextPiece::Grow(std::size_t more) {
+  const std::size_t capacity = std::max({capacity_ * 2, size_ + more, std::size_t{1} << 16});
+  std::unique_ptr<char[]> data(new char[capacity]);
+  if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
+  data_ = std::move(data);
+  capacity_ = capacity;
 }
 
 ValueTexts ValueTextCache::Of(double value) {
@@ -77,4 +39,23 @@ ValueTexts ValueTextCache::Of(double value) {
 
 std::string_view ValueTextCache::Whole(std::int64_t value) {
   return {number_, static_cast<std::size_t>(std::to_chars(number_, number_ + sizeof number_, value).ptr - number_)};
+}
+
+void WriteRecordLines(const RecordBlockScan& scan, const RecordLineWriter& writeLines, std::ostream& out) {
+  // Lines are written out in pieces small enough to stay in the processor's cache.
+  constexpr std::size_t kPieceBytes = 1 << 17;
+  TextPiece text;
+  RecordTexts texts;
+  std::int64_t number = 0;
+  const auto writeOut = [&] {
+    out.write(text.View().data(), static_cast<std::streamsize>(text.View().size()));
+    text.Clear();
+  };
+  scan([&](std::span<const ResultRecord> block) {
+    for (const ResultRecord& record : block) {
+      writeLines(text, record, number++, texts);
+      if (text.View().size() >= kPieceBytes) writeOut();
+    }
+  });
+  writeOut();
 }

@@ -2,35 +2,57 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <string_view>
 
-// Writing a listing of millions of lines at the speed of the disk: the lines are built in one
-// buffer and written in large pieces, and the texts of a value are formed once for the values
-// that come again and again (the few rasters of a result file, the counts its pairs share).
+#include "core/result_records.h"
+#include "core/result_scan.h"
 
-class ListingOutput {
+// Writing a listing of millions of records at the speed of the disk: the lines of each block of
+// records are formed in one piece of memory and written at once; the texts of a value are formed
+// once for the values that come again and again (the few rasters of a result file, the counts
+// its pairs share).
+
+// A growing piece of text, appended to at the speed of a copy: the lines of many records.
+class TextPiece {
  public:
-  explicit ListingOutput(std::ostream& out);
-  // Writes what is left in the buffer.
-  ~ListingOutput();
-  ListingOutput(const ListingOutput&) = delete;
-  ListingOutput& operator=(const ListingOutput&) = delete;
+  void Clear() { size_ = 0; }
+  std::string_view View() const { return {data_.get(), size_}; }
 
-  void Text(std::string_view text);
+  TextPiece& Append(std::string_view text) {
+    Reserve(text.size());
+    std::memcpy(data_.get() + size_, text.data(), text.size());
+    size_ += text.size();
+    return *this;
+  }
+  TextPiece& Append(char c) {
+    Reserve(1);
+    data_[size_++] = c;
+    return *this;
+  }
   // The text right-aligned in `width` characters.
-  void Padded(std::string_view text, std::size_t width);
-  // Ends a line; the buffer is written out when it is full.
-  void EndLine();
-  // Writes the buffer out when it is full, between two pieces of a long line.
-  void FlushIfFull();
-  void Flush();
+  TextPiece& Padded(std::string_view text, std::size_t width) {
+    const std::size_t blanks = text.size() < width ? width - text.size() : 0;
+    Reserve(blanks + text.size());
+    std::memset(data_.get() + size_, ' ', blanks);
+    std::memcpy(data_.get() + size_ + blanks, text.data(), text.size());
+    size_ += blanks + text.size();
+    return *this;
+  }
 
  private:
-  std::ostream& out_;
-  std::unique_ptr<char[]> buffer_;
-  std::size_t used_ = 0;
+  void Reserve(std::size_t more) {
+    if (more > capacity_ - size_) Grow(more);
+  }
+  void Grow(std::size_t more);
+
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
 };
 
 // The texts of one value of a record: the shortest decimal text that reads back as the same
@@ -53,9 +75,9 @@ class ValueTextCache {
   struct Entry {
     std::uint64_t bits = 0;
     bool filled = false;
-    std::uint8_t roundTripLength = 0;
     bool large = false;  // the whole text is longer than `whole` holds: formed each time, in `large_`
     std::uint8_t wholeLength = 0;  // 0 where no double holds the exponential
+    std::uint8_t roundTripLength = 0;
     char roundTrip[32] = {};
     char whole[24] = {};  // the whole numbers below 2^62
   };
@@ -64,3 +86,18 @@ class ValueTextCache {
   char large_[320] = {};  // the whole text of the largest double has 309 digits
   char number_[24] = {};
 };
+
+// One cache a column, so that the texts of a record's two values stand side by side.
+struct RecordTexts {
+  ValueTextCache rasters, counts;
+};
+
+// Appends the lines of the record numbered `number` (from 0, in the file) to `text`.
+using RecordLineWriter =
+    std::function<void(TextPiece& text, const ResultRecord& record, std::int64_t number, RecordTexts& texts)>;
+
+// Hands the blocks of records in file order to the visitor (a scan of a result file).
+using RecordBlockScan = std::function<void(const ResultRecordBlockVisitor& visit)>;
+
+// Writes the lines of every record of the scan to `out`, in file order, a block at a time.
+void WriteRecordLines(const RecordBlockScan& scan, const RecordLineWriter& writeLines, std::ostream& out);
