@@ -76,7 +76,7 @@ void BM_CountEveryOrigin(benchmark::State& state) {
   Images().Pgm(SizeName(width, height), width, height);
   const std::vector<std::uint8_t> pixels = SyntheticSunspot(width, height);
   const measure::GreyView view{pixels.data(), width, height, width};
-  const measure::SeriesPlan plan{kRasters, measure::OriginPlan::All, 0};
+  const measure::SeriesPlan plan{kRasters, measure::Grid::Cover, {measure::OriginPlan::Kind::All, 0}};
   measure::SeriesMeasurement m;
   for (auto _ : state) {
     const measure::WindowMask mask = measure::WindowMask::Build(view, kWindow);

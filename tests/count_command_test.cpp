@@ -98,7 +98,7 @@ class CountEqualsWindowTest : public ::testing::Test {
     const BinaryRun count = RunBinary(countFolder_, {"count", image, "--window", std::to_string(m.low) + "," + std::to_string(m.high),
                                                      "--region", region, "--rasters",
                                                      std::to_string(m.raster1) + "," + std::to_string(m.raster2),
-                                                     "--format", "json", "--append"});
+                                                     "--grid", "seed", "--format", "json", "--append"});
     ASSERT_EQ(count.exitCode, 0) << count.err;
     std::size_t at = 0;
     EXPECT_EQ(JsonValueAfter(count.out, "n", &at), app.count1);
@@ -209,9 +209,9 @@ TEST_F(CountCommandLineTest, ExitCodesAndMessagesNameWhatIsWrong) {
        ""},
       {__LINE__, {"count", "spot.pgm", "--region", "1,1,41,30"}, 1,
        "korvalumetrika count: spot.pgm: the region 1,1,41,30 reaches beyond the image of 40 x 30 pixels", ""},
-      {__LINE__, {"count", "spot", "--window", "100,255"}, 0, "", "spot: window 100..255, region 1,1-40,30, seed grid"},
+      {__LINE__, {"count", "spot", "--window", "100,255"}, 0, "", "spot: window 100..255, region 1,1-40,30, covering grid"},
       // A file name is that file, in any letter case, and never another file of the image's name.
-      {__LINE__, {"count", "SPOT.PGM"}, 0, "", "SPOT.PGM: window 0..255, region 1,1-40,30, seed grid"},
+      {__LINE__, {"count", "SPOT.PGM", "--grid", "seed"}, 0, "", "SPOT.PGM: window 0..255, region 1,1-40,30, seed grid"},
       {__LINE__, {"count", "spot.png"}, 1, "korvalumetrika count: spot.png: no such file", ""},
       {__LINE__, {"dat"}, 2, "korvalumetrika dat: no FILE.DAT given", ""},
       {__LINE__, {"dat", "a.DAT", "b.DAT"}, 2, "korvalumetrika dat: give one FILE.DAT, not 2", ""},
@@ -257,8 +257,8 @@ TEST_F(CountCommandLineTest, CsvWithoutHeaderConcatenatesAndJsonIsOneDocument) {
   ASSERT_EQ(first.exitCode, 0) << first.err;
   ASSERT_EQ(second.exitCode, 0) << second.err;
   EXPECT_EQ(FirstLine(first.out),
-            "image,window_lo,window_hi,x1,y1,x2,y2,raster,ln_r,n,ln_n,n_min,n_mean,n_sd,n_max,origins,d,d_se,r2,s,"
-            "d_mean,d_sd,d_min,d_max");
+            "image,grid,scale,window_lo,window_hi,x1,y1,x2,y2,n_undefined,origins,raster,ln_r,n,ln_n,n_min,n_mean,n_sd,"
+            "n_max,d_pair,fit_points,d,d_se,r2,s,intercept,d_origins,d_mean,d_sd,d_min,d_max");
   EXPECT_EQ(first.out.substr(first.out.find('\n') + 1), second.out) << "the same rows, without the header";
 
   const BinaryRun json = RunBinary(Folder(), {"count", "spot.pgm", "missing", "spot", "--format", "json", "--origins", "5"});

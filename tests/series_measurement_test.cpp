@@ -17,11 +17,20 @@ namespace {
 using measure::BrightnessWindow;
 using measure::GreyView;
 using measure::MeasureSeries;
+using measure::Grid;
 using measure::OriginPlan;
 using measure::Region;
 using measure::SeriesMeasurement;
 using measure::SeriesPlan;
 using measure::WindowMask;
+
+SeriesPlan SeedPlan(std::vector<int> rasters) { return {std::move(rasters), Grid::Seed, {}}; }
+SeriesPlan EveryOriginPlan(std::vector<int> rasters) {
+  return {std::move(rasters), Grid::Cover, {OriginPlan::Kind::All, 0}};
+}
+SeriesPlan SpreadPlan(std::vector<int> rasters, std::int64_t count) {
+  return {std::move(rasters), Grid::Cover, {OriginPlan::Kind::Spread, count}};
+}
 
 struct Picture {
   int width = 0, height = 0;
@@ -160,7 +169,7 @@ TEST(SeriesMeasurementTest, EveryOriginEqualsTheLiteralCountAtEachOrigin) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     const Picture picture = RandomPicture(c.width, c.height, c.spotsIn100, static_cast<std::uint32_t>(c.line));
-    ExpectEqualsScanAtOrigins(picture, c.window, c.region, {c.rasters, OriginPlan::All, 0},
+    ExpectEqualsScanAtOrigins(picture, c.window, c.region, EveryOriginPlan(c.rasters),
                               measure::EveryOrigin(c.rasters.front()));
   }
 }
@@ -170,11 +179,11 @@ TEST(SeriesMeasurementTest, SpreadOriginsEqualTheLiteralCountAtEachOfThem) {
   for (std::int64_t count : {1, 5, 40, 64, 500}) {
     SCOPED_TRACE(count);
     const std::vector<int> rasters = {8, 4, 2};
-    ExpectEqualsScanAtOrigins(picture, {1, 255}, {3, 2, 68, 44}, {rasters, OriginPlan::Spread, count},
+    ExpectEqualsScanAtOrigins(picture, {1, 255}, {3, 2, 68, 44}, SpreadPlan(rasters, count),
                               measure::SpreadOrigins(count, 8));
   }
   // A large raster with few origins: each one counted alone rather than the whole table.
-  ExpectEqualsScanAtOrigins(picture, {1, 255}, {1, 1, 70, 45}, {{300, 7}, OriginPlan::Spread, 20},
+  ExpectEqualsScanAtOrigins(picture, {1, 255}, {1, 1, 70, 45}, SpreadPlan({300, 7}, 20),
                             measure::SpreadOrigins(20, 300));
 }
 
@@ -194,7 +203,7 @@ TEST(SeriesMeasurementTest, OriginZeroOverTheBoundingBoxIsTheAnchoredGridOfTheCo
     for (int x = 1; x <= picture.width; ++x)
       if (picture.At(x, y) == 200) xmin = std::min(xmin, x), ymin = std::min(ymin, y), xmax = std::max(xmax, x), ymax = std::max(ymax, y);
   const std::vector<int> rasters = {32, 16, 8, 4, 2, 1};
-  const SeriesMeasurement m = Measure(picture, {200, 200}, {xmin, ymin, xmax, ymax}, {rasters, OriginPlan::Spread, 1});
+  const SeriesMeasurement m = Measure(picture, {200, 200}, {xmin, ymin, xmax, ymax}, SpreadPlan(rasters, 1));
   ASSERT_EQ(m.origins, 1) << "the first spread origin is (0, 0)";
   for (std::size_t r = 0; r < rasters.size(); ++r) {
     std::set<std::pair<int, int>> anchored;
@@ -228,12 +237,12 @@ TEST(SeriesMeasurementTest, ShapesOfKnownDimension) {
     double dimension;
   };
   const Case cases[] = {
-      {__LINE__, &square, {1, 1, 512, 512}, {{64, 32, 16, 8, 4, 2}, OriginPlan::Seed, 0}, 2},
-      {__LINE__, &square, {1, 1, 512, 512}, {{64, 32, 16, 8, 4, 2, 1}, OriginPlan::Spread, 1}, 2},
-      {__LINE__, &diagonal, {1, 1, 512, 512}, {{64, 32, 16, 8, 4, 2}, OriginPlan::Seed, 0}, 1},
-      {__LINE__, &diagonal, {1, 1, 512, 512}, {{128, 16, 1}, OriginPlan::Spread, 1}, 1},
-      {__LINE__, &carpet, {1, 1, 243, 243}, {{81, 27, 9, 3}, OriginPlan::Seed, 0}, std::log(8.0) / std::log(3.0)},
-      {__LINE__, &carpet, {1, 1, 243, 243}, {{243, 81, 27, 9, 3, 1}, OriginPlan::Spread, 1}, std::log(8.0) / std::log(3.0)},
+      {__LINE__, &square, {1, 1, 512, 512}, SeedPlan({64, 32, 16, 8, 4, 2}), 2},
+      {__LINE__, &square, {1, 1, 512, 512}, SpreadPlan({64, 32, 16, 8, 4, 2, 1}, 1), 2},
+      {__LINE__, &diagonal, {1, 1, 512, 512}, SeedPlan({64, 32, 16, 8, 4, 2}), 1},
+      {__LINE__, &diagonal, {1, 1, 512, 512}, SpreadPlan({128, 16, 1}, 1), 1},
+      {__LINE__, &carpet, {1, 1, 243, 243}, SeedPlan({81, 27, 9, 3}), std::log(8.0) / std::log(3.0)},
+      {__LINE__, &carpet, {1, 1, 243, 243}, SpreadPlan({243, 81, 27, 9, 3, 1}, 1), std::log(8.0) / std::log(3.0)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -249,7 +258,7 @@ TEST(SeriesMeasurementTest, ShapesOfKnownDimension) {
   }
   // Over every origin the carpet's fits spread around its dimension; the aligned grid gives the
   // fewest boxes, so the fit of the smallest counts is the exact one.
-  const SeriesMeasurement all = Measure(carpet, {255, 255}, {1, 1, 243, 243}, {{81, 27, 9, 3}, OriginPlan::All, 0});
+  const SeriesMeasurement all = Measure(carpet, {255, 255}, {1, 1, 243, 243}, EveryOriginPlan({81, 27, 9, 3}));
   EXPECT_NEAR(*all.fit.dimension, std::log(8.0) / std::log(3.0), kTolerance);
   EXPECT_LT(*all.dimensionOverOrigins.minimum, std::log(8.0) / std::log(3.0));
   EXPECT_GT(*all.dimensionOverOrigins.standardDeviation, 0);
@@ -258,7 +267,7 @@ TEST(SeriesMeasurementTest, ShapesOfKnownDimension) {
 TEST(SeriesMeasurementTest, SeedGridGivesTheCountsOfTheWindowProgramsGrid) {
   const Picture picture = RandomPicture(100, 80, 3, 11);
   const Region region{1, 1, 100, 80};
-  const SeriesMeasurement m = Measure(picture, {1, 255}, region, {{7, 6}, OriginPlan::Seed, 0});
+  const SeriesMeasurement m = Measure(picture, {1, 255}, region, SeedPlan({7, 6}));
   const WindowMask mask = WindowMask::Build(picture.View(), {1, 255});
   ASSERT_EQ(m.rasters.size(), 2u);
   EXPECT_EQ(m.rasters[0].boxes, measure::CountSeedBoxes(mask, region, 7));
