@@ -48,7 +48,8 @@ LogLogFit FitLogLog(std::span<const RasterCount> counts) {
   for (const LogPoint& p : points) AddPoint(sums, p.x, p.y);
   const std::optional<FittedLine> line = FitLine(sums);
   if (!line) return fit;
-  fit.dimension = -line->b;
+  // 0 - b rather than -b, so that a level line gives 0, not -0.
+  fit.dimension = 0.0 - line->b;
   fit.intercept = line->a;
   double ssr = 0;
   for (const LogPoint& p : points) ssr = ssr + SquaredResidual(*line, p.x, p.y);
@@ -71,7 +72,7 @@ std::optional<double> DimensionFit::Of(std::span<const std::int64_t> boxes) cons
     if (boxes[k] > 0) AddPoint(sums, lnRasters_[k], std::log(static_cast<double>(boxes[k])));
   const std::optional<FittedLine> line = FitLine(sums);
   if (!line) return std::nullopt;
-  return -line->b;
+  return 0.0 - line->b;
 }
 
 std::optional<double> PairDimension(const RasterCount& larger, const RasterCount& smaller) {
