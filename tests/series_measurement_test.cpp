@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <string>
 #include <random>
 #include <set>
 #include <utility>
@@ -165,6 +167,10 @@ TEST(SeriesMeasurementTest, EveryOriginEqualsTheLiteralCountAtEachOrigin) {
       {__LINE__, 20, 20, 20, {255, 255}, {1, 1, 20, 20}, {4, 2}},        // a window that may hold nothing
       {__LINE__, 64, 50, 2, {1, 255}, {1, 1, 64, 50}, {16, 8, 4, 2}},
       {__LINE__, 30, 30, 15, {50, 60}, {2, 4, 29, 25}, {6, 4, 3}},
+      // Rasters beyond both sides, beyond one side only, and not dividing one another.
+      {__LINE__, 24, 20, 5, {1, 255}, {1, 1, 24, 20}, {96, 48}},
+      {__LINE__, 24, 200, 3, {1, 255}, {2, 3, 23, 190}, {64, 32}},
+      {__LINE__, 10, 7, 30, {1, 255}, {1, 1, 10, 7}, {37, 11, 5}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -172,6 +178,96 @@ TEST(SeriesMeasurementTest, EveryOriginEqualsTheLiteralCountAtEachOrigin) {
     ExpectEqualsScanAtOrigins(picture, c.window, c.region, EveryOriginPlan(c.rasters),
                               measure::EveryOrigin(c.rasters.front()));
   }
+}
+
+// Rasters of 32768 and 16384 over a 512 x 510 image: 2^30 origins, each laying at most one box
+// edge inside each side. The expectation enumerates the shifts of each side one by one, finds
+// the edge each raster lays there by stepping along its boxes, and counts the pieces of the
+// image that hold a spot; the figures over origins are then summed with the numbers of shifts.
+TEST(SeriesMeasurementTest, RastersFarBeyondTheImageEqualAPlainEnumerationOfEveryOrigin) {
+  Picture picture{512, 510, std::vector<std::uint8_t>(512 * 510, 0)};
+  const std::pair<int, int> spots[] = {{1, 1}, {512, 510}, {300, 2}, {17, 409}, {256, 255}};
+  for (const auto& [x, y] : spots) picture.Set(x, y, 255);
+  const int large = 32768, small = 16384;
+  // The offset in 1 .. side - 1 of the box edge that a raster with the shift lays inside a side,
+  // or 0 when it lays none.
+  const auto edge = [](int shift, int raster, int side) {
+    for (std::int64_t corner = -(shift % raster); corner < side; corner += raster)
+      if (corner > 0) return static_cast<int>(corner);
+    return 0;
+  };
+  std::map<std::pair<int, int>, std::int64_t> across, down;  // (edge of large, edge of small): shifts
+  for (int shift = 0; shift < large; ++shift) {
+    ++across[{edge(shift, large, 512), edge(shift, small, 512)}];
+    ++down[{edge(shift, large, 510), edge(shift, small, 510)}];
+  }
+  const auto pieces = [&](int ex, int ey) {
+    std::set<std::pair<bool, bool>> held;
+    for (const auto& [x, y] : spots) held.insert({ex > 0 && x > ex, ey > 0 && y > ey});
+    return static_cast<double>(held.size());
+  };
+  struct Figures {
+    double weight = 0, sum = 0, minimum = 1e300, maximum = -1e300;
+    void Add(double value, double w) { weight += w, sum += w * value, minimum = std::min(minimum, value), maximum = std::max(maximum, value); }
+  };
+  Figures nLarge, nSmall, d;
+  std::vector<std::pair<double, double>> dimensions;  // value, weight
+  for (const auto& [ax, wx] : across)
+    for (const auto& [ay, wy] : down) {
+      const double w = static_cast<double>(wx) * static_cast<double>(wy);
+      const double n1 = pieces(ax.first, ay.first), n2 = pieces(ax.second, ay.second);
+      nLarge.Add(n1, w);
+      nSmall.Add(n2, w);
+      const double dimension = std::log(n2 / n1) / std::log(2.0);
+      d.Add(dimension, w);
+      dimensions.emplace_back(dimension, w);
+    }
+  double squares = 0;
+  for (const auto& [value, w] : dimensions) squares += w * (value - d.sum / d.weight) * (value - d.sum / d.weight);
+
+  const SeriesMeasurement m = Measure(picture, {255, 255}, {1, 1, 512, 510}, EveryOriginPlan({large, small}));
+  EXPECT_EQ(m.origins, std::int64_t{1} << 30);
+  ASSERT_EQ(d.weight, std::ldexp(1.0, 30));
+  ExpectNear(m.rasters[0].overOrigins->mean, nLarge.sum / nLarge.weight, "n_mean of 32768");
+  ExpectNear(m.rasters[1].overOrigins->mean, nSmall.sum / nSmall.weight, "n_mean of 16384");
+  ExpectNear(m.rasters[0].overOrigins->maximum, nLarge.maximum, "n_max of 32768");
+  EXPECT_EQ(m.rasters[1].boxes, static_cast<std::int64_t>(nSmall.minimum));
+  ExpectNear(m.dimensionOverOrigins.mean, d.sum / d.weight, "d_mean");
+  ExpectNear(m.dimensionOverOrigins.standardDeviation, std::sqrt(squares / (d.weight - 1)), "d_sd");
+  ExpectNear(m.dimensionOverOrigins.minimum, d.minimum, "d_min");
+  ExpectNear(m.dimensionOverOrigins.maximum, d.maximum, "d_max");
+}
+
+TEST(SeriesMeasurementTest, APlanBeyondTheLimitsIsNamedBeforeAnythingIsCounted) {
+  // Forty rasters 600 apart below 32768, each cutting the region at its own origins: some
+  // hundred million origin classes to fit.
+  std::vector<int> apart;
+  for (int raster = 32768; apart.size() < 40; raster -= 600) apart.push_back(raster);
+  struct Case {
+    int line;
+    SeriesPlan plan;
+    Region region;
+    bool refused;
+  };
+  const Case cases[] = {
+      {__LINE__, EveryOriginPlan({32768, 16384}), {1, 1, 512, 510}, false},
+      {__LINE__, EveryOriginPlan({64, 32, 16, 8, 4, 2}), {1, 1, 4096, 4096}, false},
+      {__LINE__, SpreadPlan({32768}, 1000000), {1, 1, 512, 510}, false},
+      {__LINE__, SeedPlan({32768, 1}), {1, 1, 100000, 100000}, false},
+      // Nine tables of every origin class of a 4096 x 4096 region.
+      {__LINE__, EveryOriginPlan({4096, 4095, 4094, 4093, 4092, 4091, 4090, 4089, 4088}), {1, 1, 4096, 4096}, true},
+      {__LINE__, EveryOriginPlan(apart), {1, 1, 512, 510}, true},
+      // Thirty million origins to record, of a square too large for a bitmap.
+      {__LINE__, SpreadPlan({32768}, 30000000), {1, 1, 20, 20}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string problem = measure::LimitProblem(c.plan, c.region).value_or("");
+    EXPECT_EQ(!problem.empty(), c.refused) << problem;
+    EXPECT_EQ(problem.rfind("would ", 0), c.refused ? 0u : std::string::npos) << problem;
+  }
+  // The memory of every origin of the largest rasters over the store's size stays in tens of MB.
+  EXPECT_LT(measure::CostOf(EveryOriginPlan({32768, 16384}), {1, 1, 512, 510}).bytes, 64u << 20);
 }
 
 TEST(SeriesMeasurementTest, SpreadOriginsEqualTheLiteralCountAtEachOfThem) {
