@@ -61,10 +61,8 @@ std::string SizeName(int width, int height) { return "spot_" + std::to_string(wi
 
 CountOptions EveryOriginOptions() {
   CountOptions options;
-  options.windowLow = kWindow.low;
-  options.windowHigh = kWindow.high;
-  options.rasters = kRasters;
-  options.origins = OriginMode::All;
+  options.window = kWindow;
+  options.plan = {kRasters, measure::Grid::Cover, {measure::OriginPlan::Kind::All, 0}};
   options.format = OutputFormat::Csv;
   return options;
 }

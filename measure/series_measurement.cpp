@@ -62,6 +62,8 @@ class RasterCounts {
   RasterCounts(const WindowMask& mask, const Region& region, int raster, std::vector<std::uint64_t> needed) {
     if (needed.empty() || needed.size() > kSinglyCountedOrigins) {
       table_ = CountOriginTable(mask, region, raster);
+      lnTable_.reserve(table_.counts.size());
+      for (const std::int64_t count : table_.counts) lnTable_.push_back(LogOfCount(count));
       return;
     }
     const std::int64_t width = SideOf(region.x1, region.x2), height = SideOf(region.y1, region.y2);
@@ -72,14 +74,23 @@ class RasterCounts {
     }
   }
 
-  std::int64_t At(int across, int down) const {
-    if (single_.empty()) return table_.counts[static_cast<std::size_t>(down) * table_.columns + across];
+  // The table of every shift class, when it was counted whole.
+  const OriginTable& Table() const { return table_; }
+
+  // The count at the shift classes, and its logarithm (LogOfCount).
+  std::pair<std::int64_t, double> At(int across, int down) const {
+    if (single_.empty()) {
+      const std::size_t at = static_cast<std::size_t>(down) * table_.columns + across;
+      return {table_.counts[at], lnTable_[at]};
+    }
     const std::uint64_t key = KeyOf(across, down);
-    return std::lower_bound(single_.begin(), single_.end(), std::pair(key, std::int64_t{0}))->second;
+    const std::int64_t count = std::lower_bound(single_.begin(), single_.end(), std::pair(key, std::int64_t{0}))->second;
+    return {count, LogOfCount(count)};
   }
 
  private:
   OriginTable table_;
+  std::vector<double> lnTable_;
   std::vector<std::pair<std::uint64_t, std::int64_t>> single_;  // sorted by key
 };
 
@@ -92,6 +103,21 @@ std::vector<std::uint64_t> NeededShiftClasses(std::size_t k, const std::vector<W
   std::sort(needed.begin(), needed.end());
   needed.erase(std::unique(needed.begin(), needed.end()), needed.end());
   return needed;
+}
+
+// The counts of raster k's table over every origin: entry (cx, cy) as often as there are
+// origins whose shifts fall in those classes.
+CountAccumulator OverEveryOrigin(const OriginTable& table, std::size_t k, const AxisClasses& across,
+                                 const AxisClasses& down) {
+  std::vector<std::int64_t> columns(static_cast<std::size_t>(table.columns), 0), rows(static_cast<std::size_t>(table.rows), 0);
+  for (int a = 0; a < across.Count(); ++a) columns[static_cast<std::size_t>(across.ShiftClassOf(k, a))] += across.Weight(a);
+  for (int d = 0; d < down.Count(); ++d) rows[static_cast<std::size_t>(down.ShiftClassOf(k, d))] += down.Weight(d);
+  CountAccumulator accumulator;
+  for (std::size_t cy = 0; cy < rows.size(); ++cy)
+    for (std::size_t cx = 0; cx < columns.size(); ++cx)
+      if (rows[cy] > 0 && columns[cx] > 0)
+        accumulator.AddRepeated(table.counts[cy * columns.size() + cx], rows[cy] * columns[cx]);
+  return accumulator;
 }
 
 std::vector<std::optional<double>> PairDimensions(const std::vector<RasterSeries>& rasters) {
@@ -131,15 +157,19 @@ void MeasureOverOrigins(const WindowMask& mask, const Region& region, const Seri
   std::vector<CountAccumulator> overOrigins(rasters);
   SummaryAccumulator dimensions;
   const DimensionFit fit(plan.rasters);
-  std::vector<std::int64_t> atOrigin(rasters);
+  std::vector<double> lnAtOrigin(rasters);
+  // Over every origin a raster's counts are its table's, each entry as often as the origins of
+  // its shift classes; over spread origins they are taken origin class by origin class.
   const auto add = [&](int a, int d, std::int64_t weight) {
     for (std::size_t k = 0; k < rasters; ++k) {
-      atOrigin[k] = counts[k].At(across.ShiftClassOf(k, a), down.ShiftClassOf(k, d));
-      overOrigins[k].AddRepeated(atOrigin[k], weight);
+      const auto [count, ln] = counts[k].At(across.ShiftClassOf(k, a), down.ShiftClassOf(k, d));
+      if (!every) overOrigins[k].AddRepeated(count, weight);
+      lnAtOrigin[k] = ln;
     }
-    if (const std::optional<double> dimension = fit.Of(atOrigin)) dimensions.AddRepeated(*dimension, weight);
+    if (const std::optional<double> dimension = fit.OfLogs(lnAtOrigin)) dimensions.AddRepeated(*dimension, weight);
   };
   if (every) {
+    for (std::size_t k = 0; k < rasters; ++k) overOrigins[k] = OverEveryOrigin(counts[k].Table(), k, across, down);
     for (int d = 0; d < down.Count(); ++d)
       for (int a = 0; a < across.Count(); ++a) add(a, d, across.Weight(a) * down.Weight(d));
   } else {
