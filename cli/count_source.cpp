@@ -1,9 +1,6 @@
 #include "cli/count_source.h"
 
-#include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <string_view>
 
 #include "core/image_names.h"
 #include "platform/directory.h"
@@ -12,25 +9,6 @@ namespace {
 
 bool IsFileName(const std::string& argument) {
   return std::filesystem::path(argument).filename().string().find('.') != std::string::npos;
-}
-
-bool EndsWithIgnoringCase(const std::string& name, std::string_view suffix) {
-  if (name.size() <= suffix.size()) return false;
-  for (std::size_t k = 0; k < suffix.size(); ++k)
-    if (std::tolower(static_cast<unsigned char>(name[name.size() - suffix.size() + k])) != suffix[k]) return false;
-  return true;
-}
-
-// A FITS file, told as the import tells it: by its extension, else by its first keyword.
-bool IsFitsFile(const std::string& path) {
-  const std::string name = std::filesystem::path(path).filename().string();
-  for (const std::string_view suffix : {".fits", ".fit", ".fts", ".fits.gz"})
-    if (EndsWithIgnoringCase(name, suffix)) return true;
-  constexpr std::string_view kFitsStart = "SIMPLE  =";
-  char start[kFitsStart.size()] = {};
-  std::ifstream file(path, std::ios::binary);
-  file.read(start, static_cast<std::streamsize>(sizeof start));
-  return file.gcount() == static_cast<std::streamsize>(sizeof start) && std::string_view(start, sizeof start) == kFitsStart;
 }
 
 std::string RegionText(const measure::Region& r) {
@@ -59,15 +37,17 @@ Outcome<std::string> LocateImage(const std::string& argument) {
 Outcome<CountSource> ReadCountSource(const std::string& argument, const GreyMapping& mapping) {
   Outcome<std::string> path = LocateImage(argument);
   if (!path) return Failure{path.reason()};
-  ImportOutcome imported = ReadGreyImage(*path, mapping);
+  // The plane is kept only to learn how the source numbers its rows.
+  ImportOutcome imported = ReadMeasuredImage(*path, mapping);
   if (!imported.image) {
     // The import names the file by the path it was given; the user knows it by the argument.
     const std::string prefix = *path + ": ";
     const bool named = imported.error.rfind(prefix, 0) == 0;
     return Failure{named ? imported.error.substr(prefix.size()) : imported.error};
   }
-  const bool fits = IsFitsFile(*path);
-  return CountSource{std::move(*path), std::move(imported.image->grey), fits};
+  const bool rowsFromBottom = imported.image->plane && imported.image->plane->rowsFromBottom;
+  imported.image->plane.reset();
+  return CountSource{std::move(*path), std::move(imported.image->grey), rowsFromBottom, imported.image->undefined};
 }
 
 Outcome<measure::Region> RegionInImage(const std::optional<measure::Region>& given, const CountSource& source) {

@@ -16,6 +16,8 @@ struct CountSource {
   // The source numbers its rows from the bottom, as FITS does: its first row is the grey
   // image's last.
   bool rowsFromBottom = false;
+  // How many of its pixels are undefined (NaN, blank): they alone are level 0 when there are any.
+  std::int64_t undefined = 0;
 };
 
 // The image file that an IMAGE argument stands for, in the folder the argument names: the file

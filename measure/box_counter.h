@@ -66,6 +66,10 @@ class WindowMask {
   int width() const { return width_; }
   int height() const { return height_; }
 
+  // Keeps only the pixels that are in both masks (of the same size), such as a window's pixels
+  // that also hold a defined value.
+  void Intersect(const WindowMask& other);
+
   // Whether the pixel at the 0-based column and row lies in the window.
   bool InWindow(int column, int row) const {
     return (bits_[static_cast<std::size_t>(row) * wordsPerRow_ + column / 64] >> (column % 64)) & 1;

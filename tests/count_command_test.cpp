@@ -20,6 +20,7 @@
 #include "tests/support/binary_run.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/harness.h"
+#include "tests/support/image_files.h"
 #include "tests/support/pcx_writer.h"
 
 namespace {
@@ -556,6 +557,59 @@ TEST_F(CoveringGridTest, ARequestBeyondTheLimitsIsRefusedBeforeItIsCounted) {
             0u)
       << run.err;
   EXPECT_EQ(CsvColumn(run.out, "n").size(), 0u) << "neither image counted";
+}
+
+// sunpy's 100 x 100 HMI continuum frame, NaN off the disk, plain and as fpack stores it; the
+// undefined pixels counted by astropy in what funpack restores.
+TEST_F(CoveringGridTest, AnUndefinedPixelNeverCountsWhateverTheWindow) {
+  const std::optional<std::string> python = PythonWithAstropy();
+  const std::string hmi = "/usr/lib/python3/dist-packages/sunpy/data/test/resampled_hmi.fits";
+  if (!python || !CommandSucceeds("command -v fpack && command -v funpack && test -f " + hmi))
+    GTEST_SKIP() << "needs astropy, fpack/funpack and sunpy's test data (python3-astropy, libcfitsio-bin, python3-sunpy)";
+  const std::string folder = ShellQuoted(scratch_.Path());
+  ASSERT_TRUE(CommandSucceeds("cp " + hmi + " " + folder + "/hmi.fits && cd " + folder +
+                              " && fpack -q 16 -O packed.fits hmi.fits && funpack -O restored.fits packed.fits"));
+  // Undefined pixels of the whole frame and of the region 10,5..60,90 (FITS pixel coordinates).
+  scratch_.WriteFile("undefined.py",
+                     "import sys, numpy as np; from astropy.io import fits\n"
+                     "d = np.isnan(fits.getdata(sys.argv[1]).astype(float))\n"
+                     "open(sys.argv[2], 'w').write('%d %d' % (d.sum(), d[4:90, 9:60].sum()))\n");
+  struct Case {
+    int line;
+    std::string image, reference;
+  };
+  for (const Case& c : {Case{__LINE__, "hmi.fits", "hmi.fits"}, Case{__LINE__, "packed.fits", "restored.fits"}}) {
+    SCOPED_TRACE(c.line);
+    ASSERT_TRUE(CommandSucceeds("cd " + folder + " && " + *python + " undefined.py " + c.reference + " expected.txt"));
+    std::istringstream expected(scratch_.ReadFile("expected.txt"));
+    std::int64_t whole = 0, inRegion = 0;
+    expected >> whole >> inRegion;
+    ASSERT_GT(whole, 1000) << "the sky around the disk";
+    ASSERT_GT(inRegion, 0);
+    const std::int64_t regionPixels = 51 * 86;
+    struct Run {
+      std::vector<std::string> options;
+      std::int64_t n, undefined;
+    };
+    const Run runs[] = {
+        {{"--window", "0,0"}, 0, whole},
+        {{"--window", "0,255"}, 10000 - whole, whole},
+        {{"--window", "0,255", "--grid", "seed"}, -1, whole},  // V's grid: its count is V's
+        {{"--window", "0,0", "--region", "10,5,60,90"}, 0, inRegion},
+        {{"--window", "0,255", "--region", "10,5,60,90"}, regionPixels - inRegion, inRegion},
+    };
+    for (const Run& run : runs) {
+      std::vector<std::string> options = {c.image, "--rasters", "1"};
+      options.insert(options.end(), run.options.begin(), run.options.end());
+      SCOPED_TRACE(options.back());
+      const BinaryRun counted = Count(options);
+      ASSERT_EQ(counted.exitCode, 0) << counted.err;
+      if (run.n >= 0) {
+        EXPECT_EQ(CsvColumn(counted.out, "n"), std::vector<std::string>{std::to_string(run.n)});
+      }
+      EXPECT_EQ(CsvColumn(counted.out, "n_undefined"), std::vector<std::string>{std::to_string(run.undefined)});
+    }
+  }
 }
 
 }  // namespace
