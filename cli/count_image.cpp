@@ -26,19 +26,20 @@ std::string PlanOptionsText(const CountOptions& o) {
   return text;
 }
 
-ImageOutcome CountImage(const CountOptions& o, const std::string& argument) {
-  const Outcome<CountSource> source = ReadCountSource(argument, o.mapping);
-  if (!source) return Failed(argument, source.reason());
-  const Outcome<measure::Region> region = RegionInImage(o.region, *source);
+}  // namespace
+
+ImageOutcome CountReadImage(const CountOptions& o, const std::string& argument, const CountSource& source,
+                            const measure::SeriesCheckpoint& checkpoint) {
+  const Outcome<measure::Region> region = RegionInImage(o.region, source);
   if (!region) return Failed(argument, region.reason());
   if (const std::optional<std::string> problem = measure::LimitProblem(o.plan, *region))
     return Failed(argument, PlanOptionsText(o) + " over this region " + *problem, kExitBadUsage);
 
   ImageOutcome outcome;
-  CountedImage counted = MeasureCountSource(argument, *source, *region, o);
+  CountedImage counted = MeasureCountSource(argument, source, *region, o, checkpoint);
   if (o.append) {
     const Outcome<std::string> appended =
-        AppendCountRecords(ResultFilePathFor(argument, source->path), counted.measurement);
+        AppendCountRecords(ResultFilePathFor(argument, source.path), counted.measurement);
     if (appended) counted.resultFile = *appended;
     else outcome = Failed(argument, appended.reason());
   }
@@ -47,11 +48,11 @@ ImageOutcome CountImage(const CountOptions& o, const std::string& argument) {
   return outcome;
 }
 
-}  // namespace
-
 ImageOutcome CountImageFile(const CountOptions& o, const std::string& argument) {
   try {
-    return CountImage(o, argument);
+    const Outcome<CountSource> source = ReadCountSource(argument, o.mapping);
+    if (!source) return Failed(argument, source.reason());
+    return CountReadImage(o, argument, *source);
   } catch (const std::bad_alloc&) {
     return Failed(argument, "not enough memory to count it so");
   }

@@ -5,6 +5,7 @@
 
 #include "cli/count_options.h"
 #include "cli/count_result.h"
+#include "cli/count_source.h"
 
 // One image of `korvalumetrika count`: found and read, counted, its records appended and its
 // results formatted. Safe to run on several threads at once: it touches no program state.
@@ -21,6 +22,13 @@ struct ImageOutcome {
 // A failure of the image (not found, unreadable, a region beyond it, a failed append, memory)
 // comes back in `error`, never as an exception.
 ImageOutcome CountImageFile(const CountOptions& options, const std::string& argument);
+
+// The steps of CountImageFile after the image is read, for an image read already or held in
+// memory (a script's array): its region, the limits, the count, the append and the format. After
+// the count, only the append fails: then both `counted` and `error` are set. The checkpoint is
+// MeasureSeries'; running out of memory throws std::bad_alloc.
+ImageOutcome CountReadImage(const CountOptions& options, const std::string& argument, const CountSource& source,
+                            const measure::SeriesCheckpoint& checkpoint = {});
 
 // The columns of the run's outputs.
 CountLayout LayoutOf(const CountOptions& options);

@@ -8,7 +8,7 @@ constexpr measure::BrightnessWindow kDefinedLevels{1, 255};
 }  // namespace
 
 CountedImage MeasureCountSource(const std::string& argument, const CountSource& source, const measure::Region& region,
-                                const CountOptions& options) {
+                                const CountOptions& options, const measure::SeriesCheckpoint& checkpoint) {
   const GreyImage& grey = source.grey;
   const measure::GreyView view{grey.pixels.data(), grey.width, grey.height, grey.width};
   measure::WindowMask mask = measure::WindowMask::Build(view, options.window);
@@ -25,6 +25,6 @@ CountedImage MeasureCountSource(const std::string& argument, const CountSource& 
   counted.window = options.window;
   counted.region = RegionInSource(region, source);
   counted.grid = options.plan.grid;
-  counted.measurement = measure::MeasureSeries(mask, region, options.plan);
+  counted.measurement = measure::MeasureSeries(mask, region, options.plan, checkpoint);
   return counted;
 }

@@ -10,4 +10,4 @@
 // window, counted over the rasters of the plan and fitted. `region` is in the grey image's
 // numbering (RegionInImage); the result shows it in the source's.
 CountedImage MeasureCountSource(const std::string& argument, const CountSource& source, const measure::Region& region,
-                                const CountOptions& options);
+                                const CountOptions& options, const measure::SeriesCheckpoint& checkpoint = {});

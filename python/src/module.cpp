@@ -1,5 +1,6 @@
 #include <pybind11/pybind11.h>
 
+#include "count_binding.h"
 #include "read_binding.h"
 
 // korvalumetrika._core: what the Python package korvalumetrika calls; the package's own functions
@@ -7,4 +8,5 @@
 PYBIND11_MODULE(_core, module) {
   module.doc() = "The counting core of korvalumetrika; use the korvalumetrika package.";
   DefineReadImage(module);
+  DefineCount(module);
 }
