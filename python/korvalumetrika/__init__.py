@@ -159,10 +159,11 @@ def _arguments(options: dict[str, Any]) -> list[str]:
         if key in _COMMAND_ONLY_OPTIONS:
             raise ValueError(f"{key} is an option of the command's output, not of the measurement")
         flag = "--" + key.replace("_", "-")
-        if value is None or value is False:
+        if value is None:
             continue
-        if value is True:
-            arguments.append(flag)
+        if isinstance(value, (bool, np.bool_)):
+            if value:
+                arguments.append(flag)
         elif _is_repeated(value):
             arguments.extend(f"{flag}={_option_value(item)}" for item in value)
         else:
