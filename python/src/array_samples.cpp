@@ -30,8 +30,6 @@ bool IsBigEndian(const py::dtype& dtype) {
   return kMachineIsBigEndian;  // '=' native, '|' single bytes
 }
 
-}  // namespace
-
 void CheckPictureShape(const py::array& array) {
   if (array.ndim() != 2)
     throw py::value_error("an image array has 2 dimensions (rows, columns), not " + std::to_string(array.ndim()) +
@@ -40,7 +38,7 @@ void CheckPictureShape(const py::array& array) {
   if (array.shape(0) > INT_MAX || array.shape(1) > INT_MAX) throw py::value_error("the image array is too large");
 }
 
-bool IsSelection(const py::array& array) { return array.dtype().kind() == 'b'; }
+}  // namespace
 
 SampleView SamplesOfArray(const py::array& array, bool rowsFromBottom) {
   CheckPictureShape(array);

@@ -13,10 +13,3 @@
 // outlive the view. Raises ValueError for another dtype, another number of dimensions or an
 // empty array.
 SampleView SamplesOfArray(const pybind11::array& array, bool rowsFromBottom);
-
-// The array is a boolean one: a selection of pixels.
-bool IsSelection(const pybind11::array& array);
-
-// Raises ValueError unless the array is 2-D and holds at least one pixel of at most the largest
-// side the program counts.
-void CheckPictureShape(const pybind11::array& array);
