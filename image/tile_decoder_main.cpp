@@ -14,21 +14,9 @@
 #include "image/fits_tile_check.h"
 #include "image/image_limits.h"
 
-// Under AddressSanitizer the address space is the sanitizer's: a limit on it would stop the
-// process from starting. The sanitizer checks every access instead.
-#if defined(__SANITIZE_ADDRESS__)
-#define KORVA_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KORVA_ADDRESS_SANITIZER 1
-#endif
-#endif
-
 namespace {
 
 constexpr int kMostAxes = 9;
-// Memory for the program itself, CFITSIO and its tile buffers, beside the image.
-constexpr rlim_t kBaseMemory = rlim_t{512} << 20;
 // Room for the decompressed file's header beside its data.
 constexpr rlim_t kHeaderRoom = rlim_t{32} << 20;
 
@@ -45,12 +33,12 @@ void Limit(int resource, rlim_t value) {
 }
 
 // What the image needs: its bytes in memory twice (CFITSIO's tiles and the file it writes),
-// a second of processor time per million pixels and at least ten, and a file of its size.
+// a second of processor time per million pixels and five more, and a file of its size.
 void LimitResources(std::int64_t pixels, std::int64_t bytes) {
-#ifndef KORVA_ADDRESS_SANITIZER
+  // Beside the image: the program itself, CFITSIO and its tile buffers.
+  constexpr rlim_t kBaseMemory = rlim_t{512} << 20;
   Limit(RLIMIT_AS, kBaseMemory + 3 * static_cast<rlim_t>(bytes));
-#endif
-  Limit(RLIMIT_CPU, 10 + static_cast<rlim_t>(pixels >> 20));
+  Limit(RLIMIT_CPU, 5 + static_cast<rlim_t>(pixels >> 20));
   Limit(RLIMIT_FSIZE, static_cast<rlim_t>(bytes) + kHeaderRoom);
 }
 
