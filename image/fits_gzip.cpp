@@ -138,6 +138,7 @@ std::string InflateFitsStream(int source, int target) {
   Inflater inflater(source);
   std::vector<unsigned char> piece(kOutputPiece);
   std::int64_t inflatedData = 0;
+  bool passedImage = false;
   for (bool primary = true;; primary = false) {
     // The header, block by block up to its END card.
     std::string header;
@@ -153,10 +154,14 @@ std::string InflateFitsStream(int source, int target) {
     if (!WriteAll(target, reinterpret_cast<const unsigned char*>(header.data()), header.size()))
       return "the inflated file cannot be kept: " + ErrnoText(errno);
     if (!ended) return {};
+    if (std::string card = NumberCardWithText(header); !card.empty()) return "the card " + card + " holds text where CFITSIO reads a number";
     std::string unreadable;
     const std::unique_ptr<FitsHeaderView> view = FitsHeaderView::Open(header, primary, &unreadable);
     if (!view) return {};
-    if (std::string problem = DataProblem(*view, inflatedData); !problem.empty()) return problem;
+    // Past the image the reader takes, the rest is inflated only as far as the limit allows, so
+    // that CFITSIO sees the HDUs it would see in the plain file.
+    if (std::string problem = passedImage ? std::string() : DataProblem(*view, inflatedData); !problem.empty()) return problem;
+    if (view->DataBytes() > kLargestInflatedData - inflatedData) return {};
     inflatedData += view->DataBytes();
     for (std::int64_t left = view->DataBytes(); left > 0;) {
       const std::int64_t got = inflater.Take(piece.data(), static_cast<std::size_t>(std::min<std::int64_t>(left, kOutputPiece)));
@@ -166,6 +171,6 @@ std::string InflateFitsStream(int source, int target) {
       if (got == 0) return {};
       left -= got;
     }
-    if (HoldsReadImage(*view)) return {};
+    passedImage = passedImage || HoldsReadImage(*view);
   }
 }

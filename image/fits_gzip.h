@@ -4,10 +4,11 @@
 #include <string>
 
 // A gzip-compressed FITS file is inflated against its own headers: each header is inflated
-// first, the data unit it declares is judged against the import's limits (image_limits.h)
-// before a byte of it is inflated, and nothing is inflated beyond the first HDU that holds an
-// image of two axes (the one the reader takes). So a small stream that would inflate to
-// gigabytes is refused as soon as its header shows it, in the time and memory of that header.
+// first, and the data unit it declares is judged against the import's limits (image_limits.h)
+// before a byte of it is inflated: up to the first HDU that holds an image of two axes (the one
+// the reader takes) a data unit beyond them is refused, after it the inflation stops there. So
+// a small stream that would inflate to gigabytes is refused as soon as its header shows it, in
+// the time and memory of that header.
 
 // The most data the inflated HDUs may hold in all: a plane of the largest picture in 64-bit values.
 inline constexpr std::int64_t kLargestInflatedData = std::int64_t{8} << 27;

@@ -1,5 +1,6 @@
 #include "image/fits_header_view.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string_view>
@@ -71,6 +72,29 @@ bool BlockNamesZimage(const char* block) {
   for (int card = 0; card < kCardsPerBlock; ++card)
     if (NamedZimage(block + card * kFitsCardBytes)) return true;
   return false;
+}
+
+std::string NumberCardWithText(const std::string& header) {
+  // Keywords read as numbers, and the indexed ones by the letters before their number.
+  static constexpr std::string_view kNumbers[] = {"BITPIX", "NAXIS", "PCOUNT", "GCOUNT", "TFIELDS", "THEAP", "BSCALE",
+                                                  "BZERO", "BLANK", "ZBITPIX", "ZNAXIS", "ZBLANK", "ZDITHER0", "ZSCALE",
+                                                  "ZZERO", "ZPCOUNT", "ZGCOUNT", "EXTVER", "EXTLEVEL"};
+  static constexpr std::string_view kIndexed[] = {"NAXIS", "TBCOL", "TSCAL", "TZERO", "TNULL", "ZNAXIS", "ZTILE", "ZVAL"};
+  for (std::size_t card = 0; card + kFitsCardBytes <= header.size(); card += kFitsCardBytes) {
+    const std::string_view text(header.data() + card, kFitsCardBytes);
+    if (text.substr(0, 8) == "END     ") break;
+    if (text.substr(8, 2) != "= ") continue;
+    const std::size_t value = text.find_first_not_of(' ', 10);
+    if (value == std::string_view::npos || (text[value] != '\'' && text[value] != '(')) continue;
+    std::string_view name = text.substr(0, 8);
+    name = name.substr(0, name.find_last_not_of(' ') + 1);
+    const std::string_view letters = name.substr(0, name.find_last_not_of("0123456789") + 1);
+    const bool indexed = letters.size() < name.size();
+    const auto begin = indexed ? std::begin(kIndexed) : std::begin(kNumbers);
+    const auto end = indexed ? std::end(kIndexed) : std::end(kNumbers);
+    if (std::find(begin, end, indexed ? letters : name) != end) return std::string(name);
+  }
+  return {};
 }
 
 std::unique_ptr<FitsHeaderView> FitsHeaderView::Open(const std::string& header, bool primary, std::string* error) {

@@ -28,6 +28,12 @@ bool BlockEndsHeader(const char* block);
 // True when one of the block's cards is named ZIMAGE, in any letter case.
 bool BlockNamesZimage(const char* block);
 
+// The name of the first card of a keyword that CFITSIO reads as a number (the structure, the
+// scaling and the tile compression keywords) whose value is a string or a complex number, or
+// empty when there is none. CFITSIO overruns a buffer of its own when it reads a long one of
+// these as an integer, so no header holding one may reach it.
+std::string NumberCardWithText(const std::string& header);
+
 // One HDU's header as CFITSIO reads it, opened from a copy of its bytes without the data behind
 // it. A tile-compressed image's table is shown as the plain binary table it is stored as: its
 // ZIMAGE cards are renamed in the copy, so that CFITSIO reads the keywords as they stand and

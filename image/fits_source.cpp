@@ -52,6 +52,13 @@ bool FitsSource::Open(const std::string& path, fitsfile** file, std::string* err
       *error = problem;
       return false;
     }
+    // CFITSIO would inflate a stream inside the stream whole.
+    const std::int64_t inflated = ReadBytesAt(source_, start, sizeof start, 0);
+    if (inflated > 0 && (StartsGzipStream(start, static_cast<std::size_t>(inflated)) ||
+                         StartsOtherCompressedStream(start, static_cast<std::size_t>(inflated)))) {
+      *error = "a compressed stream inside its gzip stream";
+      return false;
+    }
   } else {
     source_ = plain;
     if (StartsOtherCompressedStream(start, startSize)) {

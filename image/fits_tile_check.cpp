@@ -274,6 +274,7 @@ std::string FitsLayoutProblem(int fd) {
     if (raw == RawHeader::Unended) return namesZimage ? where + "a tile-compressed image's header without its END" : "";
     const std::string_view first(header.data(), 9);
     if (first != (hdu == 1 ? "SIMPLE  =" : "XTENSION=")) return {};
+    if (std::string card = NumberCardWithText(header); !card.empty()) return where + "the card " + card + " holds text where CFITSIO reads a number";
     std::string why;
     const std::unique_ptr<FitsHeaderView> view = FitsHeaderView::Open(header, hdu == 1, &why);
     if (!view) return namesZimage ? where + why : "";
