@@ -11,7 +11,6 @@
 #include "image/fits_gzip.h"
 #include "image/fits_header_view.h"
 #include "image/fits_tile_check.h"
-#include "image/image_limits.h"
 #include "image/tile_decoder_process.h"
 #include "platform/posix_io.h"
 
@@ -21,11 +20,13 @@ constexpr int kMostAxes = 9;
 
 std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
-// The streams CFITSIO would inflate whole into memory before reading a byte: pkzip, compress,
-// pack and LZH (besides gzip, which is inflated here against its header).
+// The streams CFITSIO would inflate whole into memory before reading a byte, told as CFITSIO
+// tells them by their first two bytes: pkzip, compress, pack, LZH and bzip2 (besides gzip,
+// which is inflated here against its header).
 bool StartsOtherCompressedStream(const unsigned char* start, std::size_t size) {
-  if (size >= 4 && std::string_view(reinterpret_cast<const char*>(start), 4) == std::string_view("PK\3\4", 4)) return true;
-  return size >= 2 && start[0] == 0x1F && (start[1] == 0x9D || start[1] == 0x1E || start[1] == 0xA0);
+  if (size < 2) return false;
+  const std::string_view first(reinterpret_cast<const char*>(start), 2);
+  return first == "PK" || first == "BZ" || (start[0] == 0x1F && (start[1] == 0x9D || start[1] == 0x1E || start[1] == 0xA0));
 }
 
 }  // namespace
@@ -91,17 +92,6 @@ bool FitsSource::DecodeTilesApart(fitsfile** file, std::string* error) {
     *error = "damaged FITS file: " + CfitsioStatusText(status);
     return false;
   }
-  // The decoder decompresses every plane of a cube.
-  std::int64_t pixels = 1;
-  std::string sides;
-  for (int axis = 0; axis < std::min(axes, kMostAxes); ++axis) {
-    if (__builtin_mul_overflow(pixels, size[axis], &pixels)) pixels = kLargestImportPixels + 1;
-    sides += (axis == 0 ? "" : " x ") + std::to_string(size[axis]);
-  }
-  if (pixels > kLargestImportPixels) {
-    *error = "the image of " + sides + " pixels is too large";
-    return false;
-  }
   const int decoded = DecodeTilesInChild(source_, hdu, error);
   if (decoded < 0) {
     *error = "damaged FITS file: " + *error;
@@ -113,13 +103,12 @@ bool FitsSource::DecodeTilesApart(fitsfile** file, std::string* error) {
   int decodedBitpix = 0, decodedAxes = 0;
   std::array<LONGLONG, kMostAxes> decodedSize{};
   fits_open_diskfile(&image, ProcPath(decoded_).c_str(), READONLY, &status);
-  // The decompressed image follows an empty primary HDU, as CFITSIO writes an extension.
-  fits_get_img_dim(image, &decodedAxes, &status);
-  if (status == 0 && decodedAxes == 0) fits_movabs_hdu(image, 2, nullptr, &status);
   fits_get_img_type(image, &decodedBitpix, &status);
   fits_get_img_dim(image, &decodedAxes, &status);
   fits_get_img_sizell(image, kMostAxes, decodedSize.data(), &status);
-  if (status != 0 || decodedBitpix != bitpix || decodedAxes != axes || decodedSize != size) {
+  // The decoder gives the first plane of a cube.
+  if (status != 0 || decodedBitpix != bitpix || decodedAxes != std::min(axes, 2) || decodedSize[0] != size[0] ||
+      decodedSize[1] != size[1]) {
     *error = "damaged FITS file: its tiles decompress to another image than its header describes";
     if (image != nullptr) {
       int ignored = 0;

@@ -24,8 +24,9 @@ class FitsSource {
   bool Open(const std::string& path, fitsfile** file, std::string* error);
 
   // When the current HDU of `file` is a tile-compressed image, has the tile decoder decompress
-  // it and puts at `file` the decompressed image instead (of the same size and pixel type). True with nothing changed for any other HDU. On failure: false, and `error`
-  // says why.
+  // its first plane and puts at `file` the plain image it gives instead (of the same pixel type,
+  // scaling and undefined value). True with nothing changed for any other HDU. On failure:
+  // false, and `error` says why.
   bool DecodeTilesApart(fitsfile** file, std::string* error);
 
  private:

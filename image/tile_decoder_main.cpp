@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "image/fits_tile_check.h"
 #include "image/image_limits.h"
@@ -53,6 +55,18 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
+// CFITSIO's type code of the samples of an image of `bitpix` in memory.
+int SampleTypeOf(int bitpix) {
+  switch (bitpix) {
+    case BYTE_IMG: return TBYTE;
+    case SHORT_IMG: return TSHORT;
+    case LONG_IMG: return TINT;
+    case LONGLONG_IMG: return TLONGLONG;
+    case FLOAT_IMG: return TFLOAT;
+  }
+  return TDOUBLE;
+}
+
 std::string CfitsioFailure(int status) { return "CFITSIO cannot decompress it: " + CfitsioStatusText(status); }
 
 class Closing {
@@ -91,19 +105,46 @@ int RunTileDecoder(int argc, char** argv) {
   fits_get_img_dim(in, &axes, &status);
   fits_get_img_sizell(in, kMostAxes, size.data(), &status);
   if (status != 0) return Refuse(CfitsioFailure(status));
-  std::int64_t pixels = 1;
-  for (int axis = 0; axis < std::min(axes, kMostAxes); ++axis) {
-    pixels *= size[axis];
-    if (pixels > kLargestImportPixels) return Refuse("an image of more than " + std::to_string(kLargestImportPixels) + " pixels");
-  }
+  // Only the first plane of a cube: the reader reads no other.
+  const std::int64_t pixels = size[0] * (axes > 1 ? size[1] : 1);
+  if (axes > 2) axes = 2;
+  if (pixels > kLargestImportPixels) return Refuse("an image of more than " + std::to_string(kLargestImportPixels) + " pixels");
   const std::int64_t bytes = pixels * std::abs(bitpix) / 8;
   LimitResources(pixels, bytes);
 
+  // The stored samples, unscaled, as CFITSIO's reader gives them; undefined real samples as NaN.
+  const int sampleType = SampleTypeOf(bitpix);
+  std::vector<char> samples(static_cast<std::size_t>(bytes));
+  std::array<LONGLONG, kMostAxes> first;
+  first.fill(1);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const float nanFloat = std::numeric_limits<float>::quiet_NaN();
+  const void* undefined = bitpix == -32 ? static_cast<const void*>(&nanFloat) : bitpix == -64 ? static_cast<const void*>(&nan) : nullptr;
+  int anyUndefined = 0;
+  fits_set_bscale(in, 1.0, 0.0, &status);
+  fits_read_pixll(in, sampleType, first.data(), pixels, const_cast<void*>(undefined), samples.data(), &anyUndefined, &status);
+  if (status != 0) return Refuse(CfitsioFailure(status));
+
+  // The same samples in a plain image, with the keywords that give them their meaning.
   void* memory = nullptr;
   std::size_t memorySize = 0;
   fitsfile* out = nullptr;
   if (fits_create_memfile(&out, &memory, &memorySize, 0, std::realloc, &status) != 0) return Refuse(CfitsioFailure(status));
-  fits_img_decompress(in, out, &status);
+  fits_create_imgll(out, bitpix, axes, size.data(), &status);
+  for (const char* key : {"BSCALE", "BZERO"}) {
+    double value = 0;
+    int keyStatus = 0;
+    if (fits_read_key(in, TDOUBLE, key, &value, nullptr, &keyStatus) == 0) fits_write_key(out, TDOUBLE, key, &value, nullptr, &status);
+  }
+  LONGLONG blank = 0;
+  int blankStatus = 0;
+  if (bitpix > 0 && (fits_read_key(in, TLONGLONG, "ZBLANK", &blank, nullptr, &blankStatus) == 0 ||
+                     (blankStatus = 0, fits_read_key(in, TLONGLONG, "BLANK", &blank, nullptr, &blankStatus) == 0)))
+    fits_write_key(out, TLONGLONG, "BLANK", &blank, nullptr, &status);
+  fits_clear_errmsg();
+  fits_set_bscale(out, 1.0, 0.0, &status);
+  fits_write_pixll(out, sampleType, first.data(), pixels, samples.data(), &status);
+  fits_flush_file(out, &status);
   LONGLONG headStart = 0, dataStart = 0, dataEnd = 0;
   fits_get_hduaddrll(out, &headStart, &dataStart, &dataEnd, &status);
   fits_close_file(out, &status);

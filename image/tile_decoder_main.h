@@ -7,11 +7,13 @@
 // table, but not every stream a tile may hold.
 //
 // Usage: korva-fits-decode HDU, with the FITS file on standard input. It checks the file's
-// HDUs again, limits its own memory, processor time and output to what the image needs, and
-// writes the image decompressed by CFITSIO's fits_img_decompress (BITPIX, BSCALE, BZERO, BLANK
-// and the rest of its header as they stand; after an empty primary HDU when it was an
-// extension) as a FITS file to standard output, which must be a regular file. Exit code 0 when it did; kRefusedExitCode with one line saying why on standard error
-// when the file is refused or CFITSIO fails; anything else (a signal) is a crash.
+// HDUs again, limits its own memory, processor time and output to what the image needs, reads
+// the first plane of the image with CFITSIO's pixel reader (the stored samples, unscaled, and
+// undefined real samples as NaN) and writes it as the primary HDU of a FITS file to standard
+// output, which must be a regular file: of the same BITPIX, with the image's BSCALE and BZERO,
+// and as BLANK the value that marks its undefined integer samples. Exit code 0 when it did;
+// kRefusedExitCode with one line saying why on standard error when the file is refused or
+// CFITSIO fails; anything else (a signal) is a crash.
 
 inline constexpr int kRefusedExitCode = 3;
 inline constexpr const char* kTileDecoderName = "korva-fits-decode";
