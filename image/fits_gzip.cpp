@@ -149,12 +149,14 @@ std::string InflateFitsStream(int source, int target) {
       if (got < 0) return inflater.Error();
       header.append(reinterpret_cast<const char*>(block), static_cast<std::size_t>(got));
       if (got < kFitsBlockBytes) break;
+      // What follows the last HDU is no header; CFITSIO goes no further than its first block.
+      if (header.size() == kFitsBlockBytes && header.compare(0, 9, primary ? "SIMPLE  =" : "XTENSION=") != 0) break;
       ended = BlockEndsHeader(reinterpret_cast<const char*>(block));
     }
     if (!WriteAll(target, reinterpret_cast<const unsigned char*>(header.data()), header.size()))
       return "the inflated file cannot be kept: " + ErrnoText(errno);
     if (!ended) return {};
-    if (std::string card = NumberCardWithText(header); !card.empty()) return "the card " + card + " holds text where CFITSIO reads a number";
+    if (std::string card = CardCfitsioMisreads(header); !card.empty()) return "the card " + card;
     std::string unreadable;
     const std::unique_ptr<FitsHeaderView> view = FitsHeaderView::Open(header, primary, &unreadable);
     if (!view) return {};

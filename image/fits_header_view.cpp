@@ -54,9 +54,10 @@ RawHeader ReadRawHeader(int fd, std::int64_t offset, std::string* header) {
   header->clear();
   char block[kFitsBlockBytes];
   for (std::int64_t blocks = 0; blocks < kLargestFitsHeaderBlocks; ++blocks) {
-    if (ReadBytesAt(fd, block, kFitsBlockBytes, offset + blocks * kFitsBlockBytes) != kFitsBlockBytes)
-      return blocks == 0 ? RawHeader::Absent : RawHeader::Unended;
-    header->append(block, kFitsBlockBytes);
+    const std::int64_t got = ReadBytesAt(fd, block, kFitsBlockBytes, offset + blocks * kFitsBlockBytes);
+    if (got <= 0) return blocks == 0 ? RawHeader::Absent : RawHeader::Unended;
+    header->append(block, static_cast<std::size_t>(got));
+    if (got < kFitsBlockBytes) return RawHeader::Unended;
     if (BlockEndsHeader(block)) return RawHeader::Complete;
   }
   return RawHeader::Unended;
@@ -74,25 +75,28 @@ bool BlockNamesZimage(const char* block) {
   return false;
 }
 
-std::string NumberCardWithText(const std::string& header) {
+std::string CardCfitsioMisreads(const std::string& header) {
   // Keywords read as numbers, and the indexed ones by the letters before their number.
   static constexpr std::string_view kNumbers[] = {"BITPIX", "NAXIS", "PCOUNT", "GCOUNT", "TFIELDS", "THEAP", "BSCALE",
                                                   "BZERO", "BLANK", "ZBITPIX", "ZNAXIS", "ZBLANK", "ZDITHER0", "ZSCALE",
                                                   "ZZERO", "ZPCOUNT", "ZGCOUNT", "EXTVER", "EXTLEVEL"};
-  static constexpr std::string_view kIndexed[] = {"NAXIS", "TBCOL", "TSCAL", "TZERO", "TNULL", "ZNAXIS", "ZTILE", "ZVAL"};
+  static constexpr std::string_view kIndexedNumbers[] = {"NAXIS", "TBCOL", "TSCAL", "TZERO", "TNULL", "ZNAXIS", "ZTILE", "ZVAL"};
   for (std::size_t card = 0; card + kFitsCardBytes <= header.size(); card += kFitsCardBytes) {
     const std::string_view text(header.data() + card, kFitsCardBytes);
     if (text.substr(0, 8) == "END     ") break;
-    if (text.substr(8, 2) != "= ") continue;
-    const std::size_t value = text.find_first_not_of(' ', 10);
-    if (value == std::string_view::npos || (text[value] != '\'' && text[value] != '(')) continue;
+    // CFITSIO takes a value after '=' in column 9, whatever follows it.
+    if (text[8] != '=') continue;
+    const std::size_t start = text.find_first_not_of(' ', 9);
+    const char first = start == std::string_view::npos ? ' ' : text[start];
     std::string_view name = text.substr(0, 8);
     name = name.substr(0, name.find_last_not_of(' ') + 1);
     const std::string_view letters = name.substr(0, name.find_last_not_of("0123456789") + 1);
-    const bool indexed = letters.size() < name.size();
-    const auto begin = indexed ? std::begin(kIndexed) : std::begin(kNumbers);
-    const auto end = indexed ? std::end(kIndexed) : std::end(kNumbers);
-    if (std::find(begin, end, indexed ? letters : name) != end) return std::string(name);
+    const bool indexed = !letters.empty() && letters.size() < name.size();
+    if (indexed && letters == "TTYPE" && first != '\'' && first != ' ') return std::string(name) + " holds no string";
+    const std::string_view* begin = indexed ? std::begin(kIndexedNumbers) : std::begin(kNumbers);
+    const std::string_view* end = indexed ? std::end(kIndexedNumbers) : std::end(kNumbers);
+    if ((first == '\'' || first == '(') && std::find(begin, end, indexed ? letters : name) != end)
+      return std::string(name) + " holds text where CFITSIO reads a number";
   }
   return {};
 }

@@ -19,7 +19,8 @@ inline constexpr std::int64_t kLargestFitsHeaderBlocks = 10000;
 // file), or -1 when the read fails.
 std::int64_t ReadBytesAt(int fd, void* data, std::int64_t size, std::int64_t offset);
 
-// The header that starts at `offset`: whole blocks up to and including the one with the END card.
+// The header that starts at `offset`: whole blocks up to and including the one with the END
+// card; when the file ends first, what there is of it.
 enum class RawHeader { Complete, Absent, Unended };
 RawHeader ReadRawHeader(int fd, std::int64_t offset, std::string* header);
 
@@ -28,11 +29,12 @@ bool BlockEndsHeader(const char* block);
 // True when one of the block's cards is named ZIMAGE, in any letter case.
 bool BlockNamesZimage(const char* block);
 
-// The name of the first card of a keyword that CFITSIO reads as a number (the structure, the
-// scaling and the tile compression keywords) whose value is a string or a complex number, or
-// empty when there is none. CFITSIO overruns a buffer of its own when it reads a long one of
-// these as an integer, so no header holding one may reach it.
-std::string NumberCardWithText(const std::string& header);
+// What is wrong with the first card that CFITSIO would overrun a buffer of its own reading
+// ("KEY holds ..."), or empty when there is none: a keyword it reads as a number (the
+// structure, the scaling and the tile compression keywords) whose value is a string or a
+// complex number, or a column name (TTYPEn) that is no string. No header holding one may reach
+// CFITSIO.
+std::string CardCfitsioMisreads(const std::string& header);
 
 // One HDU's header as CFITSIO reads it, opened from a copy of its bytes without the data behind
 // it. A tile-compressed image's table is shown as the plain binary table it is stored as: its

@@ -266,15 +266,15 @@ std::string FitsLayoutProblem(int fd) {
   for (int hdu = 1;; ++hdu) {
     std::string header;
     const RawHeader raw = ReadRawHeader(fd, offset, &header);
-    if (raw == RawHeader::Absent) return {};
+    if (raw == RawHeader::Absent || header.compare(0, 9, hdu == 1 ? "SIMPLE  =" : "XTENSION=") != 0) return {};
+    const std::string where = "HDU " + std::to_string(hdu) + ": ";
+    // CFITSIO reads the keywords it needs before it looks for the END card.
+    if (std::string card = CardCfitsioMisreads(header); !card.empty()) return where + "the card " + card;
+    // CFITSIO refuses a file whose first header does not end with its own reason.
+    if (raw == RawHeader::Unended) return hdu == 1 ? "" : where + "a header without its END";
     bool namesZimage = false;
     for (std::size_t block = 0; block < header.size(); block += kFitsBlockBytes)
       namesZimage = namesZimage || BlockNamesZimage(header.data() + block);
-    const std::string where = "HDU " + std::to_string(hdu) + ": ";
-    if (raw == RawHeader::Unended) return namesZimage ? where + "a tile-compressed image's header without its END" : "";
-    const std::string_view first(header.data(), 9);
-    if (first != (hdu == 1 ? "SIMPLE  =" : "XTENSION=")) return {};
-    if (std::string card = NumberCardWithText(header); !card.empty()) return where + "the card " + card + " holds text where CFITSIO reads a number";
     std::string why;
     const std::unique_ptr<FitsHeaderView> view = FitsHeaderView::Open(header, hdu == 1, &why);
     if (!view) return namesZimage ? where + why : "";

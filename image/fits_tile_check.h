@@ -18,8 +18,10 @@
 // heap, and the size that an HCOMPRESS_1 or PLIO_1 tile's own stream gives against the tile.
 std::string TileTableProblem(const FitsHeaderView& view, int fd, std::int64_t dataStart, std::int64_t fileSize);
 
-// Walks the HDUs of the FITS file behind `fd` from its raw headers and answers why one of them
-// would harm CFITSIO ("HDU n: reason"), or empty when none would. The walk stops quietly where
+// Walks the HDUs of the FITS file behind `fd` from its raw headers, as far as CFITSIO would
+// walk them, and answers why one of them would harm CFITSIO ("HDU n: reason"), or empty when
+// none would: a card CFITSIO misreads (fits_header_view.h), an extension's header that the file
+// ends in, a tile-compressed image TileTableProblem refuses. The walk stops quietly where
 // CFITSIO could not go on either (no further header, a header that is no FITS header), so
 // that files CFITSIO refuses keep its own reason.
 std::string FitsLayoutProblem(int fd);

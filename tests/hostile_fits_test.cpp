@@ -128,6 +128,7 @@ class HostileFitsTest : public ScratchDirectoryTest {
         {__LINE__, "tile_half.fits", WithCard(rice, "ZTILE1", "0.5"), "ZTILE1 = 0, less than one pixel"},
         {__LINE__, "text_number.fits", WithCard(rice, "ZVAL2", "(4 / bytes per pixel (1, 2, 4, or 8)"),
          "the card ZVAL2 holds text where CFITSIO reads a number"},
+        {__LINE__, "column_name.fits", WithCard(rice, "TTYPE1", std::string(70, 'k')), "the card TTYPE1 holds no string"},
         {__LINE__, "tile_negative.fits", WithCard(rice, "ZTILE2", "-3"), "ZTILE2 = -3, less than one pixel"},
         {__LINE__, "bitpix.fits", WithCard(rice, "ZBITPIX", "12"), "ZBITPIX 12 is no FITS pixel type"},
         {__LINE__, "axes.fits", WithCard(rice, "ZNAXIS", "7"), "ZNAXIS 7 is not 1 to 6"},
@@ -147,7 +148,7 @@ class HostileFitsTest : public ScratchDirectoryTest {
          "tile 1's HCOMPRESS_1 stream is of another size than the tile"},
         {__LINE__, "plio_stream.fits", WithTableNumber(plio, true, 6, 30000, 2), "tile 1's PLIO_1 line list is longer than its stored data"},
         // A header cut before its END.
-        {__LINE__, "unended.fits", CutBefore(rice, "ZCMPTYPE"), "a tile-compressed image's header without its END"},
+        {__LINE__, "unended.fits", CutBefore(rice, "ZCMPTYPE"), "a header without its END"},
     };
   }
 };
