@@ -150,7 +150,7 @@ std::string InflateFitsStream(int source, int target) {
       header.append(reinterpret_cast<const char*>(block), static_cast<std::size_t>(got));
       if (got < kFitsBlockBytes) break;
       // What follows the last HDU is no header; CFITSIO goes no further than its first block.
-      if (header.size() == kFitsBlockBytes && header.compare(0, 9, primary ? "SIMPLE  =" : "XTENSION=") != 0) break;
+      if (header.size() == kFitsBlockBytes && !StartsHeader(header, primary)) break;
       ended = BlockEndsHeader(reinterpret_cast<const char*>(block));
     }
     if (!WriteAll(target, reinterpret_cast<const unsigned char*>(header.data()), header.size()))

@@ -63,6 +63,10 @@ RawHeader ReadRawHeader(int fd, std::int64_t offset, std::string* header) {
   return RawHeader::Unended;
 }
 
+bool StartsHeader(const std::string& header, bool primary) {
+  return header.compare(0, primary ? 6 : 8, primary ? "SIMPLE" : "XTENSION") == 0;
+}
+
 bool BlockEndsHeader(const char* block) {
   for (int card = 0; card < kCardsPerBlock; ++card)
     if (CardName(block + card * kFitsCardBytes) == "END     ") return true;

@@ -24,6 +24,10 @@ std::int64_t ReadBytesAt(int fd, void* data, std::int64_t size, std::int64_t off
 enum class RawHeader { Complete, Absent, Unended };
 RawHeader ReadRawHeader(int fd, std::int64_t offset, std::string* header);
 
+// True when the header's first card names it the file's first header (SIMPLE) or an
+// extension's (XTENSION), told as leniently as CFITSIO tells it.
+bool StartsHeader(const std::string& header, bool primary);
+
 // True when one of the block's 36 cards is the END card.
 bool BlockEndsHeader(const char* block);
 // True when one of the block's cards is named ZIMAGE, in any letter case.

@@ -266,7 +266,7 @@ std::string FitsLayoutProblem(int fd) {
   for (int hdu = 1;; ++hdu) {
     std::string header;
     const RawHeader raw = ReadRawHeader(fd, offset, &header);
-    if (raw == RawHeader::Absent || header.compare(0, 9, hdu == 1 ? "SIMPLE  =" : "XTENSION=") != 0) return {};
+    if (raw == RawHeader::Absent || !StartsHeader(header, hdu == 1)) return {};
     const std::string where = "HDU " + std::to_string(hdu) + ": ";
     // CFITSIO reads the keywords it needs before it looks for the END card.
     if (std::string card = CardCfitsioMisreads(header); !card.empty()) return where + "the card " + card;
