@@ -121,7 +121,13 @@ int DecodeTilesInChild(int source, int hdu, std::string* error) {
   CloseDescriptor(fds.Release(kReasonWrite));
   const std::string reason = ReadReason(fds[kReasonRead]);
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  pid_t waited = -1;
+  do {
+    waited = ::waitpid(child, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  if (waited != child) {
+    *error = "the tile decoder's end cannot be told: " + ErrnoText(errno);
+    return -1;
   }
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return fds.Release(kOutput);
   *error = WIFEXITED(status) && WEXITSTATUS(status) == kRefusedExitCode && !reason.empty() ? reason : HowItEnded(status);
