@@ -24,6 +24,7 @@ void OpenResultFile(const std::string& name) {
 }
 
 bool ResultFileIsOpen() { return File().IsOpen(); }
+const std::string& ResultFileEntryName() { return File().Name(); }
 void CloseResultFile() { File().Close(); }
 void CloseResultFileQuietly() { File().CloseQuietly(); }
 std::int64_t ResultRecordCount() { return File().RecordCount(); }

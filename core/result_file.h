@@ -19,6 +19,8 @@
 // caller closes the previous file first.
 void OpenResultFile(const std::string& name);
 bool ResultFileIsOpen();
+// The name the open file was opened by: its directory entry's own spelling.
+const std::string& ResultFileEntryName();
 // Closes the open file, checked.
 void CloseResultFile();
 // Closes the open file without checking, when the program ends after another error.

@@ -5,12 +5,14 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "image/fits_tile_check.h"
@@ -65,6 +67,40 @@ int SampleTypeOf(int bitpix) {
     case FLOAT_IMG: return TFLOAT;
   }
   return TDOUBLE;
+}
+
+// Copies the cards of the image a compressed HDU holds (as CFITSIO gives them: its BSCALE,
+// BZERO, BLANK, coordinates and the rest) but those that give a file's structure, which the
+// plain image has of its own.
+void CopyImageCards(fitsfile* in, fitsfile* out, int* status) {
+  static constexpr std::string_view kStructure[] = {"SIMPLE", "XTENSION", "BITPIX", "NAXIS", "EXTEND", "PCOUNT", "GCOUNT", "END"};
+  char* cards = nullptr;
+  int count = 0;
+  int headerStatus = 0;
+  if (fits_convert_hdr2str(in, 0, nullptr, 0, &cards, &count, &headerStatus) != 0) {
+    // CFITSIO cannot make the image's header of some compressed headers it reads the pixels of
+    // (BSCALE and BZERO without comments, as astropy writes them): the scaling at least.
+    fits_clear_errmsg();
+    for (const char* key : {"BSCALE", "BZERO"}) {
+      double value = 0;
+      int keyStatus = 0;
+      if (fits_read_key(in, TDOUBLE, key, &value, nullptr, &keyStatus) == 0) fits_write_key(out, TDOUBLE, key, &value, nullptr, status);
+    }
+    LONGLONG blank = 0;
+    int blankStatus = 0;
+    if (fits_read_key(in, TLONGLONG, "BLANK", &blank, nullptr, &blankStatus) == 0) fits_write_key(out, TLONGLONG, "BLANK", &blank, nullptr, status);
+    fits_clear_errmsg();
+    return;
+  }
+  for (int card = 0; card < count; ++card) {
+    std::string text(cards + static_cast<std::ptrdiff_t>(card) * 80, 80);
+    std::string_view name(text.data(), 8);
+    name = name.substr(0, name.find(' '));
+    const std::string_view letters = name.substr(0, name.find_last_not_of("0123456789") + 1);
+    if (std::find(std::begin(kStructure), std::end(kStructure), letters) != std::end(kStructure)) continue;
+    fits_write_record(out, text.c_str(), status);
+  }
+  fits_free_memory(cards, status);
 }
 
 std::string CfitsioFailure(int status) { return "CFITSIO cannot decompress it: " + CfitsioStatusText(status); }
@@ -131,15 +167,12 @@ int RunTileDecoder(int argc, char** argv) {
   fitsfile* out = nullptr;
   if (fits_create_memfile(&out, &memory, &memorySize, 0, std::realloc, &status) != 0) return Refuse(CfitsioFailure(status));
   fits_create_imgll(out, bitpix, axes, size.data(), &status);
-  for (const char* key : {"BSCALE", "BZERO"}) {
-    double value = 0;
-    int keyStatus = 0;
-    if (fits_read_key(in, TDOUBLE, key, &value, nullptr, &keyStatus) == 0) fits_write_key(out, TDOUBLE, key, &value, nullptr, &status);
-  }
+  CopyImageCards(in, out, &status);
+  // Undefined integer samples marked by ZBLANK alone keep their mark.
   LONGLONG blank = 0;
   int blankStatus = 0;
-  if (bitpix > 0 && (fits_read_key(in, TLONGLONG, "ZBLANK", &blank, nullptr, &blankStatus) == 0 ||
-                     (blankStatus = 0, fits_read_key(in, TLONGLONG, "BLANK", &blank, nullptr, &blankStatus) == 0)))
+  if (bitpix > 0 && fits_read_key(in, TLONGLONG, "BLANK", &blank, nullptr, &blankStatus) != 0 &&
+      (blankStatus = 0, fits_read_key(in, TLONGLONG, "ZBLANK", &blank, nullptr, &blankStatus) == 0))
     fits_write_key(out, TLONGLONG, "BLANK", &blank, nullptr, &status);
   fits_clear_errmsg();
   fits_set_bscale(out, 1.0, 0.0, &status);

@@ -10,8 +10,8 @@
 // HDUs again, limits its own memory, processor time and output to what the image needs, reads
 // the first plane of the image with CFITSIO's pixel reader (the stored samples, unscaled, and
 // undefined real samples as NaN) and writes it as the primary HDU of a FITS file to standard
-// output, which must be a regular file: of the same BITPIX, with the image's BSCALE and BZERO,
-// and as BLANK the value that marks its undefined integer samples. Exit code 0 when it did;
+// output, which must be a regular file: of the same BITPIX, with the cards of the image's own
+// header (BSCALE, BZERO, BLANK, its coordinates and the rest; ZBLANK as BLANK). Exit code 0 when it did;
 // kRefusedExitCode with one line saying why on standard error when the file is refused or
 // CFITSIO fails; anything else (a signal) is a crash.
 

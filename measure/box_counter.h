@@ -62,6 +62,12 @@ class WindowMask {
   static WindowMask BuildFromTiles(int width, int height, std::span<const GreyTile> tiles,
                                    const BrightnessWindow& window);
 
+  // The mask of a width x height image from its rows already packed, WordsPerRowFor(width)
+  // words a row in the form Row() gives them; bits past the width are cleared. For masks that
+  // select by something other than a grey level (values, quiet-Sun intensity, the outline).
+  static WindowMask FromRowWords(int width, int height, std::vector<std::uint64_t> words);
+  static int WordsPerRowFor(int width) { return (width + 63) / 64; }
+
   int width() const { return width_; }
   int height() const { return height_; }
 

@@ -51,6 +51,8 @@ void CutBack(int fd, off_t length, const unsigned char* tail, std::size_t tailSi
 
 int LockWholeFileShared(int fd) { return LockWholeFile(fd, F_RDLCK); }
 void UnlockWholeFile(int fd) { LockWholeFile(fd, F_UNLCK); }
+int LockWholeFileExclusive(int fd) { return LockWholeFile(fd, F_WRLCK); }
+int SyncFileData(int fd) { return SyncData(fd); }
 
 std::optional<AppendFailure> AppendRecordsDurably(int fd, const void* data, std::size_t size,
                                                   std::size_t recordSize, std::int64_t* recordsAfter) {

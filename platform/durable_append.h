@@ -36,6 +36,15 @@ std::optional<AppendFailure> AppendRecordsDurably(int fd, const void* data, std:
 int LockWholeFileShared(int fd);
 void UnlockWholeFile(int fd);
 
+// Takes the exclusive lock of the whole file on `fd` that an append takes (waiting while a
+// reader or another append holds it), for work that changes a file others append to; answers 0
+// or the errno. UnlockWholeFile lets it go.
+int LockWholeFileExclusive(int fd);
+
+// Syncs the file's data on `fd` to the disk as an append does, taken up again after a signal;
+// answers 0 or the errno.
+int SyncFileData(int fd);
+
 // Makes the entry of a file just created in `path`'s directory durable: fsync of the directory.
 // Answers 0 or the errno of the failure.
 int SyncDirectoryOf(const char* path);

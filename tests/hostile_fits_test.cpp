@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,6 +46,8 @@ save('rice_unsigned.fits', levels.astype(np.uint16) * 1600, 'RICE_1')
 reals = (x * 0.37 - y * 1.5).astype(np.float32); reals[3, 4] = np.nan
 save('quantized.fits', reals, 'RICE_1')
 save('lossless.fits', (x * 1e-3 - y * 2.5e5).astype(np.float64), 'GZIP_2', quantize_level=0)
+wcs = fits.CompImageHDU(levels, compression_type='RICE_1'); wcs.header['CTYPE1'] = 'HPLN-TAN'; wcs.header['CRPIX1'] = 8.5
+fits.HDUList([fits.PrimaryHDU(), wcs]).writeto('wcs.fits')
 blank = levels.copy(); blank[5, 6] = -999
 hdu = fits.CompImageHDU(blank, compression_type='RICE_1'); hdu.header['BLANK'] = -999
 fits.HDUList([fits.PrimaryHDU(), hdu]).writeto('blank.fits')
@@ -99,6 +102,22 @@ std::string CutBefore(const std::string& file, const std::string& key) {
   std::string cut = file.substr(0, file.find(key, kBlock));
   cut.resize((cut.size() / kBlock + 1) * kBlock, ' ');
   return cut;
+}
+
+// The physical value of the plane's sample `index`, NaN when it is undefined.
+double PhysicalValue(const SamplePlane& plane, std::size_t index) {
+  double stored = 0;
+  switch (plane.type) {
+    case SampleType::U8: stored = plane.As<std::uint8_t>()[index]; break;
+    case SampleType::I16: stored = plane.As<std::int16_t>()[index]; break;
+    case SampleType::U16: stored = plane.As<std::uint16_t>()[index]; break;
+    case SampleType::I32: stored = plane.As<std::int32_t>()[index]; break;
+    case SampleType::F32: stored = plane.As<float>()[index]; break;
+    case SampleType::F64: stored = plane.As<double>()[index]; break;
+  }
+  if (!IsRealSample(plane.type) && plane.blank && static_cast<std::int64_t>(stored) == *plane.blank)
+    return std::numeric_limits<double>::quiet_NaN();
+  return plane.zero + plane.scale * stored;
 }
 
 class HostileFitsTest : public ScratchDirectoryTest {
@@ -169,12 +188,20 @@ TEST_F(HostileFitsTest, TileCompressedImagesDecodeToWhatAstropyReads) {
     for (int y = 0; y < plane->height; ++y)
       for (int x = 0; x < plane->width; ++x) {
         const std::size_t read = static_cast<std::size_t>(plane->height - 1 - y) * plane->width + x;
-        const double value = plane->levels.empty() ? plane->values[read] : plane->levels[read];
+        const double value = PhysicalValue(*plane, read);
         const double want = expected[static_cast<std::size_t>(y) * plane->width + x];
         if (!(value == want || (std::isnan(value) && std::isnan(want)))) ++mismatches;
       }
     EXPECT_EQ(mismatches, 0);
   }
+}
+
+TEST_F(HostileFitsTest, TheDecodedImageKeepsItsHeadersCards) {
+  std::string error;
+  const std::optional<SamplePlane> plane = ReadFits("wcs.fits", &error);
+  ASSERT_TRUE(plane.has_value()) << error;
+  for (const char* card : {"CTYPE1  = 'HPLN-TAN'", "CRPIX1  =                  8.5", "BITPIX  =                   16"})
+    EXPECT_NE(plane->header.find(card), std::string::npos) << card << " in " << plane->header;
 }
 
 TEST_F(HostileFitsTest, EachLieIsRefusedWithItsReason) {
