@@ -79,6 +79,37 @@ bool BlockNamesZimage(const char* block) {
   return false;
 }
 
+namespace {
+
+// True when the text, blanks around it aside, is an integer or a real number as FITS writes
+// them: a sign, digits with at most one point, and an exponent of E or D.
+bool IsFitsNumber(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+  std::size_t at = 0;
+  const auto digits = [&] {
+    const std::size_t from = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    return at - from;
+  };
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+  std::size_t mantissa = digits();
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    mantissa += digits();
+  }
+  if (mantissa == 0) return false;
+  if (at < text.size() && (text[at] == 'E' || text[at] == 'e' || text[at] == 'D' || text[at] == 'd')) {
+    ++at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    if (digits() == 0) return false;
+  }
+  return at == text.size();
+}
+
+}  // namespace
+
 std::string CardCfitsioMisreads(const std::string& header) {
   // Keywords read as numbers, and the indexed ones by the letters before their number.
   static constexpr std::string_view kNumbers[] = {"BITPIX", "NAXIS", "PCOUNT", "GCOUNT", "TFIELDS", "THEAP", "BSCALE",
@@ -99,8 +130,9 @@ std::string CardCfitsioMisreads(const std::string& header) {
     if (indexed && letters == "TTYPE" && first != '\'' && first != ' ') return std::string(name) + " holds no string";
     const std::string_view* begin = indexed ? std::begin(kIndexedNumbers) : std::begin(kNumbers);
     const std::string_view* end = indexed ? std::end(kIndexedNumbers) : std::end(kNumbers);
-    if ((first == '\'' || first == '(') && std::find(begin, end, indexed ? letters : name) != end)
-      return std::string(name) + " holds text where CFITSIO reads a number";
+    if (start != std::string_view::npos && std::find(begin, end, indexed ? letters : name) != end &&
+        !IsFitsNumber(text.substr(start, text.find('/', start) == std::string_view::npos ? std::string_view::npos : text.find('/', start) - start)))
+      return std::string(name) + " holds no number where CFITSIO reads one";
   }
   return {};
 }

@@ -35,8 +35,8 @@ bool BlockNamesZimage(const char* block);
 
 // What is wrong with the first card that CFITSIO would overrun a buffer of its own reading
 // ("KEY holds ..."), or empty when there is none: a keyword it reads as a number (the
-// structure, the scaling and the tile compression keywords) whose value is a string or a
-// complex number, or a column name (TTYPEn) that is no string. No header holding one may reach
+// structure, the scaling and the tile compression keywords) whose value is no number, or a
+// column name (TTYPEn) that is no string. No header holding one may reach
 // CFITSIO.
 std::string CardCfitsioMisreads(const std::string& header);
 

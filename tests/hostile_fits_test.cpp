@@ -146,7 +146,7 @@ class HostileFitsTest : public ScratchDirectoryTest {
         // CFITSIO turns 0.5 into a tile side of 0, and overruns a buffer reading a text as a number.
         {__LINE__, "tile_half.fits", WithCard(rice, "ZTILE1", "0.5"), "ZTILE1 = 0, less than one pixel"},
         {__LINE__, "text_number.fits", WithCard(rice, "ZVAL2", "(4 / bytes per pixel (1, 2, 4, or 8)"),
-         "the card ZVAL2 holds text where CFITSIO reads a number"},
+         "the card ZVAL2 holds no number where CFITSIO reads one"},
         {__LINE__, "column_name.fits", WithCard(rice, "TTYPE1", std::string(70, 'k')), "the card TTYPE1 holds no string"},
         {__LINE__, "tile_negative.fits", WithCard(rice, "ZTILE2", "-3"), "ZTILE2 = -3, less than one pixel"},
         {__LINE__, "bitpix.fits", WithCard(rice, "ZBITPIX", "12"), "ZBITPIX 12 is no FITS pixel type"},
