@@ -47,7 +47,8 @@ double inProcessSeconds = 0;
 
 void BM_CfitsioInProcessRice4096x4096(benchmark::State& state) {
   if (!TheFrame().Ready()) return state.SkipWithError("astropy could not make the FITS file (python3-astropy)");
-  std::vector<double> values(static_cast<std::size_t>(kSide) * kSide);
+  // Read at the frame's own type, as the reader reads it.
+  std::vector<short> values(static_cast<std::size_t>(kSide) * kSide);
   double total = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
@@ -56,7 +57,7 @@ void BM_CfitsioInProcessRice4096x4096(benchmark::State& state) {
     std::array<LONGLONG, 2> first{1, 1};
     fits_open_diskfile(&file, "sun.fits", READONLY, &status);
     fits_movabs_hdu(file, 2, &type, &status);
-    fits_read_pixll(file, TDOUBLE, first.data(), static_cast<LONGLONG>(values.size()), nullptr, values.data(), &any, &status);
+    fits_read_pixll(file, TSHORT, first.data(), static_cast<LONGLONG>(values.size()), nullptr, values.data(), &any, &status);
     fits_close_file(file, &status);
     if (status != 0) return state.SkipWithError("CFITSIO could not read the frame");
     benchmark::DoNotOptimize(values.data());
@@ -73,7 +74,7 @@ void BM_ReaderWithTileDecoderRice4096x4096(benchmark::State& state) {
     std::string error;
     const std::optional<SamplePlane> plane = ReadFits("sun.fits", &error);
     if (!plane) return state.SkipWithError(error.c_str());
-    benchmark::DoNotOptimize(plane->values.data());
+    benchmark::DoNotOptimize(plane->samples.data());
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   if (inProcessSeconds > 0) state.counters["over_in_process"] = total / static_cast<double>(state.iterations()) / inProcessSeconds;
