@@ -78,6 +78,7 @@ void WriteGzip(const std::string& name, const std::string& start, std::int64_t f
 using FitsGzipTest = ScratchDirectoryTest;
 
 TEST_F(FitsGzipTest, FourGibibyteStreamsAreReadNoFurtherThanTheirHeaders) {
+  if (!HaveGnuTime()) GTEST_SKIP() << "needs GNU time (/usr/bin/time) to measure the runs";
   const std::string emptyPrimary =
       Header({"SIMPLE  =                    T", "BITPIX  =                    8", "NAXIS   =                    0", "EXTEND  =                    T", "END"});
   struct Case {

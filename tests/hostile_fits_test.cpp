@@ -215,6 +215,7 @@ TEST_F(HostileFitsTest, EachLieIsRefusedWithItsReason) {
 }
 
 TEST_F(HostileFitsTest, TheCommandsEndWithTheReasonAndWriteNothing) {
+  if (!HaveGnuTime()) GTEST_SKIP() << "needs GNU time (/usr/bin/time) to measure the runs";
   std::vector<std::string> lies;
   for (const Lie& lie : Lies()) {
     ASSERT_TRUE(WriteWholeFile(lie.name, lie.file));
@@ -236,6 +237,7 @@ TEST_F(HostileFitsTest, TheCommandsEndWithTheReasonAndWriteNothing) {
 }
 
 TEST_F(HostileFitsTest, ACountBatchCountsTheOthersAndEndsWithOne) {
+  if (!HaveGnuTime()) GTEST_SKIP() << "needs GNU time (/usr/bin/time) to run the program";
   ASSERT_TRUE(WriteWholeFile("lie.fits", WithCard(Bytes("rice.fits"), "ZTILE1", "0")));
   const MeasuredRun run = RunMeasured(".", {"count", "rice.fits", "gzip1.fits", "lie.fits", "plio.fits", "hcompress.fits",
                                             "--format", "csv", "--no-header", "--jobs", "4"});
