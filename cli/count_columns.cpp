@@ -32,6 +32,11 @@ const measure::SampleSummary& SpreadOf(const CountedImage& image, std::size_t k)
 const measure::SampleSummary& DimensionsOf(const CountedImage& image) { return image.measurement.dimensionOverOrigins; }
 const ObservationData& SeenOf(const CountedImage& image) { return image.observation; }
 
+// A raster's size in the sky; nothing where the observation does not give it.
+CountCell SizeOf(const std::vector<std::optional<double>>& sizes, std::size_t k) {
+  return k < sizes.size() ? Cell(sizes[k]) : CountCell();
+}
+
 using G = ColumnGroup;
 using I = const CountedImage&;
 using K = std::size_t;
@@ -77,8 +82,8 @@ const ColumnRow kColumns[] = {
      false, true},
 
     {{"raster", nullptr, G::Raster, [](I i, K k) -> CountCell { return std::int64_t{RasterOf(i, k).raster}; }}},
-    {{"r_arcsec", nullptr, G::Raster, [](I i, K k) { return Cell(SeenOf(i).rasterArcsec[k]); }}},
-    {{"r_mm", nullptr, G::Raster, [](I i, K k) { return Cell(SeenOf(i).rasterMegametres[k]); }}},
+    {{"r_arcsec", nullptr, G::Raster, [](I i, K k) { return SizeOf(SeenOf(i).rasterArcsec, k); }}},
+    {{"r_mm", nullptr, G::Raster, [](I i, K k) { return SizeOf(SeenOf(i).rasterMegametres, k); }}},
     {{"ln_r", nullptr, G::Raster, [](I i, K k) { return LogOf(RasterOf(i, k).raster); }}},
     {{"n", nullptr, G::Raster, [](I i, K k) -> CountCell { return RasterOf(i, k).boxes; }}},
     {{"ln_n", nullptr, G::Raster, [](I i, K k) { return LogOf(RasterOf(i, k).boxes); }}},

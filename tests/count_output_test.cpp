@@ -229,11 +229,14 @@ TEST(CountOutputTest, TextTableShowsCountsPairDimensionAndFit) {
   EXPECT_EQ(lines[4], "  fit of 2 rasters: D = 1.58496, SE -, R^2 1.00000, s -");
 
   const std::vector<std::string> full = Lines(FormatCountedImage(EveryFigureDistinct(), OutputFormat::Text, {true, true}));
-  ASSERT_EQ(full.size(), 7u);
-  EXPECT_EQ(full[0], "a,\"b\".fits: window 20..150, region 3,4-90,80, covering grid, 64 origins, scale 2, 7 undefined pixels");
-  EXPECT_EQ(full[3], "       4      3000     3011.25        4.50      3030   1.38629    8.00637   0.87500");
-  EXPECT_EQ(full[5], "  D over 60 origins: mean 1.55000, sd 0.03000, min 1.50000, max 1.60000");
-  EXPECT_EQ(full[6], "  records appended to ./A.DAT");
+  ASSERT_EQ(full.size(), 8u);
+  EXPECT_EQ(full[0],
+            "a,\"b\".fits: |values| -20.5.. boundary, region 3,4-90,80, covering grid, 64 origins, scale 2, 7 undefined "
+            "pixels");
+  EXPECT_EQ(full[1], "  2014-01-01T00:00:45, centre -120.25,200.50 arcsec, Stonyhurst -8.50,12.25 degrees, mu 0.8750");
+  EXPECT_EQ(full[4], "       4      3000     3011.25        4.50      3030   1.38629    8.00637   0.87500");
+  EXPECT_EQ(full[6], "  D over 60 origins: mean 1.55000, sd 0.03000, min 1.50000, max 1.60000");
+  EXPECT_EQ(full[7], "  records appended to ./A.DAT");
 }
 
 TEST(OutputTextTest, NumbersRoundTripAndTextsAreQuoted) {
