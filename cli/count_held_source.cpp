@@ -39,9 +39,16 @@ SamplePlane PackedPlane(const SampleView& view, bool rowsFromBottom) {
 
 }  // namespace
 
-CountSource HeldCountSource(const SampleView& samples, bool rowsFromBottom, const GreyMapping& mapping) {
-  MappedGrey mapped = MapToGrey(PackedPlane(samples, rowsFromBottom), mapping);
-  return CountSource{"", std::move(mapped.grey), rowsFromBottom, mapped.undefined};
+CountSource HeldCountSource(const SampleView& samples, bool rowsFromBottom, const std::string& header,
+                            const GreyMapping& mapping) {
+  CountSource source;
+  source.samples = PackedPlane(samples, rowsFromBottom);
+  MappedGrey mapped = MapToGrey(*source.samples, mapping);
+  source.grey = std::move(mapped.grey);
+  source.rowsFromBottom = rowsFromBottom;
+  source.undefined = mapped.undefined;
+  source.coordinates = SolarCoordinates(header);
+  return source;
 }
 
 CountSource HeldSelectionSource(const SampleView& selection, bool rowsFromBottom) {
@@ -54,5 +61,8 @@ CountSource HeldSelectionSource(const SampleView& selection, bool rowsFromBottom
   for (int row = 0; row < grey.height; ++row)
     for (int column = 0; column < grey.width; ++column, ++level)
       *level = *SampleAt(selection, column, row) != std::byte{0} ? kSelectedWindow.high : 0;
-  return CountSource{"", std::move(grey), rowsFromBottom, 0};
+  CountSource source;
+  source.grey = std::move(grey);
+  source.rowsFromBottom = rowsFromBottom;
+  return source;
 }

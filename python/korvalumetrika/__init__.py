@@ -22,9 +22,10 @@ __all__ = ["Measurement", "count", "count_many", "read"]
 
 # Options of the command line that shape its output or its run rather than the measurement; a
 # script has the results as values and its own threads.
-_COMMAND_ONLY_OPTIONS = {"format", "no_header", "jobs", "plot", "help"}
+# The result file that append writes is the window program's own, by image file.
+_COMMAND_ONLY_OPTIONS = {"format", "no_header", "jobs", "plot", "help", "append"}
 # The options that choose the pixels to count, which a selection already is.
-_WINDOW_OPTIONS = {"window", "values", "abs", "relative", "levels", "stretch"}
+_WINDOW_OPTIONS = {"window", "values", "abs", "relative", "disk", "min_mu", "levels", "stretch"}
 
 
 class Measurement:
@@ -88,7 +89,11 @@ class Measurement:
         return pandas.DataFrame(self.rows, columns=columns)
 
     def __repr__(self) -> str:
-        lines = [f"Measurement of {self.name!r}: D = {_figure(self.d)} +- {_figure(self.d_se)}, "
+        window = ""
+        if "window_kind" in self.image:
+            low, high = self.image.get("window_lo"), self.image.get("window_hi")
+            window = f", {self.image['window_kind']} {'' if low is None else low}..{'' if high is None else high}"
+        lines = [f"Measurement of {self.name!r}{window}: D = {_figure(self.d)} +- {_figure(self.d_se)}, "
                  f"R^2 = {_figure(self.r2)}, s = {_figure(self.s)}"]
         lines.append(f"  {'raster':>8} {'N':>12} {'D pair':>9}")
         for row in self.rows:
@@ -129,6 +134,24 @@ def _header_dict(text: str) -> dict[str, Any]:
         elif card.keyword and card.keyword not in header:
             header[card.keyword] = card.value
     return header
+
+
+def _header_text(meta: Any) -> bytes:
+    """The FITS header that a map's metadata stands for, as 80-character keyrecords."""
+    import warnings
+
+    from astropy.io import fits
+
+    header = fits.Header()
+    warnings.simplefilter("ignore", fits.verify.VerifyWarning)
+    for key, value in dict(meta).items():
+        if not isinstance(value, (str, int, float, np.integer, np.floating)) or isinstance(value, bool):
+            continue  # sunpy's own bookkeeping (keycomments, ...)
+        try:
+            header[str(key).upper()] = value
+        except (ValueError, KeyError):
+            continue  # not a FITS keyword
+    return header.tostring().encode("ascii", errors="replace")
 
 
 def _option_value(value: Any) -> str:
@@ -175,15 +198,23 @@ def _is_map(image: Any) -> bool:
     return not isinstance(image, np.ndarray) and hasattr(image, "data") and hasattr(image, "meta")
 
 
-def _count(image: Any, name: str | None, options: dict[str, Any], stop: Any) -> Measurement:
+def _count(image: Any, name: str | None, options: dict[str, Any], stop: Any) -> Measurement | list[Measurement]:
+    measured = [Measurement(result) for result in _count_windows(image, name, options, stop)]
+    return measured[0] if len(measured) == 1 else measured
+
+
+def _count_windows(image: Any, name: str | None, options: dict[str, Any], stop: Any) -> list[dict[str, Any]]:
     arguments = _arguments(options)
     if isinstance(image, (str, os.PathLike)):
         path = os.fspath(image)
-        return Measurement(_core.count_file(arguments, path if name is None else name, path, stop))
+        return _core.count_file(arguments, path if name is None else name, path, stop)
     rows_from_bottom = False
+    header = b""
     if _is_map(image):
-        # A map's data holds the FITS rows, its first row the bottom of the picture.
+        # A map's data holds the FITS rows, its first row the bottom of the picture, and its
+        # metadata the file's header.
         rows_from_bottom = True
+        header = _header_text(image.meta)
         if name is None:
             name = str(getattr(image, "name", "map"))
         image = image.data
@@ -195,12 +226,13 @@ def _count(image: Any, name: str | None, options: dict[str, Any], stop: Any) -> 
     if image.dtype == np.bool_:
         if _WINDOW_OPTIONS & options.keys():
             raise ValueError("a selection is counted as given: no window option applies to it")
-        return Measurement(_core.count_selection(arguments, name, image, rows_from_bottom, stop))
-    return Measurement(_core.count_array(arguments, name, image, rows_from_bottom, stop))
+        return _core.count_selection(arguments, name, image, rows_from_bottom, stop)
+    return _core.count_array(arguments, name, image, rows_from_bottom, header, stop)
 
 
-def count(image: Any, *, name: str | None = None, **options: Any) -> Measurement:
-    """Measures an image as ``korvalumetrika count IMAGE`` does; returns a Measurement.
+def count(image: Any, *, name: str | None = None, **options: Any) -> Measurement | list[Measurement]:
+    """Measures an image as ``korvalumetrika count IMAGE`` does; returns a Measurement, or one for
+    each window, in their order, when several are given.
 
     ``image`` is one of:
 
@@ -216,21 +248,26 @@ def count(image: Any, *, name: str | None = None, **options: Any) -> Measurement
       bottom, as a FITS file's, and its metadata as the file's header.
 
     ``options`` are the command's options, named as there with ``_`` for ``-``, with its
-    defaults: ``window=(LO, HI)``, ``region=(X1, Y1, X2, Y2)``, ``rasters=(8, 4)`` (or
-    ``"2..64"``), ``grid="cover"`` or ``"seed"``, ``origins="all"``, a number or ``"seed"``,
-    ``levels=(LO, HI)``, ``stretch=(P1, P2)``, ``append=True`` (a file only), and any other
-    option of ``korvalumetrika count --help``. A pair is a tuple; an open side is None
-    (``values=(50, None)``); a flag is True; a list of pairs gives the option once for each.
-    ``name`` is the image column's text (default: the path as given, "array", the map's name).
+    defaults and rules: ``window=(LO, HI)`` (grey levels), ``values=(LO, HI)`` with
+    ``abs=True``, ``relative=(LO, HI)`` with ``disk=(X, Y, R)`` and ``min_mu``,
+    ``measure="area"`` or ``"boundary"``, ``region=(X1, Y1, X2, Y2)``, ``region_arcsec``,
+    ``max_angle``, ``rasters=(8, 4)`` (or ``"2..64"``), ``grid="cover"`` or ``"seed"``,
+    ``origins="all"``, a number or ``"seed"``, ``levels=(LO, HI)``, ``stretch=(P1, P2)``: every
+    option of ``korvalumetrika count --help`` but those of its output (format, no_header, jobs,
+    plot, append). A pair is a tuple; an open side is None (``values=(50, None)``); a flag is
+    True; a list of pairs gives the option once for each (``relative=[(0, 0.65), (0.65, 0.9)]``
+    measures umbra and penumbra). ``name`` is the image column's text (default: the path as
+    given, "array", the map's name).
 
-    Raises ValueError for a bad option, an array that is not 2-D or of another dtype, or a
-    region beyond the image; OSError when the file cannot be found or read; KeyboardInterrupt
-    when Ctrl-C stops the count.
+    Raises ValueError for a bad option, an array that is not 2-D or of another dtype, a region
+    beyond the image or a window the image cannot have (a relative window without a disk);
+    OSError when the file cannot be found or read; KeyboardInterrupt when Ctrl-C stops the count.
     """
     return _count(image, name, options, None)
 
 
-def count_many(images: Iterable[Any], *, jobs: int | None = None, **options: Any) -> list[Measurement]:
+def count_many(images: Iterable[Any], *, jobs: int | None = None,
+               **options: Any) -> list[Measurement | list[Measurement]]:
     """``count`` of each image with the same options, on ``jobs`` threads at once (default: one a
     core); the measurements come in the order of the images. The first image that fails raises
     its error, and Ctrl-C stops every count."""

@@ -44,15 +44,19 @@ def count(
     values: Pair | list[Pair] | None = ...,
     abs: bool = ...,
     relative: Pair | list[Pair] | None = ...,
+    disk: tuple[float, float, float] | None = ...,
+    min_mu: float | None = ...,
+    measure: str | None = ...,
     region: tuple[int, int, int, int] | None = ...,
-    rasters: Sequence[int] | str = ...,
-    origins: int | str = ...,
-    grid: str = ...,
-    measure: str = ...,
+    region_arcsec: tuple[float, float, float, float] | None = ...,
+    max_angle: float | None = ...,
+    rasters: Sequence[int] | str | None = ...,
+    origins: int | str | None = ...,
+    grid: str | None = ...,
     levels: Pair | None = ...,
     stretch: Pair | None = ...,
-    append: bool = ...,
     **options: OptionValue,
-) -> Measurement: ...
-def count_many(images: Iterable[Image], *, jobs: int | None = ..., **options: OptionValue) -> list[Measurement]: ...
-
+) -> Measurement | list[Measurement]: ...
+def count_many(
+    images: Iterable[Image], *, jobs: int | None = ..., **options: OptionValue
+) -> list[Measurement | list[Measurement]]: ...

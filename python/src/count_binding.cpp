@@ -40,25 +40,26 @@ measure::SeriesCheckpoint CheckpointOf(const py::object& stop) {
   };
 }
 
-// The results, or the exception of the failure: after the image was read, only an append can fail
-// on a file; every other failure is of the request.
-py::dict ResultOf(const ImageOutcome& outcome, const CountOptions& options, const std::string& name) {
-  if (!outcome.error.empty()) {
-    if (outcome.counted) RaiseOSError(outcome.error);
-    throw py::value_error(outcome.error);
+// The measurement of each window, or the exception of the failure: once the image is read, every
+// failure is of the request (a region beyond the image, a window this image cannot have, a plan
+// beyond the limits).
+py::list ResultOf(ImageOutcome& outcome, const CountOptions& options, const std::string& name) {
+  if (!outcome.error.empty()) throw py::value_error(outcome.error);
+  py::list measured;
+  for (CountedImage& counted : outcome.counted) {
+    counted.name = name;
+    measured.append(MeasurementDict(counted, LayoutOf(options)));
   }
-  CountedImage counted = *outcome.counted;
-  counted.name = name;
-  return MeasurementDict(counted, LayoutOf(options));
+  return measured;
 }
 
-py::dict CountFile(const std::vector<std::string>& arguments, const std::string& name, const std::string& path,
+py::list CountFile(const std::vector<std::string>& arguments, const std::string& name, const std::string& path,
                    const py::object& stop) {
   const CountOptions options = OptionsOf(arguments, path);
   ImageOutcome outcome;
   {
     py::gil_scoped_release unlocked;
-    Outcome<CountSource> source = ReadCountSource(path, options.mapping);
+    Outcome<CountSource> source = ReadCountSource(path, options.mapping, ReadsAnySamples(options));
     if (!source) {
       py::gil_scoped_acquire locked;
       RaiseOSError(path + ": " + source.reason());
@@ -68,29 +69,24 @@ py::dict CountFile(const std::vector<std::string>& arguments, const std::string&
   return ResultOf(outcome, options, name);
 }
 
-CountOptions HeldImageOptions(const std::vector<std::string>& arguments, const std::string& name) {
-  CountOptions options = OptionsOf(arguments, name);
-  if (options.append) throw py::value_error("append writes to the result file of an image file; an array has none");
-  return options;
-}
-
-py::dict CountArray(const std::vector<std::string>& arguments, const std::string& name, const py::array& array,
-                    bool rowsFromBottom, const py::object& stop) {
-  const CountOptions options = HeldImageOptions(arguments, name);
+py::list CountArray(const std::vector<std::string>& arguments, const std::string& name, const py::array& array,
+                    bool rowsFromBottom, const py::bytes& header, const py::object& stop) {
+  const CountOptions options = OptionsOf(arguments, name);
   const SampleView samples = SamplesOfArray(array, rowsFromBottom);
+  const std::string headerText = header;
   ImageOutcome outcome;
   {
     py::gil_scoped_release unlocked;
-    const CountSource source = HeldCountSource(samples, rowsFromBottom, options.mapping);
+    const CountSource source = HeldCountSource(samples, rowsFromBottom, headerText, options.mapping);
     outcome = CountReadImage(options, name, source, CheckpointOf(stop));
   }
   return ResultOf(outcome, options, name);
 }
 
-py::dict CountSelection(const std::vector<std::string>& arguments, const std::string& name, const py::array& array,
+py::list CountSelection(const std::vector<std::string>& arguments, const std::string& name, const py::array& array,
                         bool rowsFromBottom, const py::object& stop) {
-  CountOptions options = HeldImageOptions(arguments, name);
-  options.window = kSelectedWindow;
+  CountOptions options = OptionsOf(arguments, name);
+  options.windows = {kSelectedWindow};
   // numpy's booleans are bytes of 0 and 1: seen as uint8 where they lie.
   const py::array bytes = array.attr("view")("u1");
   const SampleView selection = SamplesOfArray(bytes, rowsFromBottom);
@@ -108,7 +104,7 @@ py::dict CountSelection(const std::vector<std::string>& arguments, const std::st
 void DefineCount(py::module_& module) {
   module.def("count_file", &CountFile, py::arg("arguments"), py::arg("name"), py::arg("path"), py::arg("stop"));
   module.def("count_array", &CountArray, py::arg("arguments"), py::arg("name"), py::arg("array"),
-             py::arg("rows_from_bottom"), py::arg("stop"));
+             py::arg("rows_from_bottom"), py::arg("header"), py::arg("stop"));
   module.def("count_selection", &CountSelection, py::arg("arguments"), py::arg("name"), py::arg("array"),
              py::arg("rows_from_bottom"), py::arg("stop"));
 }

@@ -18,6 +18,8 @@ OPTION_SETS = [
      ["--window", "0,150", "--region", "5,3,90,70", "--rasters", "16,8,4", "--grid", "seed"]),
     ({"stretch": (2, 98.5), "window": (0, 90), "origins": 37, "rasters": (12, 6, 3)},
      ["--stretch", "2,98.5", "--window", "0,90", "--origins", "37", "--rasters", "12,6,3"]),
+    ({"values": (None, 0.45), "measure": "boundary", "rasters": "1..16"},
+     ["--values", ",0.45", "--measure", "boundary", "--rasters", "1..16"]),
 ]
 
 
@@ -59,6 +61,19 @@ def test_a_sunpy_map_of_a_test_frame_counts_as_the_frame():
     expected, columns = command_rows([path], "--region", "20,30,110,100", "--window", "40,255", "--rasters", "2..32",
                                      "--origins", "50")
     assert_rows_equal(measured.rows, expected, columns)
+
+
+def test_several_windows_of_a_map_are_a_measurement_each_as_the_command_counts_them():
+    # The map's header gives the disk for the quiet-Sun windows and every row's observation data.
+    sunpy_map = pytest.importorskip("sunpy.map")
+    test_data = pytest.importorskip("sunpy.data.test")
+    path = f"{test_data.rootdir}/resampled_hmi.fits"
+    umbra, penumbra = kv.count(sunpy_map.Map(path), name=path, relative=[(0, 0.65), (0.65, 0.9)], rasters="2..16",
+                               origins="all")
+    expected, columns = command_rows([path], "--relative", "0,0.65", "--relative", "0.65,0.9", "--rasters", "2..16",
+                                     "--origins", "all")
+    assert_rows_equal(umbra.rows + penumbra.rows, expected, columns)
+    assert (umbra.window_kind, umbra.window_hi, penumbra.window_lo) == ("relative", 0.65, 0.65)
 
 
 def covering_count(selected, raster):
