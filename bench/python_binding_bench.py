@@ -5,9 +5,10 @@
 
 1. count of a 512 x 510 float32 sunspot from Python beside korva_bench's count of the same
    array held in memory (BM_HeldImageCount*): the binding's share of the time.
-2. The peak memory a count adds on a 4096 x 4096 image, measured in a fresh process from its
-   peak resident size before and after the call, beside the size of the selection mask (one bit
-   a pixel) and of the pixels.
+2. The peak memory a count adds on a 4096 x 4096 image, measured in a fresh process: its peak
+   resident size during the call (the peak reset just before it) less its resident size before, beside the size of the selection mask (one bit
+   a pixel) and of the pixels: float32 under the default grey window, under a window of values
+   (values=(None, 0.3)), and a boolean selection.
 3. 4 arrays counted on 4 threads against 1 thread (count_many): every origin of the rasters
    2..1024 on 1024 x 1024 sunspots, work of the processor rather than of memory. The load
    average is printed beside it: the speed-up needs 4 free cores.
@@ -54,16 +55,23 @@ def core_times(build):
 
 
 MEMORY_PROBE = """
-import resource, sys, numpy as np, korvalumetrika as kv
+import sys, numpy as np, korvalumetrika as kv
+
+def status(key):
+    with open("/proc/self/status") as lines:
+        return next(int(line.split()[1]) for line in lines if line.startswith(key + ":"))
+
 kind = sys.argv[1]
 rng = np.random.default_rng(1)
 pixels = rng.random((4096, 4096), dtype=np.float32)
 image = pixels < 0.3 if kind == "selection" else pixels
+options = {"values": (None, 0.3)} if kind == "float32 values" else {}
 kv.count(np.ones((8, 8), bool))  # the module's own start, before the measurement
-before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
-kv.count(image, rasters="2..64")
-after = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
-print((after - before) / 1024)
+with open("/proc/self/clear_refs", "w") as clear:
+    clear.write("5")  # the peak resident size starts again from the present one
+before = status("VmRSS")
+kv.count(image, rasters="2..64", **options)
+print((status("VmHWM") - before) / 1024)
 """
 
 
@@ -84,7 +92,7 @@ def main():
 
     mask_mb = 4096 * 4096 / 8 / 2**20
     print(f"4096 x 4096: peak memory added by count (the selection mask: {mask_mb:.0f} MB)")
-    for kind, pixels_mb in (("float32", 64), ("selection", 16)):
+    for kind, pixels_mb in (("float32", 64), ("float32 values", 64), ("selection", 16)):
         print(f"  {kind} ({pixels_mb} MB of pixels): {added_peak_mb(kind):.0f} MB")
 
     arrays = [synthetic_sunspot(1024, 1024).astype(np.float32) + np.float32(k) for k in range(4)]

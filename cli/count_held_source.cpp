@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <variant>
 
 namespace {
 
@@ -37,32 +38,34 @@ SamplePlane PackedPlane(const SampleView& view, bool rowsFromBottom) {
   return plane;
 }
 
+bool ReadsGreyLevels(const CountOptions& options) {
+  return std::any_of(options.windows.begin(), options.windows.end(),
+                     [](const CountWindow& window) { return !ReadsSamples(window); });
+}
+
+std::int64_t UndefinedOf(const SampleView& samples) {
+  if (!IsRealSample(samples.type) && !samples.blank) return 0;
+  return measure::CountUndefined(measure::DefinedMask(samples), {1, 1, samples.width, samples.height});
+}
+
 }  // namespace
 
 CountSource HeldCountSource(const SampleView& samples, bool rowsFromBottom, const std::string& header,
-                            const GreyMapping& mapping) {
+                            const CountOptions& options) {
   CountSource source;
-  source.samples = PackedPlane(samples, rowsFromBottom);
-  MappedGrey mapped = MapToGrey(*source.samples, mapping);
-  source.grey = std::move(mapped.grey);
   source.rowsFromBottom = rowsFromBottom;
-  source.undefined = mapped.undefined;
   source.coordinates = SolarCoordinates(header);
-  return source;
-}
-
-CountSource HeldSelectionSource(const SampleView& selection, bool rowsFromBottom) {
-  GreyImage grey;
-  grey.width = selection.width;
-  grey.height = selection.height;
-  grey.rowsFromBottom = rowsFromBottom;
-  grey.pixels.resize(static_cast<std::size_t>(grey.width) * grey.height);
-  std::uint8_t* level = grey.pixels.data();
-  for (int row = 0; row < grey.height; ++row)
-    for (int column = 0; column < grey.width; ++column, ++level)
-      *level = *SampleAt(selection, column, row) != std::byte{0} ? kSelectedWindow.high : 0;
-  CountSource source;
-  source.grey = std::move(grey);
-  source.rowsFromBottom = rowsFromBottom;
+  if (ReadsGreyLevels(options)) {
+    source.samples = PackedPlane(samples, rowsFromBottom);
+    MappedGrey mapped = MapToGrey(*source.samples, options.mapping);
+    source.grey = std::move(mapped.grey);
+    source.undefined = mapped.undefined;
+  } else {
+    source.heldSamples = samples;
+    source.grey.width = samples.width;
+    source.grey.height = samples.height;
+    source.grey.rowsFromBottom = rowsFromBottom;
+    source.undefined = UndefinedOf(samples);
+  }
   return source;
 }

@@ -77,7 +77,7 @@ py::list CountArray(const std::vector<std::string>& arguments, const std::string
   ImageOutcome outcome;
   {
     py::gil_scoped_release unlocked;
-    const CountSource source = HeldCountSource(samples, rowsFromBottom, headerText, options.mapping);
+    const CountSource source = HeldCountSource(samples, rowsFromBottom, headerText, options);
     outcome = CountReadImage(options, name, source, CheckpointOf(stop));
   }
   return ResultOf(outcome, options, name);
@@ -86,14 +86,14 @@ py::list CountArray(const std::vector<std::string>& arguments, const std::string
 py::list CountSelection(const std::vector<std::string>& arguments, const std::string& name, const py::array& array,
                         bool rowsFromBottom, const py::object& stop) {
   CountOptions options = OptionsOf(arguments, name);
-  options.windows = {kSelectedWindow};
+  options.windows = {kSelectedSamples};
   // numpy's booleans are bytes of 0 and 1: seen as uint8 where they lie.
   const py::array bytes = array.attr("view")("u1");
   const SampleView selection = SamplesOfArray(bytes, rowsFromBottom);
   ImageOutcome outcome;
   {
     py::gil_scoped_release unlocked;
-    const CountSource source = HeldSelectionSource(selection, rowsFromBottom);
+    const CountSource source = HeldCountSource(selection, rowsFromBottom, "", options);
     outcome = CountReadImage(options, name, source, CheckpointOf(stop));
   }
   return ResultOf(outcome, options, name);

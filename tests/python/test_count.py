@@ -88,11 +88,11 @@ def test_a_boolean_selection_is_counted_as_given(tmp_path):
     selected = sunspot(70, 83) < 100
     measured = kv.count(selected, rasters=(16, 8, 4, 2, 1))
     assert [row["n"] for row in measured.rows] == [covering_count(selected, r) for r in (16, 8, 4, 2, 1)]
-    # The same selection as an 8-bit picture and the window of its selected level.
+    # The same selection as an 8-bit picture and the window of its selected values.
     path = tmp_path / "selection.png"
     from PIL import Image
     Image.fromarray(np.where(selected, 255, 0).astype(np.uint8)).save(path)
-    expected, columns = command_rows([path], "--window", "255,255", "--rasters", "16,8,4,2,1")
+    expected, columns = command_rows([path], "--values", "1,", "--rasters", "16,8,4,2,1")
     assert_rows_equal(kv.count(selected, name=str(path), rasters=(16, 8, 4, 2, 1)).rows, expected, columns)
 
 
@@ -116,11 +116,13 @@ def test_every_layout_counts_as_its_contiguous_copy(dtype):
     base = (sunspot(45, 52) * (100 if np.dtype(dtype).itemsize > 1 else 1) - (3000 if dtype in (np.int16, np.int32) else 0)).astype(dtype)
     if np.dtype(dtype).kind == "f":
         base[5:9, 3] = np.nan
-    options = {"window": (1, 100), "origins": "all", "rasters": "2..16"}
-    expected = kv.count(np.ascontiguousarray(base), **options).rows
-    for layout, pixels in layouts(base).items():
-        assert np.array_equal(pixels, base, equal_nan=True)
-        assert kv.count(pixels, **options).rows == expected, layout
+    # The grey window reads a packed copy; the window of values reads the array where it lies.
+    for options in ({"window": (1, 100), "origins": "all", "rasters": "2..16"},
+                    {"values": (None, float(np.nanmedian(base))), "origins": "all", "rasters": "2..16"}):
+        expected = kv.count(np.ascontiguousarray(base), **options).rows
+        for layout, pixels in layouts(base).items():
+            assert np.array_equal(pixels, base, equal_nan=True)
+            assert kv.count(pixels, **options).rows == expected, (layout, options)
     selection = base > base[20, 20]
     assert kv.count(selection[::-1][::-1].T.T, rasters="1..8").rows == kv.count(selection.copy(), rasters="1..8").rows
 
