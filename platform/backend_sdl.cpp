@@ -124,7 +124,7 @@ platform::DisplayOpenResult Open() {
   }
   const int scale = WindowScale();
   sdl.window = sdl.call->CreateWindow("Korvalumetrika v2.0", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                video::kWidth * scale, video::kHeight * scale, SDL_WINDOW_RESIZABLE);
+                                      video::kWidth * scale, video::kHeight * scale, SDL_WINDOW_RESIZABLE);
   if (sdl.window == nullptr) {
     const std::string reason = Failure("SDL_CreateWindow");
     Close();
@@ -138,7 +138,7 @@ platform::DisplayOpenResult Open() {
   }
   sdl.call->RenderSetLogicalSize(sdl.renderer, video::kWidth, video::kHeight);
   sdl.texture = sdl.call->CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                  video::kWidth, video::kHeight);
+                                        video::kWidth, video::kHeight);
   if (sdl.texture == nullptr) {
     const std::string reason = Failure("SDL_CreateTexture");
     Close();

@@ -22,7 +22,9 @@ LoadedLibrary Open(const std::string& path, int flags) {
 
 }  // namespace
 
-LoadedLibrary OpenSystemLibrary(const char* soname) { return Open(soname, RTLD_NOW | RTLD_GLOBAL); }
+// Functions are bound on their first call, as those of the libraries the program is linked
+// with are: binding all of a library's and its dependencies' at once would cost the start.
+LoadedLibrary OpenSystemLibrary(const char* soname) { return Open(soname, RTLD_LAZY | RTLD_GLOBAL); }
 
 LoadedLibrary OpenProgramModule(const char* fileName) {
   std::error_code failure;
@@ -31,7 +33,7 @@ LoadedLibrary OpenProgramModule(const char* fileName) {
   const std::filesystem::path folder = program.parent_path();
   const std::filesystem::path installed = (folder / KORVA_MODULE_DIR_FROM_BINARY / fileName).lexically_normal();
   // A module's symbols stay its own, so that the libraries it brings cannot stand in for
-  // anything of the program's.
+  // anything of the program's; its functions are bound on their first call, as above.
   constexpr int kFlags = RTLD_LAZY | RTLD_LOCAL;
   if (std::filesystem::exists(installed, failure)) return Open(installed.string(), kFlags);
   const std::filesystem::path besideProgram = folder / fileName;
