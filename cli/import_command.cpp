@@ -26,8 +26,10 @@ constexpr const char* kImportUsage =
     "  --levels LO,HI   LO becomes 0 and HI 255 (default: the finite minimum and maximum;\n"
     "                   8-bit grey is kept as it is)\n"
     "  --stretch P1,P2  LO and HI are the percentiles P1 and P2 of the finite pixels\n"
-    "  --crop X,Y       the 512 x 510 window whose top-left pixel is column X, row Y (from 1)\n"
-    "  --center X,Y     the 512 x 510 window centred on column X, row Y\n"
+    "  --crop X,Y       the 512 x 510 window whose top-left pixel is column X, row Y (from 1,\n"
+    "                   row 1 at the top); on a FITS source its bottom-left pixel, in FITS\n"
+    "                   pixel coordinates (from 1, row 1 at the bottom, as ds9 shows them)\n"
+    "  --center X,Y     the 512 x 510 window centred on column X, row Y (FITS: as for --crop)\n"
     "Without --crop or --center an image larger than 512 x 510 is scaled down to fit.\n";
 
 struct ImportRequest {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -13,6 +12,8 @@
 namespace {
 
 constexpr int kMostAxes = 9;
+// About this many bytes of samples are read in one call.
+constexpr std::int64_t kBlockBytes = std::int64_t{1} << 20;
 
 // CFITSIO's text for a status, with the first message it stacked, if any.
 std::string CfitsioReason(int status) {
@@ -40,15 +41,6 @@ std::string KindOf(int equivalentType) {
   return "FITS";
 }
 
-// Turns the rows upside down, so that the file's first row ends at the bottom.
-template <typename T>
-void FlipRows(std::vector<T>& rows, int width, int height) {
-  for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
-    std::swap_ranges(rows.begin() + static_cast<std::ptrdiff_t>(top) * width,
-                     rows.begin() + static_cast<std::ptrdiff_t>(top + 1) * width,
-                     rows.begin() + static_cast<std::ptrdiff_t>(bottom) * width);
-}
-
 class FitsFile {
  public:
   ~FitsFile() {
@@ -61,6 +53,121 @@ class FitsFile {
  private:
   fitsfile* file_ = nullptr;
 };
+
+// A keyword's value, when the header has it.
+template <typename T>
+std::optional<T> KeyValue(fitsfile* file, int datatype, const char* name) {
+  int status = 0;
+  T value{};
+  if (fits_read_key(file, datatype, name, &value, nullptr, &status) != 0) {
+    fits_clear_errmsg();
+    return std::nullopt;
+  }
+  return value;
+}
+
+// How the image's samples are read: into which type, by which CFITSIO data type, whether
+// CFITSIO scales them, and how undefined pixels are told.
+struct Layout {
+  SampleType type = SampleType::U8;
+  int datatype = TBYTE;
+  bool stored = false;  // read as stored, the scaling kept in the plane's scale and zero
+  bool nullsAsNaN = false;
+  double scale = 1, zero = 0;
+  std::optional<std::int64_t> blank;
+};
+
+Layout LayoutOf(fitsfile* file, int storedType, int equivalentType, bool compressed) {
+  const double scale = KeyValue<double>(file, TDOUBLE, "BSCALE").value_or(1);
+  const double zero = KeyValue<double>(file, TDOUBLE, "BZERO").value_or(0);
+  const std::optional<LONGLONG> blank = storedType > 0 ? KeyValue<LONGLONG>(file, TLONGLONG, "BLANK") : std::nullopt;
+  Layout layout;
+  // Integers that stay integers under BSCALE and BZERO: read scaled by CFITSIO, the blank
+  // value scaled with them.
+  const auto folded = [&](SampleType type, int datatype) {
+    layout.type = type;
+    layout.datatype = datatype;
+    if (blank) layout.blank = static_cast<std::int64_t>(static_cast<double>(*blank) * scale + zero);
+    return layout;
+  };
+  const auto real = [&](SampleType type, int datatype) {
+    layout.type = type;
+    layout.datatype = datatype;
+    // CFITSIO's test for undefined reals would turn a plain image's infinities into NaN; the
+    // undefined pixels of a compressed or an integer image are only known through it.
+    layout.nullsAsNaN = compressed || storedType > 0;
+    return layout;
+  };
+  switch (equivalentType) {
+    case BYTE_IMG: return folded(SampleType::U8, TBYTE);
+    case SBYTE_IMG:
+    case SHORT_IMG: return folded(SampleType::I16, TSHORT);
+    case USHORT_IMG: return folded(SampleType::U16, TUSHORT);
+    case LONG_IMG: return folded(SampleType::I32, TINT);
+    case ULONG_IMG:
+    case LONGLONG_IMG: return real(SampleType::F64, TDOUBLE);
+  }
+  // Real values: stored reals, or integers with a scale that makes them reals, which are kept
+  // as they are stored when the plane can hold them so.
+  if (storedType > 0 && storedType <= LONG_IMG && !compressed) {
+    layout.stored = true;
+    layout.scale = scale;
+    layout.zero = zero;
+    if (blank) layout.blank = *blank;
+    layout.type = storedType == BYTE_IMG ? SampleType::U8 : storedType == SHORT_IMG ? SampleType::I16 : SampleType::I32;
+    layout.datatype = storedType == BYTE_IMG ? TBYTE : storedType == SHORT_IMG ? TSHORT : TINT;
+    return layout;
+  }
+  if (storedType == FLOAT_IMG && scale == 1 && zero == 0) return real(SampleType::F32, TFLOAT);
+  return real(SampleType::F64, TDOUBLE);
+}
+
+// Every card of the HDU, 80 characters each; of a compressed image, the header of the image it
+// holds.
+std::string HeaderOf(fitsfile* file) {
+  int status = 0, cards = 0;
+  char* text = nullptr;
+  if (fits_convert_hdr2str(file, 0, nullptr, 0, &text, &cards, &status) != 0) {
+    fits_clear_errmsg();
+    return {};
+  }
+  std::string header(text);
+  fits_free_memory(text, &status);
+  return header;
+}
+
+// Reverses the order of `count` rows of `rowBytes` bytes.
+void ReverseRows(std::byte* rows, std::size_t rowBytes, int count) {
+  for (int top = 0, bottom = count - 1; top < bottom; ++top, --bottom)
+    std::swap_ranges(rows + static_cast<std::size_t>(top) * rowBytes, rows + static_cast<std::size_t>(top + 1) * rowBytes,
+                     rows + static_cast<std::size_t>(bottom) * rowBytes);
+}
+
+// Reads the first plane in blocks of whole rows (whole tiles of a compressed image), each
+// block put in its place from the bottom of the plane up and turned there.
+int ReadRows(fitsfile* file, const Layout& layout, bool compressed, SamplePlane& plane) {
+  int status = 0;
+  if (layout.stored) fits_set_bscale(file, 1, 0, &status);
+  const std::size_t rowBytes = static_cast<std::size_t>(plane.width) * static_cast<std::size_t>(SampleBytes(plane.type));
+  const long tileRows = compressed ? std::max(1L, KeyValue<long>(file, TLONG, "ZTILE2").value_or(1)) : 1;
+  std::int64_t blockRows = std::max<std::int64_t>(1, kBlockBytes / static_cast<std::int64_t>(rowBytes));
+  blockRows = (blockRows + tileRows - 1) / tileRows * tileRows;
+  double nanDouble = std::numeric_limits<double>::quiet_NaN();
+  float nanFloat = std::numeric_limits<float>::quiet_NaN();
+  void* nulls = nullptr;
+  if (layout.nullsAsNaN) nulls = layout.datatype == TFLOAT ? static_cast<void*>(&nanFloat) : static_cast<void*>(&nanDouble);
+  std::array<LONGLONG, kMostAxes> first;
+  first.fill(1);
+  for (int row = 0; row < plane.height && status == 0; row += static_cast<int>(blockRows)) {
+    const int count = static_cast<int>(std::min<std::int64_t>(blockRows, plane.height - row));
+    std::byte* block = plane.samples.data() + static_cast<std::size_t>(plane.height - row - count) * rowBytes;
+    first[1] = row + 1;
+    int anyUndefined = 0;
+    fits_read_pixll(file, layout.datatype, first.data(), static_cast<LONGLONG>(count) * plane.width, nulls, block, &anyUndefined, &status);
+    ReverseRows(block, rowBytes, count);
+  }
+  return status;
+}
 
 }  // namespace
 
@@ -85,34 +192,19 @@ std::optional<SamplePlane> ReadFits(const std::string& path, std::string* error)
       *error = "the image of " + std::to_string(size[0]) + " x " + std::to_string(size[1]) + " pixels is too large";
       return std::nullopt;
     }
-    int equivalentType = 0;
+    int storedType = 0, equivalentType = 0;
+    fits_get_img_type(file.Get(), &storedType, &status);
     fits_get_img_equivtype(file.Get(), &equivalentType, &status);
-    SamplePlane plane;
-    plane.width = static_cast<int>(size[0]);
-    plane.height = static_cast<int>(size[1]);
-    plane.kind = KindOf(equivalentType);
-    const LONGLONG count = size[0] * size[1];
-    std::array<LONGLONG, kMostAxes> first;
-    first.fill(1);
-    int anyUndefined = 0;
-    if (equivalentType == BYTE_IMG) {
-      std::vector<std::uint8_t> levels(static_cast<std::size_t>(count));
-      unsigned char undefined = 0;
-      fits_read_pixll(file.Get(), TBYTE, first.data(), count, &undefined, levels.data(), &anyUndefined, &status);
-      FlipRows(levels, plane.width, plane.height);
-      plane.levels = std::move(levels);
-    } else {
-      std::vector<double> values(static_cast<std::size_t>(count));
-      // Integer data mark undefined pixels with their BLANK value, which becomes NaN. Real data
-      // are read as they are: CFITSIO's test for undefined reals would turn infinities into NaN.
-      int storedType = 0;
-      fits_get_img_type(file.Get(), &storedType, &status);
-      double undefined = std::numeric_limits<double>::quiet_NaN();
-      fits_read_pixll(file.Get(), TDOUBLE, first.data(), count, storedType > 0 ? &undefined : nullptr, values.data(),
-                      &anyUndefined, &status);
-      FlipRows(values, plane.width, plane.height);
-      plane.values = std::move(values);
-    }
+    const bool compressed = fits_is_compressed_image(file.Get(), &status) != 0;
+    if (status != 0) break;
+    const Layout layout = LayoutOf(file.Get(), storedType, equivalentType, compressed);
+    SamplePlane plane = SamplePlane::Zeroed(layout.type, static_cast<int>(size[0]), static_cast<int>(size[1]), KindOf(equivalentType));
+    plane.scale = layout.scale;
+    plane.zero = layout.zero;
+    plane.blank = layout.blank;
+    plane.header = HeaderOf(file.Get());
+    plane.rowsFromBottom = true;
+    status = ReadRows(file.Get(), layout, compressed, plane);
     if (status != 0) break;
     return plane;
   }

@@ -9,4 +9,7 @@ struct GreyImage {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> pixels;
+  // The source counts its rows from the bottom (a FITS image, shown with its first row at the
+  // bottom): positions a user gives in the source's own pixel coordinates count so too.
+  bool rowsFromBottom = false;
 };

@@ -4,8 +4,11 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
-#include <tuple>
+#include <type_traits>
+
+#include "image/plane_statistics.h"
 
 namespace {
 
@@ -19,56 +22,65 @@ std::string LevelsText(double low, double high, const std::string& why) {
   return "levels " + Number(low) + ".." + Number(high) + " (" + why + ")";
 }
 
-// The level of one sample for LO..HI (HI != LO): 255 (v - LO) / (HI - LO) rounded half away from
-// zero and clamped. The rounding is done here rather than by std::round, a call that would keep
-// the loop over millions of samples from running at the speed of the arithmetic; for the values
-// within 0..254.5 that reach it, cutting the fraction off is exact.
-std::uint8_t Level(double v, double low, double high) {
-  const double level = 255.0 * (v - low) / (high - low);
-  if (!(level >= 0.5)) return 0;  // below the range, -inf, a NaN sample, or a NaN from inf - inf
-  if (level >= 254.5) return 255;
-  const int whole = static_cast<int>(level);
-  return static_cast<std::uint8_t>(level - whole >= 0.5 ? whole + 1 : whole);
+std::string UndefinedText(std::int64_t undefined) {
+  return std::to_string(undefined) + (undefined == 1 ? " undefined pixel" : " undefined pixels") + " at level 0, the rest 1..255";
 }
 
-std::vector<double> FiniteValues(const SamplePlane& plane) {
-  std::vector<double> finite;
-  if (plane.values.empty()) {
-    finite.assign(plane.levels.begin(), plane.levels.end());
-  } else {
-    finite.reserve(plane.values.size());
-    for (double v : plane.values)
-      if (std::isfinite(v)) finite.push_back(v);
-  }
-  return finite;
+// The level of one defined value for LO..HI (HI != LO): bottom + (255 - bottom) (v - LO) / (HI - LO)
+// rounded half away from zero and clamped to bottom..255, bottom being 0, or 1 when level 0 is
+// kept for the undefined pixels. A NaN (a NaN sample, or inf - inf) gives the bottom. Written
+// without branches, so that a loop over millions of samples runs at the speed of the
+// arithmetic: within 0..255, adding one half and cutting the fraction off is rounding half away
+// from zero.
+inline std::uint8_t LevelOf(double v, double low, double high, double bottom) {
+  double level = bottom + (255.0 - bottom) * (v - low) / (high - low);
+  level = level >= bottom ? level : bottom;
+  level = level <= 255.0 ? level : 255.0;
+  return static_cast<std::uint8_t>(static_cast<int>(level + 0.5));
 }
 
-// The smallest and largest finite value; 0, 0 when there is none.
-std::pair<double, double> FiniteRange(const SamplePlane& plane) {
-  double low = std::numeric_limits<double>::infinity(), high = -low;
-  if (plane.values.empty()) {
-    for (std::uint8_t v : plane.levels) low = std::min<double>(low, v), high = std::max<double>(high, v);
+// The level of every value of a row of samples of type T that have no lookup table: 32-bit
+// integers and reals.
+template <typename T>
+void MapComputed(const T* samples, std::size_t count, const SamplePlane& plane, double low, double high, bool reserveZero,
+                 std::uint8_t* levels) {
+  const double bottom = reserveZero ? 1 : 0;
+  if (high == low) {
+    std::fill_n(levels, count, static_cast<std::uint8_t>(bottom));
+  } else if (plane.scale == 1 && plane.zero == 0) {
+    for (std::size_t i = 0; i < count; ++i) levels[i] = LevelOf(static_cast<double>(samples[i]), low, high, bottom);
   } else {
-    // Four running pairs, so that each comparison need not wait for the one before it.
-    constexpr std::size_t kLanes = 4;
-    std::array<double, kLanes> lows, highs;
-    lows.fill(low);
-    highs.fill(high);
-    const std::vector<double>& values = plane.values;
-    std::size_t i = 0;
-    for (; i + kLanes <= values.size(); i += kLanes)
-      for (std::size_t lane = 0; lane < kLanes; ++lane) {
-        const double v = values[i + lane];
-        if (std::isfinite(v)) lows[lane] = std::min(lows[lane], v), highs[lane] = std::max(highs[lane], v);
-      }
-    for (; i < values.size(); ++i)
-      if (std::isfinite(values[i])) low = std::min(low, values[i]), high = std::max(high, values[i]);
-    low = std::min({low, lows[0], lows[1], lows[2], lows[3]});
-    high = std::max({high, highs[0], highs[1], highs[2], highs[3]});
+    const double scale = plane.scale, zero = plane.zero;
+    for (std::size_t i = 0; i < count; ++i) levels[i] = LevelOf(static_cast<double>(samples[i]) * scale + zero, low, high, bottom);
   }
-  if (low > high) return {0, 0};
-  return {low, high};
+  if (!reserveZero) return;
+  if constexpr (std::is_floating_point_v<T>) {
+    for (std::size_t i = 0; i < count; ++i) levels[i] = samples[i] != samples[i] ? 0 : levels[i];
+  } else if (plane.blank) {
+    const auto blank = static_cast<T>(*plane.blank);
+    for (std::size_t i = 0; i < count; ++i) levels[i] = samples[i] == blank ? 0 : levels[i];
+  }
 }
+
+// The lookup table of an 8- or 16-bit integer type: the level of each stored value, indexed by
+// the value's bits as an unsigned number.
+template <typename T>
+std::vector<std::uint8_t> LevelTable(const SamplePlane& plane, double low, double high, bool reserveZero) {
+  using Index = std::make_unsigned_t<T>;
+  std::vector<std::uint8_t> table(std::size_t{1} << (8 * sizeof(T)));
+  const double bottom = reserveZero ? 1 : 0;
+  for (std::size_t index = 0; index < table.size(); ++index) {
+    const auto stored = static_cast<T>(static_cast<Index>(index));
+    const double value = plane.scale == 1 && plane.zero == 0 ? static_cast<double>(stored)
+                                                              : static_cast<double>(stored) * plane.scale + plane.zero;
+    table[index] = high == low ? static_cast<std::uint8_t>(bottom) : LevelOf(value, low, high, bottom);
+  }
+  if (reserveZero && plane.blank) table[static_cast<Index>(static_cast<T>(*plane.blank))] = 0;
+  return table;
+}
+
+template <typename T>
+constexpr bool kHasTable = sizeof(T) <= 2 && std::is_integral_v<T>;
 
 }  // namespace
 
@@ -86,53 +98,68 @@ std::string MappingProblem(const GreyMapping& mapping) {
   return "unknown mapping";
 }
 
-double FinitePercentile(std::vector<double> finite, double p) {
-  if (finite.empty()) return 0;
-  const double rank = p / 100.0 * static_cast<double>(finite.size() - 1);
-  const auto below = static_cast<std::size_t>(std::floor(rank));
-  std::nth_element(finite.begin(), finite.begin() + static_cast<std::ptrdiff_t>(below), finite.end());
-  const double lower = finite[below];
-  if (below + 1 >= finite.size()) return lower;
-  const double upper = *std::min_element(finite.begin() + static_cast<std::ptrdiff_t>(below) + 1, finite.end());
-  return lower + (upper - lower) * (rank - static_cast<double>(below));
+PlaneLevels::PlaneLevels(const SamplePlane& plane, const GreyMapping& mapping) : plane_(plane) {
+  const PlaneStatistics statistics = StatisticsOf(plane);
+  undefined_ = statistics.undefined;
+  const bool reserveZero = undefined_ > 0;
+  const bool eightBit = plane.type == SampleType::U8 && plane.scale == 1 && plane.zero == 0;
+  switch (mapping.kind) {
+    case GreyMapping::Kind::MinMax:
+      if (eightBit && !reserveZero) {
+        asTheyAre_ = true;
+        text_ = "levels as they are";
+        return;
+      }
+      low_ = statistics.low, high_ = statistics.high;
+      text_ = LevelsText(low_, high_, "finite min/max");
+      break;
+    case GreyMapping::Kind::Levels:
+      low_ = mapping.low, high_ = mapping.high;
+      text_ = LevelsText(low_, high_, "as asked");
+      break;
+    case GreyMapping::Kind::Stretch: {
+      const auto [low, high] = DefinedPercentiles(plane, mapping.low, mapping.high);
+      low_ = low, high_ = high;
+      text_ = LevelsText(low_, high_, "percentiles " + Number(mapping.low) + ".." + Number(mapping.high));
+      break;
+    }
+  }
+  if (reserveZero) text_ += ", " + UndefinedText(undefined_);
+  WithSampleType(plane.type, [&]<typename T>(T*) {
+    if constexpr (kHasTable<T>) table_ = LevelTable<T>(plane, low_, high_, reserveZero);
+  });
 }
 
-MappedGrey MapToGrey(SamplePlane&& plane, const GreyMapping& mapping) {
+void PlaneLevels::MapRow(int row, std::uint8_t* levels) const {
+  const auto width = static_cast<std::size_t>(plane_.width);
+  const std::size_t first = static_cast<std::size_t>(row) * width;
+  WithSampleType(plane_.type, [&]<typename T>(T*) {
+    const T* samples = plane_.As<T>() + first;
+    if constexpr (std::is_same_v<T, std::uint8_t>) {
+      if (asTheyAre_) {
+        std::memcpy(levels, samples, width);
+        return;
+      }
+    }
+    if constexpr (kHasTable<T>) {
+      using Index = std::make_unsigned_t<T>;
+      const std::uint8_t* table = table_.data();
+      for (std::size_t i = 0; i < width; ++i) levels[i] = table[static_cast<Index>(samples[i])];
+    } else {
+      MapComputed(samples, width, plane_, low_, high_, undefined_ > 0, levels);
+    }
+  });
+}
+
+MappedGrey MapToGrey(const SamplePlane& plane, const GreyMapping& mapping) {
+  const PlaneLevels levels(plane, mapping);
   MappedGrey mapped;
   mapped.grey.width = plane.width;
   mapped.grey.height = plane.height;
-  const bool eightBit = plane.values.empty();
-  if (eightBit && mapping.kind == GreyMapping::Kind::MinMax) {
-    mapped.grey.pixels = std::move(plane.levels);
-    mapped.mapping = "levels as they are";
-    return mapped;
-  }
-  double low = mapping.low, high = mapping.high;
-  switch (mapping.kind) {
-    case GreyMapping::Kind::MinMax:
-      std::tie(low, high) = FiniteRange(plane);
-      mapped.mapping = LevelsText(low, high, "finite min/max");
-      break;
-    case GreyMapping::Kind::Levels: mapped.mapping = LevelsText(low, high, "as asked"); break;
-    case GreyMapping::Kind::Stretch: {
-      std::vector<double> finite = FiniteValues(plane);
-      low = FinitePercentile(finite, mapping.low);
-      high = FinitePercentile(std::move(finite), mapping.high);
-      mapped.mapping = LevelsText(low, high, "percentiles " + Number(mapping.low) + ".." + Number(mapping.high));
-      break;
-    }
-  }
-  std::vector<std::uint8_t>& pixels = mapped.grey.pixels;
-  pixels.resize(eightBit ? plane.levels.size() : plane.values.size());
-  // All 0 when HI = LO.
-  if (high != low) {
-    if (eightBit) {
-      for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = Level(plane.levels[i], low, high);
-    } else {
-      for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = Level(plane.values[i], low, high);
-    }
-  }
-  plane.levels = {};
-  plane.values = {};
+  mapped.grey.pixels.resize(plane.SampleCount());
+  for (int row = 0; row < plane.height; ++row)
+    levels.MapRow(row, mapped.grey.pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(plane.width));
+  mapped.mapping = levels.Text();
+  mapped.undefined = levels.Undefined();
   return mapped;
 }

@@ -1,35 +1,59 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "image/grey_image.h"
-#include "image/image_import.h"
+#include "image/sample_plane.h"
 
-// The samples of a one-band picture as a reader delivers them, row 0 at the top: 8-bit levels
-// (`levels`, when `values` is empty) or any wider or real-valued data (`values`).
-struct SamplePlane {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> levels;
-  std::vector<double> values;
-  std::string kind;  // what the samples are, for the description: "16-bit", "32-bit float", ...
+// How the samples of an image become levels 0..255. 8-bit grey data keep their values under
+// MinMax; other data are mapped linearly, level = 255 (v - LO) / (HI - LO) rounded half away
+// from zero and clamped to 0..255, all 0 when HI = LO. MinMax takes the smallest and largest
+// finite sample as LO and HI, Levels the given `low` and `high`, Stretch the percentiles `low`
+// and `high` (0..100, linear between the ranks) of the finite samples. Infinities are clamped
+// like any value outside LO..HI. Values are physical ones (the plane's zero + scale * stored).
+//
+// Undefined pixels (NaN, the blank value) take no part in LO and HI. When a picture has any,
+// they alone become level 0 and the defined ones are mapped to 1..255 instead, level =
+// 1 + 254 (v - LO) / (HI - LO) rounded and clamped to 1..255 (all 1 when HI = LO), 8-bit data
+// too: so that any brightness window from 1 up leaves them out.
+struct GreyMapping {
+  enum class Kind { MinMax, Levels, Stretch } kind = Kind::MinMax;
+  double low = 0, high = 0;
 };
 
 struct MappedGrey {
   GreyImage grey;
-  std::string mapping;  // "levels 12..4000 (finite min/max)", "8-bit as it is", ...
+  std::string mapping;        // "levels 12..4000 (finite min/max)", "levels as they are", ...
+  std::int64_t undefined = 0;  // how many pixels are undefined
 };
 
 // Checks the mapping's own numbers: levels finite, percentiles within 0..100 with P1 <= P2.
 // Empty when they are sound, otherwise the reason.
 std::string MappingProblem(const GreyMapping& mapping);
 
-// Maps the samples to levels as GreyMapping says. The plane's sample vectors are consumed.
-MappedGrey MapToGrey(SamplePlane&& plane, const GreyMapping& mapping);
+// The levels of one plane under one mapping, worked out once (LO and HI, the undefined pixels)
+// and then given row by row, so that a caller may map a picture as it goes through it.
+class PlaneLevels {
+ public:
+  PlaneLevels(const SamplePlane& plane, const GreyMapping& mapping);
 
-// The percentile p (0..100) of the finite values, linear between the two ranks around
-// p / 100 * (n - 1); 0 when no value is finite.
-double FinitePercentile(std::vector<double> finite, double p);
+  // The levels of the plane's row (0 at the top), `plane.width` of them, into `levels`.
+  void MapRow(int row, std::uint8_t* levels) const;
+
+  // What the mapping did, for the description line.
+  const std::string& Text() const { return text_; }
+  std::int64_t Undefined() const { return undefined_; }
+
+ private:
+  const SamplePlane& plane_;
+  std::int64_t undefined_ = 0;
+  bool asTheyAre_ = false;
+  double low_ = 0, high_ = 0;
+  std::vector<std::uint8_t> table_;  // the level of each stored value of 8- and 16-bit integers
+  std::string text_;
+};
+
+// Maps the plane's samples to levels as GreyMapping says.
+MappedGrey MapToGrey(const SamplePlane& plane, const GreyMapping& mapping);

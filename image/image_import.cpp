@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
@@ -62,6 +63,12 @@ std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path, 
   return bytes;
 }
 
+SamplePlane EightBitPlane(const GreyImage& picture, std::string kind) {
+  SamplePlane plane = SamplePlane::Zeroed(SampleType::U8, picture.width, picture.height, std::move(kind));
+  std::memcpy(plane.samples.data(), picture.pixels.data(), picture.pixels.size());
+  return plane;
+}
+
 // The samples of the file, of whatever kind it is.
 std::optional<SamplePlane> ReadSamples(const std::string& path, std::string* error) {
   switch (KindOf(path)) {
@@ -72,15 +79,14 @@ std::optional<SamplePlane> ReadSamples(const std::string& path, std::string* err
         *error = "a .VLS file of " + std::to_string(bytes->size()) + " bytes, shorter than the 261120 of an image";
         return std::nullopt;
       }
-      GreyImage store = StoreImageOfVls(*bytes);
-      return SamplePlane{store.width, store.height, std::move(store.pixels), {}, "8-bit .VLS"};
+      return EightBitPlane(StoreImageOfVls(*bytes), "8-bit .VLS");
     }
     case FileKind::Pcx: {
       std::optional<std::vector<std::uint8_t>> bytes = ReadFileBytes(path, error);
       if (!bytes) return std::nullopt;
       std::optional<GreyImage> picture = DecodePcxFile(*bytes, error);
       if (!picture) return std::nullopt;
-      return SamplePlane{picture->width, picture->height, std::move(picture->pixels), {}, "8-bit PCX"};
+      return EightBitPlane(*picture, "8-bit PCX");
     }
     case FileKind::Fits: return ReadThroughFitsModule(path, error);
     case FileKind::Other: return ReadThroughVipsModule(path, error);
@@ -101,20 +107,54 @@ std::string EntryProblem(const std::string& path) {
 
 }  // namespace
 
-ImportOutcome ReadGreyImage(const std::string& path, const GreyMapping& mapping) {
-  ImportOutcome outcome;
-  std::string reason = MappingProblem(mapping);
-  if (reason.empty()) reason = EntryProblem(path);
-  std::optional<SamplePlane> plane;
-  if (reason.empty()) plane = ReadSamples(path, &reason);
-  if (!plane) {
-    outcome.error = path + ": " + reason;
-    return outcome;
-  }
-  const std::string size = std::to_string(plane->width) + " x " + std::to_string(plane->height) + " " + plane->kind;
-  MappedGrey mapped = MapToGrey(std::move(*plane), mapping);
-  outcome.image = ImportedImage{std::move(mapped.grey), size + ", " + mapped.mapping};
+SourceOutcome ReadSourceImage(const std::string& path) {
+  SourceOutcome outcome;
+  std::string reason = EntryProblem(path);
+  if (reason.empty()) outcome.plane = ReadSamples(path, &reason);
+  if (!outcome.plane) outcome.error = path + ": " + reason;
   return outcome;
+}
+
+namespace {
+
+// The plane of the file, unless the mapping is unsound or the file cannot be read.
+SourceOutcome ReadMappable(const std::string& path, const GreyMapping& mapping) {
+  if (std::string problem = MappingProblem(mapping); !problem.empty()) return {std::nullopt, path + ": " + problem};
+  return ReadSourceImage(path);
+}
+
+std::string SizeText(const SamplePlane& plane) {
+  return std::to_string(plane.width) + " x " + std::to_string(plane.height) + " " + plane.kind;
+}
+
+ImportOutcome ReadMapped(const std::string& path, const GreyMapping& mapping, bool keepPlane) {
+  SourceOutcome source = ReadMappable(path, mapping);
+  if (!source.plane) return {std::nullopt, std::move(source.error)};
+  MappedGrey mapped = MapToGrey(*source.plane, mapping);
+  mapped.grey.rowsFromBottom = source.plane->rowsFromBottom;
+  ImportedImage image{std::move(mapped.grey), SizeText(*source.plane) + ", " + mapped.mapping, mapped.undefined, std::nullopt};
+  if (keepPlane) image.plane = std::move(source.plane);
+  return {std::move(image), {}};
+}
+
+}  // namespace
+
+ImportOutcome ReadGreyImage(const std::string& path, const GreyMapping& mapping) { return ReadMapped(path, mapping, false); }
+
+ImportOutcome ReadMeasuredImage(const std::string& path, const GreyMapping& mapping) { return ReadMapped(path, mapping, true); }
+
+StoreImportOutcome ReadStoreImage(const std::string& path, const GreyMapping& mapping, const StorePlacement& placement) {
+  SourceOutcome source = ReadMappable(path, mapping);
+  if (!source.plane) return {std::nullopt, std::move(source.error)};
+  const SamplePlane& plane = *source.plane;
+  const PlaneLevels levels(plane, mapping);
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(plane.width));
+  StoreFitOutcome fitted = FitRowsToStore({plane.width, plane.height, plane.rowsFromBottom}, placement, [&](int y) {
+    levels.MapRow(y, row.data());
+    return row.data();
+  });
+  if (!fitted.image) return {std::nullopt, path + ": " + fitted.error};
+  return {StoreImport{std::move(*fitted.image), SizeText(plane) + ", " + levels.Text(), levels.Undefined()}, {}};
 }
 
 namespace {

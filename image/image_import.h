@@ -1,28 +1,24 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "image/grey_image.h"
+#include "image/grey_mapping.h"
+#include "image/sample_plane.h"
+#include "image/store_fit.h"
 
-// Reading the image files of every supported kind into a grey picture at full resolution. None
-// of this touches the image store or ends the program, and it may run on several threads at
+// Reading the image files of every supported kind: into their samples, a grey picture at full
+// resolution, or the picture that the store is to hold. None of this touches the image store or
+// ends the program, and it may run on several threads at
 // once: every failure comes back as a message naming the file and the reason.
-
-// How the samples of an image become levels 0..255. 8-bit grey data keep their values under
-// MinMax; other data are mapped linearly, level = 255 (v - LO) / (HI - LO) rounded half away
-// from zero and clamped to 0..255, all 0 when HI = LO. MinMax takes the smallest and largest
-// finite sample as LO and HI, Levels the given `low` and `high`, Stretch the percentiles `low`
-// and `high` (0..100, linear between the ranks) of the finite samples. A NaN sample becomes 0;
-// infinities are clamped like any value outside LO..HI.
-struct GreyMapping {
-  enum class Kind { MinMax, Levels, Stretch } kind = Kind::MinMax;
-  double low = 0, high = 0;
-};
 
 struct ImportedImage {
   GreyImage grey;
   std::string description;  // the size read and the mapping used, one line's worth
+  std::int64_t undefined = 0;         // how many of the picture's pixels are undefined (level 0)
+  std::optional<SamplePlane> plane;  // the samples themselves, from ReadMeasuredImage only
 };
 
 struct ImportOutcome {
@@ -30,13 +26,43 @@ struct ImportOutcome {
   std::string error;  // when there is no image: "FILE: reason"
 };
 
-// Reads any supported image file: FITS (.fits .fit .fts .fits.gz, the first HDU that holds an
-// image of two or more axes, tile-compressed ones too; turned so that its first row is at the
-// bottom), JPEG 2000, TIFF, PNG, JPEG, PGM/PPM and WebP (the kind is told by the contents),
-// .VLS (its 512 x 510 store) and .PCX (decoded at its own size, palette applied as the window's
-// import applies it). Colour becomes luminance 0.299 R + 0.587 G + 0.114 B; an alpha band is
-// dropped.
+struct SourceOutcome {
+  std::optional<SamplePlane> plane;
+  std::string error;  // when there is no plane: "FILE: reason"
+};
+
+// Reads any supported image file into its plane of samples, at full resolution: FITS (.fits
+// .fit .fts .fits.gz, the first HDU that holds an image of two or more axes, tile-compressed
+// ones too; turned so that its first row is at the bottom; see ReadFits), JPEG 2000, TIFF, PNG,
+// JPEG, PGM/PPM and WebP (the kind is told by the contents), .VLS (its 512 x 510 store) and .PCX
+// (decoded at its own size, palette applied as the window's import applies it). Colour becomes
+// luminance 0.299 R + 0.587 G + 0.114 B; an alpha band is dropped.
+SourceOutcome ReadSourceImage(const std::string& path);
+
+// The image file as grey levels under the mapping (MapToGrey), with a description of what was
+// read and how it was mapped: "37 x 23 16-bit, levels 0..9 (finite min/max)". The plane is
+// let go once it is mapped.
 ImportOutcome ReadGreyImage(const std::string& path, const GreyMapping& mapping);
+
+// ReadGreyImage that keeps the plane beside the levels (ImportedImage::plane), for a caller that
+// measures physical values or reads the FITS header.
+ImportOutcome ReadMeasuredImage(const std::string& path, const GreyMapping& mapping);
+
+struct StoreImport {
+  StoreImage store;
+  std::string description;  // ReadGreyImage's; the store's own placement text is beside the store
+  std::int64_t undefined = 0;
+};
+
+struct StoreImportOutcome {
+  std::optional<StoreImport> image;
+  std::string error;  // "FILE: reason"
+};
+
+// The image file brought into the store as FitToStore brings ReadGreyImage's picture, the same
+// levels, mapped row by row as the store takes them: no grey picture of the full size is ever
+// held, so the memory needed is the plane's and little more.
+StoreImportOutcome ReadStoreImage(const std::string& path, const GreyMapping& mapping, const StorePlacement& placement);
 
 // The image file that a name stands for in `directory`, found as the N command finds it:
 // NAME.VLS, then NAME.PCX, then NAME with the import's extensions (FindImportFile). A path to an

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <type_traits>
 
 #include "image/image_limits.h"
 #include "image/luminance.h"
@@ -86,24 +87,33 @@ std::string KindOf(VipsBandFormat format, bool colour) {
   return kind + (colour ? " colour" : " grey");
 }
 
-// The samples of a picture held in memory as `bands` interleaved samples of type T a pixel:
-// band 0 alone, or the luminance of bands 0..2.
-template <typename T>
+// The plane of a picture held in memory as `bands` interleaved samples of type T a pixel, at the
+// type that holds them: band 0 alone as Sample, or the luminance of bands 0..2 (rounded for
+// 8-bit data, else as a 64-bit real).
+template <typename Sample, typename T>
 void TakeSamples(const T* data, int bands, SamplePlane& plane) {
-  const std::size_t count = static_cast<std::size_t>(plane.width) * static_cast<std::size_t>(plane.height);
   const bool colour = bands >= 3;
-  if constexpr (std::is_same_v<T, std::uint8_t>) {
-    plane.levels.resize(count);
+  constexpr bool kEightBit = std::is_same_v<T, std::uint8_t>;
+  plane.type = colour && !kEightBit ? SampleType::F64
+               : std::is_same_v<Sample, std::uint8_t>  ? SampleType::U8
+               : std::is_same_v<Sample, std::int16_t>  ? SampleType::I16
+               : std::is_same_v<Sample, std::uint16_t> ? SampleType::U16
+               : std::is_same_v<Sample, std::int32_t>  ? SampleType::I32
+               : std::is_same_v<Sample, float>         ? SampleType::F32
+                                                       : SampleType::F64;
+  const std::size_t count = static_cast<std::size_t>(plane.width) * static_cast<std::size_t>(plane.height);
+  plane.samples.resize(count * static_cast<std::size_t>(SampleBytes(plane.type)));
+  if (colour) {
+    using Luma = std::conditional_t<kEightBit, std::uint8_t, double>;
+    Luma* out = plane.As<Luma>();
     for (std::size_t i = 0; i < count; ++i) {
       const T* p = data + i * static_cast<std::size_t>(bands);
-      plane.levels[i] = colour ? static_cast<std::uint8_t>(std::round(Luminance(p[0], p[1], p[2]))) : p[0];
+      const double luminance = Luminance(p[0], p[1], p[2]);
+      out[i] = kEightBit ? static_cast<Luma>(std::round(luminance)) : static_cast<Luma>(luminance);
     }
   } else {
-    plane.values.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-      const T* p = data + i * static_cast<std::size_t>(bands);
-      plane.values[i] = colour ? Luminance(p[0], p[1], p[2]) : static_cast<double>(p[0]);
-    }
+    Sample* out = plane.As<Sample>();
+    for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<Sample>(data[i * static_cast<std::size_t>(bands)]);
   }
 }
 
@@ -155,14 +165,14 @@ std::optional<SamplePlane> ReadWithVips(const std::string& path, std::string* er
     const std::unique_ptr<void, GFree> memory(picture.write_to_memory(&size));
     const int bands = picture.bands();
     switch (format) {
-      case VIPS_FORMAT_UCHAR: TakeSamples(static_cast<const std::uint8_t*>(memory.get()), bands, plane); break;
-      case VIPS_FORMAT_CHAR: TakeSamples(static_cast<const std::int8_t*>(memory.get()), bands, plane); break;
-      case VIPS_FORMAT_USHORT: TakeSamples(static_cast<const std::uint16_t*>(memory.get()), bands, plane); break;
-      case VIPS_FORMAT_SHORT: TakeSamples(static_cast<const std::int16_t*>(memory.get()), bands, plane); break;
-      case VIPS_FORMAT_UINT: TakeSamples(static_cast<const std::uint32_t*>(memory.get()), bands, plane); break;
-      case VIPS_FORMAT_INT: TakeSamples(static_cast<const std::int32_t*>(memory.get()), bands, plane); break;
-      case VIPS_FORMAT_FLOAT: TakeSamples(static_cast<const float*>(memory.get()), bands, plane); break;
-      case VIPS_FORMAT_DOUBLE: TakeSamples(static_cast<const double*>(memory.get()), bands, plane); break;
+      case VIPS_FORMAT_UCHAR: TakeSamples<std::uint8_t>(static_cast<const std::uint8_t*>(memory.get()), bands, plane); break;
+      case VIPS_FORMAT_CHAR: TakeSamples<std::int16_t>(static_cast<const std::int8_t*>(memory.get()), bands, plane); break;
+      case VIPS_FORMAT_USHORT: TakeSamples<std::uint16_t>(static_cast<const std::uint16_t*>(memory.get()), bands, plane); break;
+      case VIPS_FORMAT_SHORT: TakeSamples<std::int16_t>(static_cast<const std::int16_t*>(memory.get()), bands, plane); break;
+      case VIPS_FORMAT_UINT: TakeSamples<double>(static_cast<const std::uint32_t*>(memory.get()), bands, plane); break;
+      case VIPS_FORMAT_INT: TakeSamples<std::int32_t>(static_cast<const std::int32_t*>(memory.get()), bands, plane); break;
+      case VIPS_FORMAT_FLOAT: TakeSamples<float>(static_cast<const float*>(memory.get()), bands, plane); break;
+      case VIPS_FORMAT_DOUBLE: TakeSamples<double>(static_cast<const double*>(memory.get()), bands, plane); break;
       default: *error = "pixels of an unknown kind"; return std::nullopt;
     }
     return plane;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,11 +13,9 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-SamplePlane Row(std::vector<double> values) {
-  SamplePlane plane;
-  plane.width = static_cast<int>(values.size());
-  plane.height = 1;
-  plane.values = std::move(values);
+SamplePlane Row(const std::vector<double>& values) {
+  SamplePlane plane = SamplePlane::Zeroed(SampleType::F64, static_cast<int>(values.size()), 1, "64-bit float");
+  std::copy(values.begin(), values.end(), plane.As<double>());
   return plane;
 }
 
@@ -54,7 +54,8 @@ TEST(GreyMappingTest, LevelsAreRoundedHalfAwayFromZeroAndClamped) {
 TEST(GreyMappingTest, TheFiniteMinimumAndMaximumAreFoundWhereverTheyStand) {
   // Rows of every length up to 9 with the minimum 10 and the maximum 50 at every pair of places,
   // the rest 30, except one NaN and one infinity of each sign where there is room: the
-  // extremes always map to 0 and 255, 30 to 127.5 -> 128, and the range is said.
+  // extremes always map to 0 and 255, 30 to 127.5 -> 128, and the range is said. Where the NaN
+  // is, it alone is 0 and the rest 1..255: 10 is 1, 30 is 1 + 127 = 128, -inf is 1.
   for (std::size_t length = 2; length <= 9; ++length)
     for (std::size_t low = 0; low < length; ++low)
       for (std::size_t high = 0; high < length; ++high) {
@@ -63,8 +64,9 @@ TEST(GreyMappingTest, TheFiniteMinimumAndMaximumAreFoundWhereverTheyStand) {
                      std::to_string(high));
         std::vector<double> values(length, 30);
         std::vector<std::uint8_t> expected(length, 128);
+        const bool undefined = length >= 3;
         const double strangers[] = {kNaN, kInfinity, -kInfinity};
-        const std::uint8_t strangerLevels[] = {0, 255, 0};
+        const std::uint8_t strangerLevels[] = {0, 255, static_cast<std::uint8_t>(undefined ? 1 : 0)};
         std::size_t next = 0;
         for (std::size_t i = 0; i < length && next < 3; ++i) {
           if (i == low || i == high) continue;
@@ -72,13 +74,75 @@ TEST(GreyMappingTest, TheFiniteMinimumAndMaximumAreFoundWhereverTheyStand) {
           expected[i] = strangerLevels[next++];
         }
         values[low] = 10;
-        expected[low] = 0;
+        expected[low] = undefined ? 1 : 0;
         values[high] = 50;
         expected[high] = 255;
         const MappedGrey mapped = MapToGrey(Row(values), {});
         EXPECT_EQ(mapped.grey.pixels, expected);
-        EXPECT_EQ(mapped.mapping, "levels 10..50 (finite min/max)");
+        EXPECT_EQ(mapped.undefined, undefined ? 1 : 0);
+        EXPECT_EQ(mapped.mapping, undefined ? "levels 10..50 (finite min/max), 1 undefined pixel at level 0, the rest 1..255"
+                                            : "levels 10..50 (finite min/max)");
       }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr float kNaNf = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInfinityF = std::numeric_limits<float>::infinity();
+
+template <typename T>
+SamplePlane PlaneOf(SampleType type, const std::vector<T>& stored, double scale = 1, double zero = 0,
+                    std::optional<std::int64_t> blank = std::nullopt) {
+  SamplePlane plane = SamplePlane::Zeroed(type, static_cast<int>(stored.size()), 1, "test");
+  std::copy(stored.begin(), stored.end(), plane.As<T>());
+  plane.scale = scale;
+  plane.zero = zero;
+  plane.blank = blank;
+  return plane;
+}
+
+TEST(GreyMappingTest, EverySampleTypeMapsItsPhysicalValuesAndGivesItsUndefinedPixelsLevelZeroAlone) {
+  // Worked by hand: with undefined pixels level = 1 + 254 (v - LO) / (HI - LO), else
+  // 255 (v - LO) / (HI - LO), rounded half away from zero.
+  struct Case {
+    int line;
+    SamplePlane plane;
+    GreyMapping mapping;
+    std::vector<std::uint8_t> levels;
+    std::int64_t undefined;
+  };
+  const GreyMapping minMax{};
+  const Case cases[] = {
+      {__LINE__, PlaneOf<std::uint8_t>(SampleType::U8, {7, 0, 200}), minMax, {7, 0, 200}, 0},  // as they are
+      {__LINE__, PlaneOf<std::uint8_t>(SampleType::U8, {7, 0, 200}, 1, 0, 0), minMax, {1, 0, 255}, 1},  // 0 is BLANK
+      {__LINE__, PlaneOf<std::uint8_t>(SampleType::U8, {7, 9, 200}, 1, 0, 0), minMax, {7, 9, 200}, 0},  // BLANK unused
+      {__LINE__, PlaneOf<std::uint8_t>(SampleType::U8, {10, 20, 30}), {GreyMapping::Kind::Levels, 10, 30}, {0, 128, 255}, 0},
+      {__LINE__, PlaneOf<std::int16_t>(SampleType::I16, {-32768, 0, 100, 200}, 1, 0, -32768), minMax, {0, 1, 128, 255}, 1},
+      {__LINE__, PlaneOf<std::int16_t>(SampleType::I16, {-300, -100, 100}), minMax, {0, 128, 255}, 0},
+      {__LINE__, PlaneOf<std::uint16_t>(SampleType::U16, {0, 65535, 32768}), minMax, {0, 255, 128}, 0},
+      // physical 5, 3, 1 and the blank: the scale's sign turns the range round
+      {__LINE__, PlaneOf<std::int16_t>(SampleType::I16, {0, 1, 2, 9}, -2, 5, 9), minMax, {255, 128, 1, 0}, 1},
+      {__LINE__, PlaneOf<std::int32_t>(SampleType::I32, {-2000000, 0, 2000000, 77}, 1, 0, 77), minMax, {1, 128, 255, 0}, 1},
+      {__LINE__, PlaneOf<std::int32_t>(SampleType::I32, {0, 1, 2}, 0.5, 100), {GreyMapping::Kind::Levels, 100, 101}, {0, 128, 255}, 0},
+      {__LINE__, PlaneOf<float>(SampleType::F32, {kNaNf, -1.5f, 0.5f, kInfinityF, -kInfinityF}), minMax, {0, 1, 255, 255, 1}, 1},
+      {__LINE__, PlaneOf<float>(SampleType::F32, {kNaNf, 4, 4}), minMax, {0, 1, 1}, 1},  // HI = LO: the defined all 1
+      {__LINE__, PlaneOf<float>(SampleType::F32, {kNaNf, kNaNf}), minMax, {0, 0}, 2},
+      {__LINE__, PlaneOf<std::int16_t>(SampleType::I16, {5, 5, -1}, 1, 0, -1), {GreyMapping::Kind::Levels, 5, 5}, {1, 1, 0}, 1},
+      // percentiles of the defined values only: 10, 20, 30, 40 (numpy: 17.5 and 32.5)
+      {__LINE__, PlaneOf<std::int16_t>(SampleType::I16, {40, -9, 10, 30, -9, 20}, 1, 0, -9), {GreyMapping::Kind::Stretch, 25, 75},
+       {255, 0, 1, 213, 0, 43}, 2},
+      {__LINE__, PlaneOf<double>(SampleType::F64, {40, kNaN, 10, 30, kInfinity, 20}), {GreyMapping::Kind::Stretch, 25, 75},
+       {255, 0, 1, 213, 255, 43}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const MappedGrey mapped = MapToGrey(c.plane, c.mapping);
+    EXPECT_EQ(mapped.grey.pixels, c.levels);
+    EXPECT_EQ(mapped.undefined, c.undefined);
+    EXPECT_EQ(mapped.mapping.find("undefined") != std::string::npos, c.undefined > 0) << mapped.mapping;
+  }
 }
 
 }  // namespace

@@ -29,11 +29,19 @@ std::uint8_t RoundedLevel(double x) {
   return static_cast<std::uint8_t>(std::min(255.0, std::floor(x + 0.5)));
 }
 
-// The linear mapping of LO..HI to 0..255 of every sample; NaN is 0.
+// The linear mapping of LO..HI to 0..255 of every sample; when some are NaN (undefined), they
+// alone are 0 and LO..HI goes to 1..255.
 GreyImage Linear(const SamplePicture& picture, double low, double high) {
+  const bool undefined = std::any_of(picture.samples.begin(), picture.samples.end(), [](double v) { return std::isnan(v); });
   GreyImage grey{picture.width, picture.height, {}};
-  for (double v : picture.samples)
-    grey.pixels.push_back(std::isnan(v) || low == high ? 0 : RoundedLevel(255.0 * (v - low) / (high - low)));
+  for (double v : picture.samples) {
+    if (!undefined) {
+      grey.pixels.push_back(low == high ? 0 : RoundedLevel(255.0 * (v - low) / (high - low)));
+      continue;
+    }
+    const double level = low == high ? 1 : 1 + 254.0 * (v - low) / (high - low);
+    grey.pixels.push_back(std::isnan(v) ? 0 : std::max<std::uint8_t>(1, RoundedLevel(level)));
+  }
   return grey;
 }
 
@@ -241,10 +249,10 @@ TEST_F(ImageImportTest, FilesOfOtherEncodersGiveTheStoreTheRulesGive) {
       // FITS: the first row is at the bottom; min/max of the finite samples
       {__LINE__, "signed16.fits", minMax, fit, [] { return MinMax(UpsideDown(kSigned16)); }},
       {__LINE__, "unsigned16.fits", minMax, fit, [] { return MinMax(UpsideDown(kLevels16)); }},  // BZERO 32768
-      {__LINE__, "reals.fits", minMax, fit, [] { return MinMax(UpsideDown(kReals)); }},         // NaN 0, infinities clamped
+      {__LINE__, "reals.fits", minMax, fit, [] { return MinMax(UpsideDown(kReals)); }},         // NaN 0, the rest 1..255
       {__LINE__, "tiled.fits", minMax, fit, [] { return MinMax(UpsideDown(kSigned16)); }},      // compressed, first extension
       {__LINE__, "tiled.fits.gz", minMax, fit, [] { return MinMax(UpsideDown(kSigned16)); }},   // and the file gzipped
-      {__LINE__, "blank.fits", minMax, fit, [] {  // BLANK pixels are undefined: 0, and outside min/max
+      {__LINE__, "blank.fits", minMax, fit, [] {  // BLANK pixels are undefined: 0, the rest 1..255
          return MinMax(UpsideDown(MakePicture(37, 23, [](int x, int y) {
            return (x == 2 && y == 2) || kSigned16.At(x, y) == -32768 ? kNaN : kSigned16.At(x, y);
          })));
@@ -266,9 +274,10 @@ TEST_F(ImageImportTest, FilesOfOtherEncodersGiveTheStoreTheRulesGive) {
       // Levels and stretch
       {__LINE__, "signed16.fits", {GreyMapping::Kind::Levels, -20000, 20000}, fit, [] { return Linear(UpsideDown(kSigned16), -20000, 20000); }},
       {__LINE__, "reals.fits", {GreyMapping::Kind::Levels, 50, -50}, fit, [] { return Linear(UpsideDown(kReals), 50, -50); }},  // inverted
-      {__LINE__, "reals.fits", {GreyMapping::Kind::Levels, 7, 7}, fit, [] { return Linear(kReals, 7, 7); }},  // all 0
+      {__LINE__, "reals.fits", {GreyMapping::Kind::Levels, 7, 7}, fit, [] { return Linear(UpsideDown(kReals), 7, 7); }},  // all 1, NaN 0
       {__LINE__, "levels16.tif", {GreyMapping::Kind::Stretch, 2, 98}, fit, [] { return Stretch(kLevels16, 2, 98); }},
       {__LINE__, "reals.fits", {GreyMapping::Kind::Stretch, 10, 90.5}, fit, [] { return Stretch(UpsideDown(kReals), 10, 90.5); }},
+      {__LINE__, "signed16.fits", {GreyMapping::Kind::Stretch, 0.5, 99.7}, fit, [] { return Stretch(UpsideDown(kSigned16), 0.5, 99.7); }},
       {__LINE__, "levels8.png", {GreyMapping::Kind::Levels, 100, 200}, fit, [] { return Linear(kLevels8, 100, 200); }},  // asked for: 8-bit too
       // Size: scaled down, cropped, centred
       {__LINE__, "large.png", minMax, fit, [] { return AsLevels(kLarge); }, [](const GreyImage& g) { return StoreAveraged(g, 512, 479); }},
@@ -280,7 +289,9 @@ TEST_F(ImageImportTest, FilesOfOtherEncodersGiveTheStoreTheRulesGive) {
       {__LINE__, "large.png", minMax, {Placement::Center, 1000, 100}, [] { return AsLevels(kLarge); },
        [](const GreyImage& g) { return StoreWindow(g, 999 - 256, 99 - 255); }},  // runs past the top
       {__LINE__, "signed16.fits", minMax, {Placement::Crop, 5, 3}, [] { return MinMax(UpsideDown(kSigned16)); },
-       [](const GreyImage& g) { return StoreWindow(g, 4, 2); }},  // a small picture: its corner at the store's
+       // FITS pixel (5, 3), row 3 from the bottom, is the window's bottom-left pixel: a small
+       // picture's rows above it lie in the store's last rows
+       [](const GreyImage& g) { return StoreWindow(g, 4, g.height - 3 - (kImageRows - 1)); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.line) + ": " + c.file);

@@ -1,0 +1,183 @@
+#include "image/plane_statistics.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <type_traits>
+#include <vector>
+
+namespace {
+
+// The plane's blank value as a sample of type T, when it has one that a sample of T can hold.
+template <typename T>
+std::optional<T> BlankOf(const SamplePlane& plane) {
+  if constexpr (std::is_integral_v<T>) {
+    if (plane.blank && *plane.blank >= std::numeric_limits<T>::lowest() && *plane.blank <= std::numeric_limits<T>::max())
+      return static_cast<T>(*plane.blank);
+  }
+  return std::nullopt;
+}
+
+double Physical(const SamplePlane& plane, double stored) {
+  return plane.scale == 1 && plane.zero == 0 ? stored : stored * plane.scale + plane.zero;
+}
+
+// The physical range of the stored values from..to (from <= to), whatever the sign of the scale.
+PlaneStatistics RangeOf(const SamplePlane& plane, double from, double to, std::int64_t undefined) {
+  const double a = Physical(plane, from), b = Physical(plane, to);
+  return {std::min(a, b), std::max(a, b), undefined};
+}
+
+template <typename T>
+PlaneStatistics IntegerStatistics(const SamplePlane& plane) {
+  const T* samples = plane.As<T>();
+  const std::size_t count = plane.SampleCount();
+  T low = std::numeric_limits<T>::max(), high = std::numeric_limits<T>::lowest();
+  std::int64_t undefined = 0;
+  if (const std::optional<T> blank = BlankOf<T>(plane)) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const T v = samples[i];
+      const bool isBlank = v == *blank;
+      undefined += isBlank;
+      low = std::min(low, isBlank ? std::numeric_limits<T>::max() : v);
+      high = std::max(high, isBlank ? std::numeric_limits<T>::lowest() : v);
+    }
+  } else {
+    for (std::size_t i = 0; i < count; ++i) low = std::min(low, samples[i]), high = std::max(high, samples[i]);
+  }
+  if (undefined == static_cast<std::int64_t>(count)) return {0, 0, undefined};
+  return RangeOf(plane, static_cast<double>(low), static_cast<double>(high), undefined);
+}
+
+template <typename T>
+PlaneStatistics RealStatistics(const SamplePlane& plane) {
+  const T* samples = plane.As<T>();
+  const std::size_t count = plane.SampleCount();
+  // Four running pairs, so that each comparison need not wait for the one before it.
+  constexpr std::size_t kLanes = 4;
+  std::array<T, kLanes> lows, highs;
+  lows.fill(std::numeric_limits<T>::infinity());
+  highs.fill(-std::numeric_limits<T>::infinity());
+  std::array<std::int64_t, kLanes> nans{};
+  std::size_t i = 0;
+  for (; i + kLanes <= count; i += kLanes)
+    for (std::size_t lane = 0; lane < kLanes; ++lane) {
+      const T v = samples[i + lane];
+      nans[lane] += v != v;
+      if (std::isfinite(v)) lows[lane] = std::min(lows[lane], v), highs[lane] = std::max(highs[lane], v);
+    }
+  for (; i < count; ++i) {
+    const T v = samples[i];
+    nans[0] += v != v;
+    if (std::isfinite(v)) lows[0] = std::min(lows[0], v), highs[0] = std::max(highs[0], v);
+  }
+  const T low = *std::min_element(lows.begin(), lows.end()), high = *std::max_element(highs.begin(), highs.end());
+  const std::int64_t undefined = nans[0] + nans[1] + nans[2] + nans[3];
+  if (low > high) return {0, 0, undefined};
+  return RangeOf(plane, static_cast<double>(low), static_cast<double>(high), undefined);
+}
+
+// The value at `rank` of the sorted values, linear between its two neighbours, from a
+// function that answers the k-th smallest value and the smallest value above it.
+template <typename KthAndNext>
+double AtRank(std::size_t count, double p, KthAndNext&& kthAndNext) {
+  if (count == 0) return 0;
+  const double rank = p / 100.0 * static_cast<double>(count - 1);
+  const auto below = static_cast<std::size_t>(std::floor(rank));
+  const auto [lower, upper] = kthAndNext(below);
+  return lower + (upper - lower) * (rank - static_cast<double>(below));
+}
+
+// Percentiles of 8- and 16-bit integers at their own values, from a histogram.
+template <typename T>
+std::pair<double, double> HistogramPercentiles(const SamplePlane& plane, double p1, double p2) {
+  using Index = std::make_unsigned_t<T>;
+  std::vector<std::uint32_t> counts(std::size_t{1} << (8 * sizeof(T)));
+  const T* samples = plane.As<T>();
+  const std::size_t count = plane.SampleCount();
+  for (std::size_t i = 0; i < count; ++i) ++counts[static_cast<Index>(samples[i])];
+  std::size_t defined = count;
+  if (const std::optional<T> blank = BlankOf<T>(plane)) {
+    defined -= counts[static_cast<Index>(*blank)];
+    counts[static_cast<Index>(*blank)] = 0;
+  }
+  // The stored values in ascending order: for a signed type the negative half comes first.
+  const auto valueAt = [&](std::size_t position) {
+    const std::size_t half = std::is_signed_v<T> ? counts.size() / 2 : 0;
+    return static_cast<T>(static_cast<Index>((position + half) % counts.size()));
+  };
+  const auto kthAndNext = [&](std::size_t k) {
+    std::size_t seen = 0, position = 0;
+    for (; position < counts.size(); ++position) {
+      const std::uint32_t here = counts[static_cast<Index>(valueAt(position))];
+      if (seen + here > k) break;
+      seen += here;
+    }
+    const T kth = valueAt(position);
+    if (k + 1 >= defined) return std::pair<double, double>(kth, kth);
+    if (seen + counts[static_cast<Index>(kth)] > k + 1) return std::pair<double, double>(kth, kth);
+    ++position;
+    while (counts[static_cast<Index>(valueAt(position))] == 0) ++position;
+    return std::pair<double, double>(kth, valueAt(position));
+  };
+  return {AtRank(defined, p1, kthAndNext), AtRank(defined, p2, kthAndNext)};
+}
+
+// Percentiles of the finite defined values gathered into one array: the stored values when
+// they are the physical ones, else the physical values.
+template <typename T>
+std::pair<double, double> GatheredPercentiles(const SamplePlane& plane, double p1, double p2) {
+  const bool identity = plane.scale == 1 && plane.zero == 0;
+  const std::optional<T> blank = BlankOf<T>(plane);
+  const T* samples = plane.As<T>();
+  const std::size_t count = plane.SampleCount();
+  const auto percentiles = [&]<typename V>(std::vector<V> values) {
+    const auto kthAndNext = [&](std::size_t k) {
+      std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(k), values.end());
+      const double lower = static_cast<double>(values[k]);
+      if (k + 1 >= values.size()) return std::pair<double, double>(lower, lower);
+      return std::pair<double, double>(lower, static_cast<double>(*std::min_element(values.begin() + static_cast<std::ptrdiff_t>(k) + 1, values.end())));
+    };
+    const std::size_t n = values.size();
+    const double first = AtRank(n, p1, kthAndNext);
+    return std::pair<double, double>(first, AtRank(n, p2, kthAndNext));
+  };
+  const auto keep = [&](T v) {
+    if constexpr (std::is_floating_point_v<T>) return std::isfinite(v);
+    else return !blank || v != *blank;
+  };
+  if (identity) {
+    std::vector<T> values;
+    values.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+      if (keep(samples[i])) values.push_back(samples[i]);
+    return percentiles(std::move(values));
+  }
+  std::vector<double> values;
+  values.reserve(count);
+  for (std::size_t i = 0; i < count; ++i)
+    if (keep(samples[i])) {
+      const double v = Physical(plane, static_cast<double>(samples[i]));
+      if (std::isfinite(v)) values.push_back(v);
+    }
+  return percentiles(std::move(values));
+}
+
+}  // namespace
+
+PlaneStatistics StatisticsOf(const SamplePlane& plane) {
+  return WithSampleType(plane.type, [&]<typename T>(T*) {
+    if constexpr (std::is_floating_point_v<T>) return RealStatistics<T>(plane);
+    else return IntegerStatistics<T>(plane);
+  });
+}
+
+std::pair<double, double> DefinedPercentiles(const SamplePlane& plane, double p1, double p2) {
+  return WithSampleType(plane.type, [&]<typename T>(T*) {
+    if constexpr (std::is_integral_v<T> && sizeof(T) <= 2) {
+      if (plane.scale == 1 && plane.zero == 0) return HistogramPercentiles<T>(plane, p1, p2);
+    }
+    return GatheredPercentiles<T>(plane, p1, p2);
+  });
+}
