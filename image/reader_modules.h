@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "image/grey_mapping.h"
+#include "image/sample_plane.h"
 
 // The readers that need a large library live in modules of their own, installed with the
 // program and opened on the first file that needs one, so that a run that reads no such file
