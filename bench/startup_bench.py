@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Times whole processes of the program against their floors, side by side in one run.
 
-Each round starts every command once, in turn, so that a machine whose speed drifts slows all
-rows alike; a row's figure is the median over the rounds of its wall time from the start of
+Each round starts every command once, in an order of its own, so that a machine whose speed
+drifts slows all rows alike; a row's figure is the median over the rounds of its wall time from the start of
 the process to its end. The rows: a C program that does nothing (the floor of any process),
 `count --help`, `count` with every origin over rasters 32 and 16 on the synthetic 512 x 510
 sunspot as a .VLS, a PNG and a FITS file, `cat` and `vips copy` of the PNG; and, under Xvfb,
@@ -17,6 +17,7 @@ helpers of bench/startup/. N defaults to 41; the test command runs 3.
 
 import argparse
 import os
+import random
 import shutil
 import statistics
 import subprocess
@@ -108,8 +109,14 @@ def main():
             ]
         all_rows = rows + window_rows
         times = [[] for _ in all_rows]
+        # Each round runs the rows in an order of its own (the same every run), so that no row
+        # always follows the same one and inherits what it leaves behind.
+        order = list(range(len(all_rows)))
+        shuffle = random.Random(1).shuffle
         for _ in range(args.rounds):
-            for i, (_, argv, row_env, _) in enumerate(all_rows):
+            shuffle(order)
+            for i in order:
+                _, argv, row_env, _ = all_rows[i]
                 times[i].append(spawn_and_wait(argv, row_env))
 
     floor = statistics.median(times[0])
