@@ -27,7 +27,7 @@ case $kind in
   fits) "$python" -c "import numpy as np; from astropy.io import fits; \
 fits.PrimaryHDU(np.fromfile('sun.raw', np.uint8).reshape($side, $side).astype(np.int16) * 100).writeto('frame.fits')" ;;
   vls) convert -size 512x512 -depth 8 gray:sun.raw frame.png && "$program" import frame.png --name FRAME >/dev/null &&
-       rm frame.png ;;
+       rm frame.png && mv FRAME.VLS frame.VLS ;;
   *) echo "unknown kind $kind" >&2; exit 2 ;;
 esac
 source_frame=$(ls frame.*)
@@ -48,7 +48,9 @@ threads=$(seconds "$program" count f*."$extension" "${options[@]}" --jobs "$jobs
 per_frame=$(seconds sh -c "ls f*.$extension | xargs -P $jobs -n 1 $program count ${options[*]} --jobs 1")
 per_eight=$(seconds sh -c "ls f*.$extension | xargs -P $jobs -n 8 $program count ${options[*]} --jobs 1")
 
-echo "count over 64 $kind frames of ${side} x ${side} (or the .VLS store), --origins all --rasters 32,16"
+size="${side} x $side"
+[ "$kind" = vls ] && size="512 x 510"
+echo "count over 64 $kind frames of $size, --origins all --rasters 32,16"
 printf '%-44s %8s %9s\n' "" "wall" "speed-up"
 for row in "one process, --jobs 1:$one" "one process, --jobs $jobs:$threads" \
            "$jobs processes at a time, 1 frame each:$per_frame" "$jobs processes at a time, 8 frames each:$per_eight"; do
