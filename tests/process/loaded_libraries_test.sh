@@ -35,7 +35,8 @@ run_traced() {
 # the extended regular expression $2; $3 says what that file is.
 expect_opened() {
   local want=$1 pattern=$2 what=$3 found=no
-  grep -v ' = -1 ' "$OPENED" | grep -Eq "$pattern" && found=yes
+  # Not grep -q: ending early would cut the pipe of the first grep, which pipefail reports.
+  grep -v ' = -1 ' "$OPENED" | grep -E "$pattern" >/dev/null && found=yes
   [ "$found" = "$want" ] || fail "$RUN: opened $what: $found, expected $want"
 }
 
