@@ -3,8 +3,10 @@
 #include <array>
 
 #include "analysis/graph.h"
+#include "analysis/histogram.h"
 #include "analysis/listing.h"
 #include "analysis/measure.h"
+#include "analysis/take_back.h"
 #include "core/app_state.h"
 #include "app/catalogue.h"
 #include "app/select_image.h"
@@ -12,8 +14,11 @@
 #include "platform/keyboard.h"
 #include "platform/program_end.h"
 #include "screen/cursor.h"
+#include "screen/full_resolution.h"
 #include "screen/graphics.h"
+#include "screen/highlight.h"
 #include "screen/image_view.h"
+#include "screen/key_overlay.h"
 #include "screen/message_lines.h"
 
 namespace {
@@ -23,7 +28,8 @@ struct Command {
   void (*run)();
 };
 
-const std::array<Command, 15> kCommands = {{
+// The old program's commands, then the keys that came after it.
+const std::array<Command, 20> kCommands = {{
     {'F', FilterCommand},
     {'J', BrightnessCutCommand},
     {'L', ShowListing},
@@ -39,7 +45,15 @@ const std::array<Command, 15> kCommands = {{
     {'T', MakeTestImage},
     {'Q', Quit},
     {keys::kEsc, Quit},
+    {'H', HistogramCommand},
+    {'W', HighlightCommand},
+    {'X', FullResolutionCommand},
+    {'U', TakeBackMeasurement},
+    {'?', ShowKeyOverlay},
 }};
+
+// F1 is the key list's second key; it stands for '?'.
+constexpr std::uint8_t kKeyListKey = '?';
 
 // Commands that need no selected image.
 bool RunsWithoutImage(std::uint8_t key) {
@@ -51,6 +65,7 @@ void RunCommandKey(std::uint8_t key) {
   for (const Command& command : kCommands) {
     if (command.key != key) continue;
     command.run();
+    ShowHighlightStatus();  // back on the status line, which the command may have cleared
     return;
   }
   ShowMessage("Neznamy prikaz", 500);
@@ -75,8 +90,12 @@ bool WaitingForCommand() { return waitingForCommand; }
 void CommandLoop() {
   for (;;) {
     const WholeKey key = ReadCommandKey();
-    if (key.extended) continue;  // extended keys are no commands
-    RunCommandKey(UpperCase(key.code));
+    if (!key.extended) {
+      RunCommandKey(UpperCase(key.code));
+    } else if (key.code == keys::kF1 && App().resultFileOpen) {
+      RunCommandKey(kKeyListKey);
+    }
+    // Other extended keys are no commands; F1 too before an image is selected, as it always was.
   }
 }
 

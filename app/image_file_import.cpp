@@ -1,26 +1,34 @@
 #include "app/image_file_import.h"
 
 #include <cstdio>
+#include <new>
 
 #include "core/app_state.h"
 #include "image/image_import.h"
 #include "image/store_fit.h"
 #include "image/store_image_file.h"
 #include "platform/backend.h"
+#include "platform/program_end.h"
 #include "screen/message_lines.h"
 
 bool ImportImageFile(const std::string& fileName) {
   ShowStatus("** CAKAJTE **");
   platform::Present();  // the reading takes a while: the wait text must show before it
-  const ImportOutcome read = ReadGreyImage(fileName, GreyMapping{});
-  ShowStatus("");
   std::optional<StoreImage> store;
-  std::string error = read.error;
-  if (read.image) {
-    StoreFitOutcome fitted = FitToStore(read.image->grey, StorePlacement{});
-    store = std::move(fitted.image);
-    error = fileName + ": " + fitted.error;
+  std::string error;
+  try {
+    const ImportOutcome read = ReadGreyImage(fileName, GreyMapping{});
+    error = read.error;
+    if (read.image) {
+      StoreFitOutcome fitted = FitToStore(read.image->grey, StorePlacement{});
+      store = std::move(fitted.image);
+      error = fileName + ": " + fitted.error;
+    }
+  } catch (const std::bad_alloc&) {
+    // The old program's heap overflow: the image does not fit in the memory there is.
+    RuntimeError(kErrorOutOfMemory, fileName + ": not enough memory to import the image");
   }
+  ShowStatus("");
   if (!store) {
     std::fprintf(stderr, "korvalumetrika: %s\n", error.c_str());
     ShowMessage("!! Zly format obrazu !!", 1000);

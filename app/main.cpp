@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "platform/backend.h"
 #include "platform/ending_signals.h"
 #include "platform/headless.h"
+#include "platform/video_driver.h"
 
 namespace {
 
@@ -28,15 +30,17 @@ constexpr const char* kUsage =
     "       korvalumetrika --help\n"
     "Images and result files (.DAT) are read and written in the current directory (or IMAGE's).\n"
     "Keys: F filter, J profiles, L listing, S images, G graph, N new image, R rasters, O region,"
-    " V count, Z A grids, P redraw, T test image, Q Esc quit\n"
+    " V count, Z A grids, P redraw, T test image, Q Esc quit, H histogram, W highlight,"
+    " X full resolution, U take back the last measurement, ? F1 list of the keys\n"
     "Key scripts: printable characters type themselves; {Enter} {Esc} {Backspace} {Tab}\n"
     "{Del} {Ins} {Home} {End} {PgUp} {PgDn} {Up} {Down} {Left} {Right} {F1}..{F12},\n"
     "{Byte N}, {Ext N}, {{ for '{'; {Click X,Y} is a left click at pixel (X, Y) of the 640 x 480\n"
-    "screen, seen only by J and O; {Screenshot FILE.png} writes the screen when the program\n"
+    "screen, seen only by J, O and H; {Screenshot FILE.png} writes the screen when the program\n"
     "next waits for a key (one that cannot be written ends the run with exit code 1). Line\n"
     "breaks and lines starting with '#' are ignored.\n"
-    "IMAGE: the program works in the image's folder and selects it as if its name had\n"
-    "been typed at the first prompt.\n";
+    "IMAGE: the program works in the image's folder and selects the image at the first\n"
+    "prompt: its NAME.VLS when that exists (NAME: as `korvalumetrika import` names it), else\n"
+    "the image is imported into NAME.VLS first. A name without a dot selects what N finds.\n";
 
 struct Arguments {
   bool help = false;
@@ -104,6 +108,22 @@ bool LoadScriptFile(const std::string& path) {
   return true;
 }
 
+// The commands' names, for the report of a mistyped one: "import, count, dat and plot".
+std::string CommandNames() {
+  std::string names;
+  const std::vector<CommandLineCommand>& commands = CommandLineCommands();
+  for (std::size_t k = 0; k < commands.size(); ++k)
+    names += (k == 0 ? "" : k + 1 == commands.size() ? " and " : ", ") + std::string(commands[k].name);
+  return names;
+}
+
+// A first argument that is a plain word, neither a command nor the name of an image, is taken
+// for a mistyped command rather than started as a window without an image.
+bool IsMistypedCommand(const std::string& argument) {
+  return !argument.empty() && argument.find_first_of("-./") != 0 && argument.find_first_of("./") == std::string::npos &&
+         !NamesImage(argument);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,6 +133,12 @@ int main(int argc, char** argv) {
   if (argc >= 2) {
     if (const CommandLineCommand* command = FindCommandLineCommand(argv[1]))
       return command->run(std::vector<std::string>(argv + 2, argv + argc));
+  }
+  if (argc >= 2 && IsMistypedCommand(argv[1])) {
+    std::cerr << "korvalumetrika: unknown command " << argv[1] << " (the commands are " << CommandNames()
+              << "), and no image of that name\n"
+              << kUsage;
+    return 2;
   }
   Arguments arguments;
   if (const std::string mistake = ParseArguments(argc, argv, &arguments); !mistake.empty()) {
@@ -131,12 +157,17 @@ int main(int argc, char** argv) {
     // Named from where the program was started, even when it then works in the image's folder.
     headless::SetFinalScreenshot(arguments.screenshotFile.empty() ? "" : std::filesystem::absolute(arguments.screenshotFile).string());
   }
-  std::string imageProblem;
-  if (!arguments.image.empty() && !StartWithImage(arguments.image, &imageProblem)) {
-    std::cerr << "korvalumetrika: " << imageProblem << "\n";
-    return 1;
+  if (!arguments.image.empty()) {
+    if (const StartImageOutcome start = StartWithImage(arguments.image); start.exitCode != 0) {
+      std::cerr << start.report << (start.exitCode == 2 ? kUsage : "") << std::flush;
+      return start.exitCode;
+    }
   }
+  // Without a display, the window's start says why in its own two lines and nothing else.
+  std::optional<QuietWaylandProbe> quietProbe;
+  if (!arguments.headless) quietProbe.emplace();
   const ProgramEnd end = RunProgram();
+  quietProbe.reset();
   std::cerr << end.consoleLines << std::flush;
   return end.exitCode;
 }

@@ -17,6 +17,22 @@ namespace {
 // The line buffer lives for the whole run, as the decoder's working store.
 PcxLine line;
 
+// The file's bytes after the header, counted as the rows take them, so that the end of the image
+// data is known.
+class CountingReader {
+ public:
+  explicit CountingReader(ByteReader& file) : file_(file) {}
+  std::uint8_t ReadByte() {
+    ++taken_;
+    return file_.ReadByte();
+  }
+  std::size_t DataEnd() const { return kPcxHeaderBytes + taken_; }
+
+ private:
+  ByteReader& file_;
+  std::size_t taken_ = 0;
+};
+
 // Blinks the wait text: shown after rows 5, 15, 25, ..., cleared after rows 10, 20, 30, ....
 // Nothing clears it after the last row.
 void ShowProgress(int row) {
@@ -38,17 +54,22 @@ bool ImportPcx() {
     ShowMessage("!! Zly format PCX !!", 1000);
     return false;
   }
-  const PcxBrightness brightness = ReadPcxBrightness(storedName);
-
   ClearImage();
   // Columns beyond the decoded bytes of a row stay 0 from the clearing.
   const int storedColumns = std::min({layout.width, kImageColumns, std::max(layout.bytesPerLine, 0)});
+  const int storedRows = std::min(layout.height, kImageRows);
+  CountingReader rows(file);
   for (int row = 1; row <= layout.height; ++row) {
-    ReadPcxRow(file, layout, line);
+    ReadPcxRow(rows, layout, line);
     ShowProgress(row);
     if (row > kImageRows) continue;
-    for (int column = 1; column <= storedColumns; ++column) WritePixel(column, row, brightness[line[column - 1]]);
+    for (int column = 1; column <= storedColumns; ++column) WritePixel(column, row, line[column - 1]);
   }
+  // Whether a palette follows is known only where the image data end: the indices stored so far
+  // then take their brightness.
+  const PcxBrightness brightness = ReadPcxBrightness(storedName, rows.DataEnd());
+  for (int row = 1; row <= storedRows; ++row)
+    for (int column = 1; column <= storedColumns; ++column) WritePixel(column, row, brightness[ReadPixel(column, row)]);
   file.Close();
   SaveVls(App().imageName + ".VLS");
   return true;

@@ -5,9 +5,9 @@
 // files of one plane of 8-bit pixels, encoded by runs (encoding 1) or not at all (encoding 0),
 // are converted; any other kind is refused with "!! Zly format PCX !!" on the message line,
 // nothing is written, and the answer is false. A decoded byte is stored as its brightness
-// unchanged, unless the file ends in a palette that is not the grey ramp: then each byte takes
-// its palette entry's grey (PcxBrightnessOf). The parts of the store that the picture does not
-// cover are 0. "** CAKAJTE **" blinks on the status line while the rows are decoded. A file
+// unchanged, unless a palette follows the image data and says otherwise: then each byte takes
+// its palette entry's grey (PcxPaletteFollows, PcxBrightnessOf). The parts of the store that
+// the picture does not cover are 0. "** CAKAJTE **" blinks on the status line while the rows are decoded. A file
 // shorter than its header announces ends the program with run-time error 100 before anything
 // is written.
 bool ImportPcx();

@@ -3,28 +3,99 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <new>
 
 #include <unistd.h>
 
+#include "core/image_names.h"
+#include "image/image_import.h"
+#include "image/store_fit.h"
+#include "image/store_image_file.h"
+#include "platform/directory.h"
 #include "platform/keyboard.h"
+#include "platform/program_end.h"
 
 namespace {
 
 std::string startImageName;
 
+bool IsBareName(const std::string& name) { return name.find_first_of("./") == std::string::npos; }
+
+bool EndsWithPcx(const std::string& name) {
+  return name.size() >= 4 && EqualIgnoringCase(std::string_view(name).substr(name.size() - 4), ".pcx");
+}
+
+// Imports the file of the current folder into NAME.VLS as the import command does with its
+// defaults; a PCX file keeps its top-left pixels, as the window's conversion keeps them.
+// The reports name the image as the user gave it, `shownAs`.
+StartImageOutcome ImportIntoVls(const std::string& file, const std::string& shownAs, const std::string& name) {
+  const ImportOutcome read = ReadGreyImage(file, GreyMapping{});
+  if (!read.image) {
+    const std::string prefix = file + ": ";
+    const bool named = read.error.rfind(prefix, 0) == 0;
+    return {1, "korvalumetrika: " + shownAs + ": " + (named ? read.error.substr(prefix.size()) : read.error) + "\n"};
+  }
+  const StorePlacement placement =
+      EndsWithPcx(file) ? StorePlacement{StorePlacement::Kind::Crop, 1, 1} : StorePlacement{};
+  const StoreFitOutcome fitted = FitToStore(read.image->grey, placement);
+  if (!fitted.image) return {1, "korvalumetrika: " + shownAs + ": " + fitted.error + "\n"};
+  try {
+    SaveStoreImage(fitted.image->grey, name + ".VLS");
+  } catch (const ProgramEnd& failedSave) {
+    // As a save of the window program fails: its run-time error, or the signal that stopped it.
+    return {failedSave.exitCode, failedSave.consoleLines};
+  }
+  return {};
+}
+
+StartImageOutcome SelectFile(const std::string& file, const std::string& shownAs) {
+  const std::string name = TypedImageNameOf(file);
+  if (name.empty())
+    return {1, "korvalumetrika: " + shownAs + ": the file's name gives no image name; import it with --name first\n"};
+  if (!FindEntry(name + ".VLS")) {
+    try {
+      if (StartImageOutcome imported = ImportIntoVls(file, shownAs, name); imported.exitCode != 0) return imported;
+    } catch (const std::bad_alloc&) {
+      return {1, "korvalumetrika: " + shownAs + ": not enough memory to import it\n"};
+    }
+  }
+  startImageName = name;
+  return {};
+}
+
 }  // namespace
 
-bool StartWithImage(const std::string& image, std::string* error) {
+bool NamesImage(const std::string& argument) {
+  const std::filesystem::path path(argument);
+  const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
+  const std::string name = path.filename().string();
+  std::error_code failure;
+  return std::filesystem::exists(path, failure) || FindEntryIn(folder, name) ||
+         (IsBareName(name) && FindImageFile(folder, name));
+}
+
+StartImageOutcome StartWithImage(const std::string& image) {
+  startImageName.clear();
   const std::filesystem::path path(image);
   std::error_code failure;
   const bool folder = std::filesystem::is_directory(path, failure);
   const std::filesystem::path where = folder ? path : path.parent_path();
-  if (!where.empty() && ::chdir(where.c_str()) != 0) {
-    *error = where.string() + ": " + std::strerror(errno);
-    return false;
+  if (!where.empty() && ::chdir(where.c_str()) != 0)
+    return {1, "korvalumetrika: " + where.string() + ": " + std::strerror(errno) + "\n"};
+  if (folder) return {};
+  const std::string fileName = path.filename().string();
+  if (const std::optional<std::string> entry = FindEntry(fileName)) {
+    if (!std::filesystem::is_directory(*entry, failure)) return SelectFile(*entry, image);
+    if (::chdir(entry->c_str()) != 0) return {1, "korvalumetrika: " + image + ": " + std::strerror(errno) + "\n"};
+    return {};  // the folder in another spelling
   }
-  startImageName = folder ? std::string() : path.filename().string();
-  return true;
+  if (!IsBareName(fileName)) return {1, "korvalumetrika: " + image + ": No such file or directory\n"};
+  const std::optional<std::string> found = FindImageFile(".", fileName);
+  if (!found)
+    return {2, "korvalumetrika: no image " + image + ": no file of that name, nor " + fileName + ".VLS, " + fileName +
+                   ".PCX or " + fileName + " with an image extension\n"};
+  const std::string file = std::filesystem::path(*found).filename().string();
+  return SelectFile(file, (where / file).string());
 }
 
 void TypeStartImageName() {

@@ -1,14 +1,33 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // The image the window program is started with (`korvalumetrika IMAGE`). The program works in
-// the image's folder, and at the first name prompt the image's file name is typed for the user,
-// so the selection finds it as it finds a typed name.
+// the image's folder and selects the image at the first name prompt, where its name is typed
+// for the user.
 
-// Changes to the folder of `image` (to `image` itself when it is a folder) and keeps its file
-// name for the first prompt. False, with the reason, when the folder cannot be entered.
-bool StartWithImage(const std::string& image, std::string* error);
+// True when `argument` names an entry of the file system (a file or a folder, its name in any
+// letter case), or is a name the N command finds an image for (NAME.VLS, NAME.PCX, NAME with
+// an image extension).
+bool NamesImage(const std::string& argument);
 
-// Types the kept file name and Enter into the key queue, once; nothing when there is none.
+struct StartImageOutcome {
+  // 0: the program may start; 1: the image cannot be had; 2: a name that names nothing; or the
+  // run-time error of a save that failed (128 + N when signal N stopped it).
+  int exitCode = 0;
+  std::string report;  // the lines for standard error, when exitCode is not 0
+};
+
+// Changes to the folder of `image` (to `image` itself when it is a folder: then no image is
+// selected) and keeps the name under which the first prompt selects it. A file is selected
+// under the name TypedImageNameOf gives it: its NAME.VLS when that exists, otherwise the file
+// is imported into NAME.VLS first, as `korvalumetrika import` imports it (a PCX file as the N
+// command converts it: its top-left 512 x 510 pixels). A name without a dot that is no file is
+// taken for the file the N command finds for it (`korvalumetrika sun` finds SUN.VLS,
+// SUN.PCX, sun.fits, ...). When the folder cannot be entered, the image is not there or cannot
+// be imported, or its save fails, nothing is kept and the program must not start.
+StartImageOutcome StartWithImage(const std::string& image);
+
+// Types the kept name and Enter into the key queue, once; nothing when there is none.
 void TypeStartImageName();

@@ -59,6 +59,25 @@ void Import(benchmark::State& state, const std::string& file, int slot) {
   importSeconds[slot] = total / static_cast<double>(state.iterations());
 }
 
+// The import as the store takes it: mapped row by row into the store, never a full-size grey
+// picture (ReadStoreImage).
+void ImportToStore(benchmark::State& state, const std::string& file) {
+  for (auto _ : state) {
+    const StoreImportOutcome read = ReadStoreImage(file, {}, {});
+    if (!read.image) {
+      state.SkipWithError(read.error.c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(read.image->store.grey.pixels.data());
+  }
+}
+
+// Reading the file's bytes once, as `cat` does: the floor of any import of it.
+void Cat(benchmark::State& state, const std::string& file) {
+  for (auto _ : state)
+    if (std::system(("cat " + file + " >/dev/null").c_str()) != 0) return state.SkipWithError("cat failed");
+}
+
 // libvips' command line reading the same file and writing it whole as a .v file.
 void VipsCopy(benchmark::State& state, const std::string& file, int slot) {
   double total = 0;
@@ -82,6 +101,14 @@ void BM_VipsCopyFits4096x4096(benchmark::State& state) {
   if (!TheFiles().FitsReady()) return state.SkipWithError("astropy could not make the FITS file (python3-astropy)");
   VipsCopy(state, "sun.fits", 0);
 }
+void BM_ImportFitsToStore4096x4096(benchmark::State& state) {
+  if (!TheFiles().FitsReady()) return state.SkipWithError("astropy could not make the FITS file (python3-astropy)");
+  ImportToStore(state, "sun.fits");
+}
+void BM_CatFits4096x4096(benchmark::State& state) {
+  if (!TheFiles().FitsReady()) return state.SkipWithError("astropy could not make the FITS file (python3-astropy)");
+  Cat(state, "sun.fits");
+}
 void BM_ImportJpeg2000_4096x4096(benchmark::State& state) {
   if (!TheFiles().Jp2Ready()) return state.SkipWithError("openjpeg could not make the JPEG 2000 file (libopenjp2-tools)");
   Import(state, "sun.jp2", 1);
@@ -94,6 +121,8 @@ void BM_VipsCopyJpeg2000_4096x4096(benchmark::State& state) {
 // Each import runs before libvips' copy of the same file, which prints the ratio of the two.
 BENCHMARK(BM_ImportFits4096x4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_VipsCopyFits4096x4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImportFitsToStore4096x4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CatFits4096x4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ImportJpeg2000_4096x4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_VipsCopyJpeg2000_4096x4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 

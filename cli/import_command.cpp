@@ -1,142 +1,179 @@
 #include "cli/import_command.h"
 
-#include <cctype>
-#include <charconv>
-#include <cstdlib>
+#include <array>
 #include <filesystem>
 #include <iostream>
+#include <map>
+#include <new>
 #include <optional>
-#include <utility>
 
+#include "cli/argument_parser.h"
+#include "cli/argument_values.h"
 #include "core/image_names.h"
 #include "image/image_import.h"
 #include "image/store_fit.h"
 #include "image/store_image_file.h"
+#include "platform/directory.h"
 #include "platform/ending_signals.h"
 #include "platform/program_end.h"
 
 namespace {
 
-constexpr const char* kImportUsage =
-    "usage: korvalumetrika import SOURCE [--name NAME] [--levels LO,HI | --stretch P1,P2]\n"
-    "                                    [--crop X,Y | --center X,Y]\n"
-    "Reads SOURCE (FITS, JPEG 2000, TIFF, PNG, JPEG, PGM/PPM, WebP, PCX or VLS) and writes\n"
-    "NAME.VLS in the current directory (NAME: the source's name without its extension, in\n"
-    "capitals, at most 20 characters).\n"
+constexpr const char* kImportHelp =
+    "usage: korvalumetrika import SOURCE... [--name NAME] [--force] [--levels LO,HI | --stretch P1,P2]\n"
+    "                                       [--crop X,Y | --center X,Y]\n"
+    "Reads each SOURCE (FITS, JPEG 2000, TIFF, PNG, JPEG, PGM/PPM, WebP, PCX or VLS) and writes\n"
+    "NAME.VLS in the current directory. NAME is the source's file name without its image\n"
+    "extension, in capitals, when that is a name the window's prompt takes (at most 20\n"
+    "characters of printable ASCII without . / * ?); otherwise its first 14 characters (others\n"
+    "as _), _ and 5 hex digits of the FNV-1a hash of the whole name, so that every frame of a\n"
+    "series gets a name of its own.\n"
+    "  --name NAME      the name to write (one SOURCE only)\n"
+    "  --force          replace an existing NAME.VLS (otherwise it is kept and the source refused)\n"
     "  --levels LO,HI   LO becomes 0 and HI 255 (default: the finite minimum and maximum;\n"
     "                   8-bit grey is kept as it is)\n"
-    "  --stretch P1,P2  LO and HI are the percentiles P1 and P2 of the finite pixels\n"
+    "  --stretch P1,P2  LO and HI are the percentiles P1 <= P2 (0..100) of the finite pixels\n"
     "  --crop X,Y       the 512 x 510 window whose top-left pixel is column X, row Y (from 1,\n"
     "                   row 1 at the top); on a FITS source its bottom-left pixel, in FITS\n"
     "                   pixel coordinates (from 1, row 1 at the bottom, as ds9 shows them)\n"
     "  --center X,Y     the 512 x 510 window centred on column X, row Y (FITS: as for --crop)\n"
-    "Without --crop or --center an image larger than 512 x 510 is scaled down to fit.\n";
+    "Without --crop or --center an image larger than 512 x 510 is scaled down to fit.\n"
+    "Exit codes: 0 done, 1 a source failed (the others were still imported), 2 bad usage.\n";
 
 struct ImportRequest {
-  std::string source;
-  std::string name;
+  std::vector<std::string> sources;
+  std::string name;  // given with --name, else each source's own
+  bool force = false;
   GreyMapping mapping;
   StorePlacement placement;
 };
 
-// "A,B" as two numbers of the type, or nothing.
-template <typename Number>
-std::optional<std::pair<Number, Number>> NumberPair(const std::string& text) {
-  const std::size_t comma = text.find(',');
-  if (comma == std::string::npos) return std::nullopt;
-  std::pair<Number, Number> pair;
-  const auto parse = [](std::string_view part, Number* value) {
-    if (part.empty() || std::isspace(static_cast<unsigned char>(part.front()))) return false;
-    if constexpr (std::is_floating_point_v<Number>) {
-      char* end = nullptr;
-      const std::string copy(part);
-      *value = std::strtod(copy.c_str(), &end);
-      return end == copy.c_str() + copy.size();
-    } else {
-      const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), *value);
-      return error == std::errc() && end == part.data() + part.size();
-    }
-  };
-  const std::string_view all(text);
-  if (!parse(all.substr(0, comma), &pair.first) || !parse(all.substr(comma + 1), &pair.second)) return std::nullopt;
-  return pair;
+std::string ReadName(const std::string& value, std::string* name) {
+  std::string capitals = value;
+  for (char& c : capitals)
+    if ('a' <= c && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (!IsValidImageName(capitals))
+    return "not an image name: 1 to 20 characters of printable ASCII without . / * ?";
+  *name = capitals;
+  return {};
 }
 
-// The request, or the reason the arguments make none.
-std::optional<ImportRequest> ParseRequest(const std::vector<std::string>& arguments, std::string* problem) {
-  ImportRequest request;
-  bool mappingGiven = false, placementGiven = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& option = arguments[i];
-    if (option.rfind("--", 0) != 0) {
-      if (!request.source.empty()) return *problem = "more than one SOURCE: " + option, std::nullopt;
-      request.source = option;
-      continue;
-    }
-    if (option != "--name" && option != "--levels" && option != "--stretch" && option != "--crop" && option != "--center")
-      return *problem = "unknown option " + option, std::nullopt;
-    if (i + 1 == arguments.size()) return *problem = option + " needs a value", std::nullopt;
-    const std::string& value = arguments[++i];
-    if (option == "--name") {
-      request.name = ImageNameOf(value);
-      if (request.name.empty() || request.name.find_first_of("/*?") != std::string::npos)
-        return *problem = "--name " + value + " is no image name", std::nullopt;
-    } else if (option == "--levels" || option == "--stretch") {
-      if (mappingGiven) return *problem = "give only one of --levels and --stretch", std::nullopt;
-      mappingGiven = true;
-      const auto pair = NumberPair<double>(value);
-      if (!pair) return *problem = option + " wants two numbers, as 100,4000: " + value, std::nullopt;
-      request.mapping = {option == "--levels" ? GreyMapping::Kind::Levels : GreyMapping::Kind::Stretch, pair->first, pair->second};
-    } else {
-      if (placementGiven) return *problem = "give only one of --crop and --center", std::nullopt;
-      placementGiven = true;
-      const auto pair = NumberPair<int>(value);
-      if (!pair) return *problem = option + " wants a column and a row, as 100,200: " + value, std::nullopt;
-      request.placement = {option == "--crop" ? StorePlacement::Kind::Crop : StorePlacement::Kind::Center, pair->first, pair->second};
-    }
+std::string ReadMapping(const std::string& value, GreyMapping::Kind kind, GreyMapping* mapping) {
+  if (mapping->kind != GreyMapping::Kind::MinMax) return "give only one of --levels and --stretch";
+  std::vector<double> bounds;
+  if (const std::string problem = ReadRealNumbers(value, 2, &bounds); !problem.empty()) return problem;
+  if (kind == GreyMapping::Kind::Stretch && !(0 <= bounds[0] && bounds[0] <= bounds[1] && bounds[1] <= 100))
+    return "the percentiles lie in 0..100, the first not above the second";
+  *mapping = {kind, bounds[0], bounds[1]};
+  return {};
+}
+
+std::string ReadPlacement(const std::string& value, StorePlacement::Kind kind, StorePlacement* placement) {
+  if (placement->kind != StorePlacement::Kind::Fit) return "give only one of --crop and --center";
+  std::vector<std::int64_t> at;
+  if (const std::string problem = ReadWholeNumbers(value, 2, 1, INT32_MAX, &at); !problem.empty()) return problem;
+  *placement = {kind, static_cast<int>(at[0]), static_cast<int>(at[1])};
+  return {};
+}
+
+// The request, or the reason the arguments make none; Help asks for the help text.
+ParseOutcome ReadRequest(const std::vector<std::string>& arguments, ImportRequest* request, std::string* problem) {
+  const std::array<OptionRule, 6> rules = {{
+      {"--name", true, [&](const std::string& v) { return ReadName(v, &request->name); }},
+      {"--force", false, [&](const std::string&) { request->force = true; return std::string(); }},
+      {"--levels", true, [&](const std::string& v) { return ReadMapping(v, GreyMapping::Kind::Levels, &request->mapping); }},
+      {"--stretch", true, [&](const std::string& v) { return ReadMapping(v, GreyMapping::Kind::Stretch, &request->mapping); }},
+      {"--crop", true, [&](const std::string& v) { return ReadPlacement(v, StorePlacement::Kind::Crop, &request->placement); }},
+      {"--center", true,
+       [&](const std::string& v) { return ReadPlacement(v, StorePlacement::Kind::Center, &request->placement); }},
+  }};
+  ParsedArguments parsed = ParseArguments(arguments, rules);
+  *problem = parsed.error;
+  if (parsed.outcome != ParseOutcome::Run) return parsed.outcome;
+  request->sources = std::move(parsed.positionals);
+  if (request->sources.empty()) *problem = "no SOURCE given";
+  else if (!request->name.empty() && request->sources.size() > 1) *problem = "--name names one image: give one SOURCE with it";
+  return problem->empty() ? ParseOutcome::Run : ParseOutcome::BadUsage;
+}
+
+// The name each source is written under, in the order given; the reason when a source gives no
+// name or two give the same one, which would make the second replace the first.
+std::optional<std::vector<std::string>> NamesOf(const ImportRequest& request, std::string* problem) {
+  std::vector<std::string> names;
+  std::map<std::string, const std::string*> sourceOfName;
+  for (const std::string& source : request.sources) {
+    const std::string name =
+        request.name.empty() ? TypedImageNameOf(std::filesystem::path(source).filename().string()) : request.name;
+    if (name.empty()) return *problem = source + " gives no image name; give one with --name", std::nullopt;
+    const auto [earlier, first] = sourceOfName.emplace(name, &source);
+    if (!first)
+      return *problem = *earlier->second + " and " + source + " would both be written as " + name +
+                        ".VLS; import them one at a time, each with its own --name",
+             std::nullopt;
+    names.push_back(name);
   }
-  if (request.source.empty()) return *problem = "no SOURCE given", std::nullopt;
-  if (request.name.empty()) {
-    const std::string name = TypedImageNameOf(std::filesystem::path(request.source).filename().string());
-    if (name.empty()) return *problem = "the source's name gives no image name; give one with --name", std::nullopt;
-    request.name = name;
+  return names;
+}
+
+struct SourceImport {
+  int exitCode = kExitDone;
+  std::string said;  // the line for standard output, or the report for standard error
+};
+
+SourceImport ImportSource(const ImportRequest& request, const std::string& source, const std::string& name) {
+  const std::string vlsName = name + ".VLS";
+  if (const std::optional<std::string> existing = FindEntry(vlsName); existing && !request.force)
+    return {kExitFailed, source + ": " + *existing + " exists already and is kept; --force replaces it, --name NAME "
+                                                     "imports under another name"};
+  const ImportOutcome read = ReadGreyImage(source, request.mapping);
+  if (!read.image) return {kExitFailed, read.error};
+  const StoreFitOutcome fitted = FitToStore(read.image->grey, request.placement);
+  if (!fitted.image) return {kExitFailed, source + ": " + fitted.error};
+  try {
+    SaveStoreImage(fitted.image->grey, vlsName);
+  } catch (const ProgramEnd& failedSave) {
+    // The save's console lines end in a line break; the report adds its own.
+    std::string lines = failedSave.consoleLines;
+    if (!lines.empty() && lines.back() == '\n') lines.pop_back();
+    return {EndingSignalPending() ? failedSave.exitCode : kExitFailed, vlsName + " not written\n" + lines};
   }
-  return request;
+  return {kExitDone, source + ": " + read.image->description + ", " + fitted.image->placement + " -> " + vlsName};
 }
 
 }  // namespace
 
 int RunImportCommand(const std::vector<std::string>& arguments) {
-  if (arguments.size() == 1 && arguments[0] == "--help") {
-    std::cout << kImportUsage;
-    return 0;
-  }
+  ImportRequest request;
   std::string problem;
-  const std::optional<ImportRequest> request = ParseRequest(arguments, &problem);
-  if (!request) {
-    std::cerr << "korvalumetrika import: " << problem << "\n" << kImportUsage;
-    return 2;
+  const ParseOutcome outcome = ReadRequest(arguments, &request, &problem);
+  if (outcome == ParseOutcome::Help) {
+    std::cout << kImportHelp;
+    return kExitDone;
   }
-  const ImportOutcome read = ReadGreyImage(request->source, request->mapping);
-  if (!read.image) {
-    std::cerr << "korvalumetrika import: " << read.error << "\n";
-    return 1;
-  }
-  const StoreFitOutcome fitted = FitToStore(read.image->grey, request->placement);
-  if (!fitted.image) {
-    std::cerr << "korvalumetrika import: " << request->source << ": " << fitted.error << "\n";
-    return 1;
-  }
-  const std::string vlsName = request->name + ".VLS";
-  // SIGTERM, SIGINT and SIGHUP during the save end it through the save's own failure road, so
+  if (outcome == ParseOutcome::BadUsage) return ReportBadUsage("import", problem);
+  const std::optional<std::vector<std::string>> names = NamesOf(request, &problem);
+  if (!names) return ReportBadUsage("import", problem);
+  // SIGTERM, SIGINT and SIGHUP during a save end it through the save's own failure road, so
   // that its temporary file is removed; the exit code is then 128 + the signal's number.
   InstallEndingSignalHandlers();
-  try {
-    SaveStoreImage(fitted.image->grey, vlsName);
-  } catch (const ProgramEnd& failedSave) {
-    std::cerr << "korvalumetrika import: " << vlsName << " not written\n" << failedSave.consoleLines;
-    return EndingSignalPending() ? failedSave.exitCode : 1;
+  int exitCode = kExitDone;
+  for (std::size_t k = 0; k < names->size(); ++k) {
+    const std::string& source = request.sources[k];
+    SourceImport done;
+    try {
+      done = ImportSource(request, source, (*names)[k]);
+    } catch (const std::bad_alloc&) {
+      done = {kExitFailed, source + ": not enough memory to import it"};
+    }
+    if (done.exitCode == kExitDone) std::cout << done.said << "\n" << std::flush;
+    else std::cerr << "korvalumetrika import: " << done.said << "\n" << std::flush;
+    if (done.exitCode != kExitDone) exitCode = done.exitCode;
+    // A signal stops the series: the sources after it are left alone.
+    try {
+      EndIfSignalled();
+    } catch (const ProgramEnd& signalled) {
+      return signalled.exitCode;
+    }
   }
-  std::cout << request->source << ": " << read.image->description << ", " << fitted.image->placement << " -> " << vlsName << "\n";
-  return 0;
+  return exitCode;
 }

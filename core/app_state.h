@@ -30,6 +30,13 @@ struct AppState {
   std::string resultFileName;
   // An image is selected and its ResultFile is open.
   bool resultFileOpen = false;
+  // The view's own modes, both off at the start, when it is drawn as the old program drew it.
+  // W: the pixels inside the FilterWindow drawn stretched over the greys 8..15, the rest black.
+  bool highlightWindow = false;
+  // X: the view shows 256 x 255 image pixels one to one, from column viewColumn1 and row
+  // viewRow1, instead of the whole image at half resolution.
+  bool fullResolution = false;
+  int viewColumn1 = 1, viewRow1 = 1;
 };
 
 AppState& App();

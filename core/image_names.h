@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -10,9 +11,23 @@
 // The image name a text gives: its first 20 characters, cut at the first '.'.
 std::string ImageNameOf(std::string_view text);
 
-// The image name that typing `text` at the name prompt gives: a..z in capitals, as the prompt
-// delivers them, then cut as ImageNameOf cuts. The command line names files given by path so.
-std::string TypedImageNameOf(std::string_view text);
+// True for a name that the name prompt gives back unchanged and that selects a file: 1 to 20
+// characters of printable ASCII without a..z (the prompt delivers capitals), '.', '/', '*'
+// or '?'.
+bool IsValidImageName(std::string_view name);
+
+// The image name a file is imported under, which typed at the name prompt selects it. The file
+// name's stem (the name without its image extension, one of .fits .fits.gz .fit .fts .jp2 .j2k
+// .tif .tiff .png .jpg .jpeg .pgm .ppm .webp .vls .pcx in any letter case) in capitals when that
+// is a valid name; otherwise the stem's first 14 bytes in capitals, every one that a valid name
+// cannot hold turned into '_', then '_' and five hex digits of the low 20 bits of the FNV-1a
+// 32-bit hash of the whole stem's bytes. So the frames of an archive series, whose names differ
+// only after their first dot, each get a name of their own, the same one on every machine. The
+// empty stem gives the empty name.
+std::string TypedImageNameOf(std::string_view fileName);
+
+// FNV-1a, 32 bits (offset basis 0x811C9DC5, prime 0x01000193), of the bytes.
+std::uint32_t Fnv1a32(std::string_view bytes);
 
 // The result file's name for an image name: the name and ".DAT", cut to 20 characters.
 std::string ResultFileNameOf(std::string_view imageName);

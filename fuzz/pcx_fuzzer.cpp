@@ -40,22 +40,27 @@ std::size_t VlsOffset(int column, int row) {
                                   (right ? column - kQuadrantColumns : column) - 1);
 }
 
-// The brightness of each byte value: the byte itself, unless the file ends in a palette (the
-// byte 12 and 256 RGB entries, after the header) that is not the grey ramp; then the entry's
-// grey, its common value when r = g = b, else 0.299 r + 0.587 g + 0.114 b rounded.
-std::array<char, 256> BrightnessTable(std::string_view file) {
+// The brightness of each byte value: the byte itself, unless a palette (the byte 12 and 256 RGB
+// entries) follows the image data, which end at `dataEnd`, in the file's last 769 bytes and says
+// something: then the entry's grey, its common value when r = g = b, else 0.299 r + 0.587 g +
+// 0.114 b rounded. A palette says nothing when it is the grey ramp (k, k, k), the 6-bit ramp
+// (k / 4 or 63 k / 255 rounded, grey) or one colour throughout.
+std::array<char, 256> BrightnessTable(std::string_view file, std::size_t dataEnd) {
   std::array<char, 256> table;
   for (int k = 0; k < 256; ++k) table[k] = static_cast<char>(k);
-  if (file.size() < kHeaderBytes + 769 || file[file.size() - 769] != 12) return table;
+  if (dataEnd + 769 > file.size() || file[file.size() - 769] != 12) return table;
   std::array<char, 256> grey;
-  bool ramp = true;
+  bool ramp = true, ramp6 = true, same = true;
   for (int k = 0; k < 256; ++k) {
-    const auto entry = [&](int c) { return static_cast<std::uint8_t>(file[file.size() - 768 + 3 * k + c]); };
-    ramp = ramp && entry(0) == k && entry(1) == k && entry(2) == k;
-    const bool plain = entry(0) == entry(1) && entry(1) == entry(2);
-    grey[k] = static_cast<char>(plain ? entry(0) : static_cast<int>(0.299 * entry(0) + 0.587 * entry(1) + 0.114 * entry(2) + 0.5));
+    const auto entry = [&](int j, int c) { return static_cast<std::uint8_t>(file[file.size() - 768 + 3 * j + c]); };
+    const bool plain = entry(k, 0) == entry(k, 1) && entry(k, 1) == entry(k, 2);
+    ramp = ramp && plain && entry(k, 0) == k;
+    const double sixBit = 63.0 * k / 255.0;
+    ramp6 = ramp6 && plain && (entry(k, 0) == k / 4 || entry(k, 0) == static_cast<int>(sixBit + 0.5));
+    for (int c = 0; c < 3; ++c) same = same && entry(k, c) == entry(0, c);
+    grey[k] = static_cast<char>(plain ? entry(k, 0) : static_cast<int>(0.299 * entry(k, 0) + 0.587 * entry(k, 1) + 0.114 * entry(k, 2) + 0.5));
   }
-  return ramp ? table : grey;
+  return ramp || ramp6 || same ? table : grey;
 }
 
 // The VLS file the import must write for the file, decoded here from the format's rules
@@ -70,8 +75,7 @@ std::optional<std::string> ExpectedVls(std::string_view file) {
   const int bytesPerLine = Int16At(file, 66);
   const int storedColumns = std::min({width, bytesPerLine, kImageColumns});
   const bool runs = file[2] == 1;
-  const std::array<char, 256> brightness = BrightnessTable(file);
-  std::string vls(kVlsBytes, '\0');
+  std::string indices(kVlsBytes, '\0');
   std::size_t next = kHeaderBytes;
   for (int row = 1; row <= height; ++row) {
     for (int column = 1; column <= bytesPerLine;) {
@@ -85,9 +89,14 @@ std::optional<std::string> ExpectedVls(std::string_view file) {
         value = file[next++];
       }
       for (const int last = column + count; column < last; ++column)
-        if (column <= storedColumns && row <= kImageRows) vls[VlsOffset(column, row)] = brightness[static_cast<std::uint8_t>(value)];
+        if (column <= storedColumns && row <= kImageRows) indices[VlsOffset(column, row)] = value;
     }
   }
+  const std::array<char, 256> brightness = BrightnessTable(file, next);
+  std::string vls(kVlsBytes, '\0');
+  for (int row = 1; row <= std::min(height, kImageRows); ++row)
+    for (int column = 1; column <= storedColumns; ++column)
+      vls[VlsOffset(column, row)] = brightness[static_cast<std::uint8_t>(indices[VlsOffset(column, row)])];
   return vls;
 }
 

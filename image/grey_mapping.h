@@ -34,7 +34,8 @@ struct MappedGrey {
 std::string MappingProblem(const GreyMapping& mapping);
 
 // The levels of one plane under one mapping, worked out once (LO and HI, the undefined pixels)
-// and then given row by row, so that a caller may map a picture as it goes through it.
+// and then given row by row, so that a caller may map a picture as it goes through it. The plane
+// must outlive it.
 class PlaneLevels {
  public:
   PlaneLevels(const SamplePlane& plane, const GreyMapping& mapping);

@@ -36,6 +36,8 @@ class MemorySource {
     return 0;
   }
   bool RanOut() const { return ranOut_; }
+  // The offset of the next byte to read.
+  std::size_t Position() const { return next_; }
 
  private:
   std::span<const std::uint8_t> bytes_;
@@ -57,27 +59,31 @@ PcxLayout PcxLayoutOf(std::span<const std::uint8_t, kPcxHeaderBytes> header) {
 }
 
 PcxBrightness PcxBrightnessOf(std::optional<std::span<const std::uint8_t, kPcxPaletteBlockBytes>> block) {
-  PcxBrightness brightness;
-  for (int k = 0; k < 256; ++k) brightness[k] = static_cast<std::uint8_t>(k);
-  if (!block || (*block)[0] != kPaletteMarker) return brightness;
+  PcxBrightness identity;
+  for (int k = 0; k < 256; ++k) identity[k] = static_cast<std::uint8_t>(k);
+  if (!block || (*block)[0] != kPaletteMarker) return identity;
+  const auto entry = [&](int k, int channel) { return (*block)[1 + 3 * k + channel]; };
   PcxBrightness grey;
-  bool identity = true;
+  bool ramp = true, sixBitRamp = true, oneColour = true;
   for (int k = 0; k < 256; ++k) {
-    const std::uint8_t r = (*block)[1 + 3 * k], g = (*block)[2 + 3 * k], b = (*block)[3 + 3 * k];
-    identity = identity && r == k && g == k && b == k;
+    const std::uint8_t r = entry(k, 0), g = entry(k, 1), b = entry(k, 2);
+    const bool plain = r == g && g == b;
+    ramp = ramp && plain && r == k;
+    sixBitRamp = sixBitRamp && plain && (r == k / 4 || r == (63 * k + 127) / 255);
+    oneColour = oneColour && r == entry(0, 0) && g == entry(0, 1) && b == entry(0, 2);
     grey[k] = GreyOf(r, g, b);
   }
-  return identity ? brightness : grey;
+  return ramp || sixBitRamp || oneColour ? identity : grey;
 }
 
-PcxBrightness ReadPcxBrightness(const std::string& path) {
+PcxBrightness ReadPcxBrightness(const std::string& path, std::size_t dataEnd) {
   // Opened without waiting for a writer: a named pipe is no regular file and has no palette.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return PcxBrightnessOf(std::nullopt);
   std::array<std::uint8_t, kPcxPaletteBlockBytes> block;
   bool read = false;
   struct stat status {};
-  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= kPcxHeaderBytes + kPcxPaletteBlockBytes)
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && PcxPaletteFollows(dataEnd, static_cast<std::size_t>(status.st_size)))
     read = ::pread(fd, block.data(), block.size(), status.st_size - kPcxPaletteBlockBytes) == kPcxPaletteBlockBytes;
   ::close(fd);
   return read ? PcxBrightnessOf(block) : PcxBrightnessOf(std::nullopt);
@@ -97,10 +103,6 @@ std::optional<GreyImage> DecodePcxFile(std::span<const std::uint8_t> file, std::
     *error = layout.width < 1 || layout.height < 1 ? "the PCX header gives no pixels" : "the PCX picture is too large";
     return std::nullopt;
   }
-  std::optional<std::span<const std::uint8_t, kPcxPaletteBlockBytes>> block;
-  if (file.size() >= kPcxHeaderBytes + kPcxPaletteBlockBytes) block = file.last<kPcxPaletteBlockBytes>();
-  const PcxBrightness brightness = PcxBrightnessOf(block);
-
   GreyImage grey{layout.width, layout.height,
                  std::vector<std::uint8_t>(static_cast<std::size_t>(layout.width) * static_cast<std::size_t>(layout.height))};
   // Columns beyond the decoded bytes of a row stay 0.
@@ -113,8 +115,14 @@ std::optional<GreyImage> DecodePcxFile(std::span<const std::uint8_t> file, std::
       *error = "the PCX file ends before its last row";
       return std::nullopt;
     }
+    std::copy(line.begin(), line.end(), grey.pixels.begin() + static_cast<std::ptrdiff_t>(row) * layout.width);
+  }
+  // Only now is it known where the image data end, and so whether a palette follows them.
+  if (!PcxPaletteFollows(source.Position(), file.size())) return grey;
+  const PcxBrightness brightness = PcxBrightnessOf(file.last<kPcxPaletteBlockBytes>());
+  for (int row = 0; row < layout.height; ++row) {
     std::uint8_t* out = grey.pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(layout.width);
-    for (int column = 0; column < columns; ++column) out[column] = brightness[line[column]];
+    for (int column = 0; column < columns; ++column) out[column] = brightness[out[column]];
   }
   return grey;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -31,18 +32,27 @@ struct PcxLayout {
 // 16 bits as the file's own fields are; a result below 1 means none.
 PcxLayout PcxLayoutOf(std::span<const std::uint8_t, kPcxHeaderBytes> header);
 
+// Whether the file's last kPcxPaletteBlockBytes can be its palette block: only when the image
+// data, which ends at `dataEnd` (the offset just after its last byte), leaves them alone. A
+// file without a palette whose data happen to put the byte 0x0C 769 bytes before the end has
+// no palette.
+inline bool PcxPaletteFollows(std::size_t dataEnd, std::size_t fileSize) {
+  return dataEnd + kPcxPaletteBlockBytes <= fileSize;
+}
+
 // The brightness of each palette index. The identity (index = brightness) unless `block` is a
-// palette block (the marker 0x0C, then 256 RGB entries) whose entries are not the grey ramp
-// (i, i, i): then each index takes its entry's grey, the common value where r = g = b,
-// otherwise round(0.299 r + 0.587 g + 0.114 b). No block (a file too short to hold one) is the
-// identity.
+// palette block (the marker 0x0C, then 256 RGB entries) that says otherwise: then each index
+// takes its entry's grey, the common value where r = g = b, otherwise round(0.299 r + 0.587 g
+// + 0.114 b). A palette that says nothing is the identity as well: the grey ramp (i, i, i),
+// the 6-bit grey ramp of the old VGA tools (each entry i grey at i div 4 or round(63 i / 255)),
+// and a palette of one colour (all zeros, as some writers leave it). No block is the identity.
 using PcxBrightness = std::array<std::uint8_t, 256>;
 PcxBrightness PcxBrightnessOf(std::optional<std::span<const std::uint8_t, kPcxPaletteBlockBytes>> block);
 
-// The brightness of each palette index of the regular file `path`: PcxBrightnessOf its last
-// kPcxPaletteBlockBytes when it holds a header and such a block, the identity otherwise (also
-// when it cannot be read: the reading of the rows reports that).
-PcxBrightness ReadPcxBrightness(const std::string& path);
+// The brightness of each palette index of the regular file `path`, whose image data end at
+// `dataEnd`: PcxBrightnessOf its last kPcxPaletteBlockBytes when PcxPaletteFollows, the
+// identity otherwise (also when it cannot be read: the reading of the rows reports that).
+PcxBrightness ReadPcxBrightness(const std::string& path, std::size_t dataEnd);
 
 // Decodes one run-length row of `bytesPerLine` pixels from the source's position into the line,
 // and leaves the source just after the last byte of the row. A byte of 192 or less is one pixel
@@ -88,7 +98,7 @@ void ReadPcxRow(Source& file, const PcxLayout& layout, Line& line) {
 }
 
 // Decodes a whole PCX file held in memory at its own size, as the window's import decodes it:
-// one plane of 8-bit pixels, encoding 0 or 1, the palette rule above, columns beyond the rows'
+// one plane of 8-bit pixels, encoding 0 or 1, the palette rules above, columns beyond the rows'
 // bytes 0. On failure (another kind of file, no pixels, a file that ends before its last row):
 // nothing, and `error` says why.
 std::optional<GreyImage> DecodePcxFile(std::span<const std::uint8_t> file, std::string* error);

@@ -18,7 +18,22 @@ struct {
   headless::PresentObserver presentObserver;
   std::string finalScreenshot;
   std::uint64_t nowMs = 0;
+  bool refusedCharacterTyped = false;  // the last key given was a character outside ASCII
 } run = {};
+
+bool IsRefusedCharacter(const KeyScriptItem& item) {
+  return item.keyBytes.size() == 2 && item.keyBytes[0] == keys::kExtended && item.keyBytes[1] == keys::kCharacterOutsideAscii;
+}
+
+// The rest of the word of a refused character is typed while the program shows its message:
+// the keys are in the queue during the delay, so that a reader that drops what was typed
+// meanwhile drops them, as in the window.
+void TypeRestOfWord() {
+  while (!run.script.empty() && run.script.front().inWord) {
+    for (std::uint8_t byte : run.script.front().keyBytes) PushKeyBytes({byte});
+    run.script.pop_front();
+  }
+}
 
 // A screenshot that cannot be written ends the run with exit code 1: the picture asked for is
 // missing, which must not pass for success.
@@ -60,11 +75,13 @@ void Present() {
 
 void WaitForInput(int timeoutMs) {
   if (timeoutMs >= 0) {
+    if (std::exchange(run.refusedCharacterTyped, false)) TypeRestOfWord();
     if (run.observer) run.observer(headless::WaitKind::Delay, timeoutMs);
     run.nowMs += static_cast<std::uint64_t>(timeoutMs);
     return;
   }
   if (run.observer) run.observer(headless::WaitKind::Key, 0);
+  run.refusedCharacterTyped = false;
   while (!run.script.empty()) {
     KeyScriptItem item = std::move(run.script.front());
     run.script.pop_front();
@@ -79,6 +96,7 @@ void WaitForInput(int timeoutMs) {
       return;
     }
     for (std::uint8_t byte : item.keyBytes) PushKeyBytes({byte});
+    run.refusedCharacterTyped = IsRefusedCharacter(item);
     return;
   }
   // The script has run out: the program ends as if its window had been closed.

@@ -101,9 +101,11 @@ bool ParseBraced(std::string_view inside, KeyScriptItem* item, std::string* erro
 bool ParseKeyScript(std::string_view text, std::vector<KeyScriptItem>* items, std::string* error) {
   items->clear();
   bool lineStart = true;
+  bool afterCharacter = false;
   for (std::size_t at = 0; at < text.size();) {
     const char c = text[at];
     if (c == '\n' || c == '\r') {
+      afterCharacter = false;
       lineStart = true;
       ++at;
       continue;
@@ -137,6 +139,9 @@ bool ParseKeyScript(std::string_view text, std::vector<KeyScriptItem>* items, st
       item.keyBytes = {static_cast<std::uint8_t>(c)};
       ++at;
     }
+    const bool character = c != '{';
+    item.inWord = character && afterCharacter;
+    afterCharacter = character;
     items->push_back(std::move(item));
   }
   return true;

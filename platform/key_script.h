@@ -26,10 +26,15 @@
 //
 // When the script has run out and the program waits for another key, the program ends as if
 // its window had been closed: everything is closed cleanly and the exit code is 0.
+//
+// The characters of a word (characters one after another, with no braced item or line break
+// between) count as typed in one go: those that follow a refused character arrive while its
+// message shows, and are dropped with it, as in the window.
 struct KeyScriptItem {
   std::vector<std::uint8_t> keyBytes;  // one key: one byte, or 0 and the scan code
   std::string screenshotPath;          // set for a screenshot item instead of a key
   std::optional<ScreenPoint> click;    // set for a click instead of a key
+  bool inWord = false;                 // a character right after another character
 };
 
 // Parses a script. Returns false with a message naming the fault when the text is invalid.

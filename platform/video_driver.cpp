@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 namespace {
 
@@ -29,4 +30,23 @@ bool VideoDriverShowsWindow(std::string_view driver, std::string_view requested)
     return SameName(driver, name);
   });
   return !showsNothing || Requested(driver, requested);
+}
+
+bool WaylandUnreachable(const char* runtimeDirectory, const char* display, const char* socket) {
+  const auto absolute = [](const char* path) { return path != nullptr && path[0] == '/'; };
+  return socket == nullptr && !absolute(runtimeDirectory) && !absolute(display);
+}
+
+QuietWaylandProbe::QuietWaylandProbe() {
+  const char* runtimeDirectory = std::getenv("XDG_RUNTIME_DIR");
+  if (!WaylandUnreachable(runtimeDirectory, std::getenv("WAYLAND_DISPLAY"), std::getenv("WAYLAND_SOCKET"))) return;
+  wasSet_ = runtimeDirectory != nullptr;
+  if (wasSet_) saved_ = runtimeDirectory;
+  changed_ = ::setenv("XDG_RUNTIME_DIR", "/dev/null", 1) == 0;
+}
+
+QuietWaylandProbe::~QuietWaylandProbe() {
+  if (!changed_) return;
+  if (wasSet_) ::setenv("XDG_RUNTIME_DIR", saved_.c_str(), 1);
+  else ::unsetenv("XDG_RUNTIME_DIR");
 }

@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "core/app_state.h"
-#include "image/image_store.h"
 #include "platform/keyboard.h"
 #include "platform/program_end.h"
 #include "screen/fields.h"
@@ -105,11 +104,13 @@ void ApplyMove(std::uint8_t scanCode) {
   }
 }
 
-// Brings a cursor that left the image back to the nearest edge; true when it had left.
-bool ClampCursorToImage() {
+// Brings a cursor that left the view (the image, or the part of it that the full-resolution
+// view shows) back to the nearest edge; true when it had left.
+bool ClampCursorToView() {
   AppState& app = App();
-  const int column = std::clamp(app.cursorX, 1, kImageColumns);
-  const int row = std::clamp(app.cursorY, 1, kImageRows);
+  const ViewSpan columns = ViewColumns(), rows = ViewRows();
+  const int column = std::clamp(app.cursorX, columns.first, columns.last);
+  const int row = std::clamp(app.cursorY, rows.first, rows.last);
   const bool outside = column != app.cursorX || row != app.cursorY;
   app.cursorX = column;
   app.cursorY = row;
@@ -159,7 +160,7 @@ void RunCursorLoop(bool listRasters) {
     } else {
       ApplyMove(key.code);
     }
-    if (ClampCursorToImage()) {
+    if (ClampCursorToView()) {
       ShowMessage(" Kurzor mimo obrazovku ", 500);
       FlushKeyboard();
       ShowKeyHelp();

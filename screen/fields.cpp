@@ -47,12 +47,16 @@ void ShowRegion() {
   gfx::OutTextXY(kValueX, 90, IntTextWidth(app.regionX2, 3) + "," + IntTextWidth(app.regionY2, 3));
 }
 
-void ShowResults() {
-  const AppState& app = App();
+void ClearResults() {
   gfx::SetFillPattern(gfx::kSolidFill, 0);
   gfx::SetColor(15);
   gfx::Bar(355, 152, 520, 165);
   gfx::Bar(355, 182, 520, 195);
+}
+
+void ShowResults() {
+  const AppState& app = App();
+  ClearResults();
   gfx::OutTextXY(kResultsX, 154, IntText(app.count1) + "," + IntText(app.count2));
   gfx::OutTextXY(kResultsX, 184, RealText(app.dimension, 2, 5).substr(0, kDimensionMaxChars));
 }

@@ -15,3 +15,6 @@ void ShowCursorLevel(int row, int column, int level);
 void ShowRegion();
 // count1,count2 and the dimension; leaves the solid fill in colour 0 and colour 15.
 void ShowResults();
+// Clears both values of the results panel, as they stand before the first measurement; leaves
+// the solid fill in colour 0 and colour 15.
+void ClearResults();

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 
-#include "core/app_state.h"
 #include "image/image_store.h"
 #include "screen/fields.h"
 #include "screen/graphics.h"
@@ -13,35 +12,80 @@
 namespace {
 
 constexpr int kHighestLevel = 255;
+constexpr int kShownColumns = kView.x2 - kView.x1 + 1;  // 256
+constexpr int kShownRows = kView.y2 - kView.y1 + 1;     // 255
+
+using ColourTable = std::array<std::uint8_t, 256>;
 
 // The colour of each brightness value: its grey inside the FilterWindow, black outside.
-std::array<std::uint8_t, 256> ViewColours() {
-  std::array<std::uint8_t, 256> colours{};
+ColourTable ViewColours() {
+  ColourTable colours{};
   const int high = std::min(App().filterHigh, kHighestLevel);
   for (int v = std::max(App().filterLow, 0); v <= high; ++v) colours[v] = static_cast<std::uint8_t>(v / 16);
   return colours;
 }
 
+// The highlight: the FilterWindow stretched over the greys 8..15, its low end in 8 and its high
+// end in 15 (rounded to the nearest grey), everything else black, so that even a window of the
+// darkest values stands out. A window of one value shows it in 15.
+ColourTable HighlightColours() {
+  constexpr int kLowGrey = 8, kGreys = 7;
+  ColourTable colours{};
+  const int low = std::max(App().filterLow, 0), high = std::min(App().filterHigh, kHighestLevel);
+  const int width = high - low;
+  for (int v = low; v <= high; ++v)
+    colours[v] = static_cast<std::uint8_t>(width == 0 ? kLowGrey + kGreys
+                                                      : kLowGrey + (2 * kGreys * (v - low) + width) / (2 * width));
+  return colours;
+}
+
 }  // namespace
 
-// One pixel per even column of every even row, straight onto the visible screen.
+ViewSpan ViewColumns() {
+  const AppState& app = App();
+  if (!app.fullResolution) return {1, kImageColumns, 2};
+  return {app.viewColumn1, app.viewColumn1 + kShownColumns - 1, 1};
+}
+
+ViewSpan ViewRows() {
+  const AppState& app = App();
+  if (!app.fullResolution) return {1, kImageRows, 2};
+  return {app.viewRow1, app.viewRow1 + kShownRows - 1, 1};
+}
+
+// One pixel per drawn column of every drawn row, straight onto the visible screen; the drawn
+// columns and rows stand on neighbouring screen columns and rows.
 void DrawImage() {
-  const std::array<std::uint8_t, 256> colours = ViewColours();
-  for (int row = 2; row <= kImageRows; row += 2)
-    for (int column = 2; column <= kImageColumns; column += 2)
-      gfx::PutPixel(viewX(column), viewY(row), colours[ReadPixel(column, row)]);
+  const ColourTable colours = App().highlightWindow ? HighlightColours() : ViewColours();
+  const ViewSpan rows = ViewRows(), columns = ViewColumns();
+  const int firstX = viewX(columns.FirstDrawn());
+  for (int row = rows.FirstDrawn(), y = viewY(row); row <= rows.last; row += rows.step, ++y)
+    for (int column = columns.FirstDrawn(), x = firstX; column <= columns.last; column += columns.step, ++x)
+      gfx::PutPixel(x, y, colours[ReadPixel(column, row)]);
 }
 
 // Lines stand on the left and top edges of the boxes; no closing line is drawn at the far edge
-// of the Region, as the old program did. A raster below 2 would give no step at all and is
-// drawn with a step of one screen pixel.
+// of the Region, as the old program did. At half resolution a raster below 2 would give no step
+// at all and is drawn with a step of one screen pixel. At half resolution the Region always
+// lies in the view; at full resolution the lines are cut to it.
 void DrawGrid(int raster) {
   const AppState& app = App();
-  const int step = std::max(raster / 2, 1);
+  const int step = app.fullResolution ? raster : std::max(raster / 2, 1);
   const int x1 = viewX(app.regionX1), y1 = viewY(app.regionY1);
   const int x2 = viewX(app.regionX2), y2 = viewY(app.regionY2);
-  for (int x = x1; x <= x2; x += step) gfx::Line(x, y1, x, y2);
-  for (int y = y1; y <= y2; y += step) gfx::Line(x1, y, x2, y);
+  const int left = std::max(x1, kView.x1), right = std::min(x2, kView.x2);
+  const int top = std::max(y1, kView.y1), bottom = std::min(y2, kView.y2);
+  for (int x = x1; x <= x2; x += step)
+    if (kView.x1 <= x && x <= kView.x2 && top <= bottom) gfx::Line(x, top, x, bottom);
+  for (int y = y1; y <= y2; y += step)
+    if (kView.y1 <= y && y <= kView.y2 && left <= right) gfx::Line(left, y, right, y);
+}
+
+void SetFilterWindow(int low, int high) {
+  App().filterLow = low;
+  App().filterHigh = high;
+  DrawImage();
+  ShowFilter();
 }
 
 void FilterCommand() {
@@ -49,8 +93,5 @@ void FilterCommand() {
   if (!App().InputAccepted) return;
   const int upper = PromptNumber(kPromptAt.x, kPromptAt.y, lower, kHighestLevel, "Uroven filtra horna : ");
   if (!App().InputAccepted) return;
-  App().filterLow = lower;
-  App().filterHigh = upper;
-  DrawImage();
-  ShowFilter();
+  SetFilterWindow(lower, upper);
 }

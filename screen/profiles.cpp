@@ -52,13 +52,16 @@ int DrawProfiles(int row, int column) {
   // The row pass samples only even columns, so at column 1 no sample has been taken yet when it
   // reaches the cursor: the level there is the cursor pixel's own.
   int level = column == 1 ? FilteredPixel(1, row) : 0;
-  for (int j = 2; j <= kImageColumns; j += 2) {
+  // The profiles follow the view: its drawn columns and rows, each under or beside its own.
+  const ViewSpan columns = ViewColumns(), rows = ViewRows();
+  for (int j = columns.FirstDrawn(); j <= columns.last; j += columns.step) {
     const int v = FilteredPixel(j, row);
     gfx::PutPixel(viewX(j), kProfileBase - v / 4, kProfileDotColour);
-    // An odd column shows the sample of the even column to its left, the last one taken.
-    if (column == j || column == j + 1) level = v;
+    // At half resolution an odd column shows the sample of the even column to its left, the
+    // last one taken.
+    if (j <= column && column < j + columns.step) level = v;
   }
-  for (int i = 2; i <= kImageRows; i += 2) {
+  for (int i = rows.FirstDrawn(); i <= rows.last; i += rows.step) {
     const int v = FilteredPixel(column, i);
     gfx::PutPixel(kProfileBase - v / 4, viewY(i), kProfileDotColour);
   }

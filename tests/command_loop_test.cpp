@@ -38,7 +38,7 @@ TEST_F(CommandLoopTest, RefusesCommandKeysBeforeAnImageIsSelected) {
 
 TEST_F(CommandLoopTest, UnknownKeysAreReportedOnceAnImageIsSelected) {
   MakeImageFile();
-  for (const char* keys : {"?", "X", "x", "{Tab}", "1"}) {
+  for (const char* keys : {"b", "Y", "y", "{Tab}", "1"}) {
     SCOPED_TRACE(keys);
     MessageLog messages;
     const ScriptRun run = RunScript(std::string("{Enter}vlastny{Enter}") + keys, messages.Observer());

@@ -41,6 +41,15 @@ TEST(KeyScriptTest, TypesCharactersNamedKeysAndBytes) {
   }
 }
 
+TEST(KeyScriptTest, CharactersAfterACharacterOnTheSameLineAreInItsWord) {
+  std::vector<KeyScriptItem> items;
+  std::string error;
+  ASSERT_TRUE(ParseKeyScript("ab\u00fa{Enter}c\nd{{e", &items, &error)) << error;
+  std::vector<bool> inWord;
+  for (const KeyScriptItem& item : items) inWord.push_back(item.inWord);
+  EXPECT_EQ(inWord, (std::vector<bool>{false, true, true, false, false, false, false, false}));
+}
+
 TEST(KeyScriptTest, ScreenshotIsAnItemOfItsOwn) {
   std::vector<KeyScriptItem> items;
   std::string error;

@@ -238,6 +238,93 @@ TEST_F(PcxImportTest, WithoutAPaletteMarkerTheIndicesAreTheBrightness) {
   }
 }
 
+// The in-memory decoding of the command line (count, import) reads the same file as the window's
+// conversion does.
+void ExpectDecodedInMemory(const std::string& file, const PixelRows& rows) {
+  std::string error;
+  const std::vector<std::uint8_t> bytes = Bytes(file);
+  const std::optional<GreyImage> grey = DecodePcxFile(bytes, &error);
+  ASSERT_TRUE(grey.has_value()) << error;
+  ASSERT_EQ(grey->height, static_cast<int>(rows.size()));
+  ASSERT_EQ(grey->width, static_cast<int>(rows[0].size()));
+  for (std::size_t y = 0; y < rows.size(); ++y)
+    ASSERT_TRUE(std::equal(rows[y].begin(), rows[y].end(), grey->pixels.begin() + static_cast<std::ptrdiff_t>(y * rows[y].size())))
+        << "row " << y;
+}
+
+TEST_F(PcxImportTest, APaletteThatSaysNothingLeavesEveryIndexItsBrightness) {
+  PcxPaletteEntries sixBitQuarters(256), sixBitRounded(256);
+  for (int k = 0; k < 256; ++k) {
+    sixBitQuarters[k].fill(static_cast<std::uint8_t>(k / 4));
+    sixBitRounded[k].fill(static_cast<std::uint8_t>(std::lround(63.0 * k / 255.0)));
+  }
+  PcxPaletteEntries nearlySixBit = sixBitQuarters;
+  nearlySixBit[200] = {50, 50, 51};  // one entry off: a palette that is applied
+  const PixelRows picture = TestPicture(40, 30);
+  struct Case {
+    int line;
+    PcxPaletteEntries entries;
+    bool applied;
+  };
+  const Case cases[] = {
+      {__LINE__, PcxPaletteEntries(256, {0, 0, 0}), false},  // all zeros, as some writers leave it
+      {__LINE__, PcxPaletteEntries(256, {9, 99, 199}), false},
+      {__LINE__, sixBitQuarters, false},  // the old VGA tools' 0..63 ramps
+      {__LINE__, sixBitRounded, false},
+      {__LINE__, nearlySixBit, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::filesystem::remove("SUN.VLS");
+    const std::string file = PcxFile(picture, c.entries);
+    const PixelRows expected = c.applied ? ThroughPalette(picture, c.entries) : picture;
+    WritePcx(file);
+    EXPECT_TRUE(ImportPcx());
+    ExpectImported(expected);
+    ExpectDecodedInMemory(file, expected);
+  }
+}
+
+TEST_F(PcxImportTest, TheLast769BytesAreAPaletteOnlyWhenTheImageDataEndBeforeThem) {
+  // 320 x 200 without palette, one literal byte a pixel: the file ends with its rows, and the
+  // pixel that lies 769 bytes before the end is 12, the palette's marker.
+  PixelRows picture(200, std::vector<std::uint8_t>(320));
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) picture[y][x] = static_cast<std::uint8_t>((x * 7 + y * 11) % 170 + 20);
+  picture[197][191] = 12;
+  std::string rows;
+  for (const auto& row : picture) rows += EncodePcxRow(row);
+  const std::string bare = PcxHeader(PcxFieldsFor(320, 200)) + rows;
+  ASSERT_EQ(bare.size(), 128u + 320u * 200u) << "every pixel is one literal byte";
+  ASSERT_EQ(bare[bare.size() - 769], 12);
+
+  // A real palette right after the same rows, and one whose marker the rows take as their last
+  // pixel.
+  PcxPaletteEntries inverted(256);
+  for (int k = 0; k < 256; ++k) inverted[k].fill(static_cast<std::uint8_t>(255 - k));
+  const std::string palette = PcxPalette(inverted);
+  PixelRows lastPixelTwelve = picture;  // the rows take the palette's marker as their last pixel
+  lastPixelTwelve[199][319] = 12;
+  struct Case {
+    int line;
+    std::string file;
+    PixelRows expected;
+  };
+  const Case cases[] = {
+      {__LINE__, bare, picture},
+      {__LINE__, bare + palette, ThroughPalette(picture, inverted)},
+      {__LINE__, bare.substr(0, bare.size() - 1) + palette, lastPixelTwelve},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::filesystem::remove("SUN.VLS");
+    WritePcx(c.file);
+    EXPECT_TRUE(ImportPcx());
+    ExpectImported(c.expected);
+    ExpectDecodedInMemory(c.file, c.expected);
+  }
+}
+
 TEST_F(PcxImportTest, EncodingZeroIsReadAsRowsOfBytes) {
   // Bytes above 192 are pixels here, not runs; rows are padded to an even length.
   PixelRows picture = TestPicture(7, 9);

@@ -154,9 +154,10 @@ TEST(PromptTextTest, ReturnsTheTextInUpperCase) {
 }
 
 TEST(PromptTextTest, RefusesCharactersOutsideAsciiWithAMessage) {
-  // s, u with an acute accent, n and a euro sign typed in the window: the two characters outside
-  // ASCII are reported and not inserted, and typing goes on in the prompt's colour.
-  HeadlessSession session("s\u00fan\u20ac{Enter}Z");
+  // s, u with an acute accent, then after its message n and a euro sign typed in the window:
+  // the two characters outside ASCII are reported and not inserted, and typing goes on in the
+  // prompt's colour.
+  HeadlessSession session("s\u00fa\nn\u20ac{Enter}Z");
   gfx::SetColor(9);
   WaitScreens screens;
   EXPECT_EQ(PromptText(0, 340, kNamePrompt), "SN");
@@ -178,6 +179,30 @@ TEST(PromptTextTest, DropsTheKeysTypedWhileACharacterIsRefused) {
   });
   EXPECT_EQ(PromptText(0, 340, kNamePrompt), "S");
   headless::SetWaitObserver({});
+}
+
+TEST(PromptTextTest, TheRestOfAScriptWordAfterARefusedCharacterIsTypedDuringItsMessage) {
+  struct Case {
+    int line;
+    const char* script;
+    const char* text;
+    int messages;
+  };
+  const Case cases[] = {
+      {__LINE__, "s\u00fan{Enter}", "S", 1},
+      {__LINE__, "s\u00fax\u00e9y{Enter}", "S", 1},  // a second refused letter goes with the rest
+      {__LINE__, "\u00fasun{Enter}", "", 1},
+      {__LINE__, "s\u00fa\nn{Enter}", "SN", 1},  // the next line of the script comes after the message
+      {__LINE__, "s\u00fa{Tab}n{Enter}", "S\tN", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    HeadlessSession session(c.script);
+    WaitScreens screens;
+    EXPECT_EQ(PromptText(0, 340, kNamePrompt), c.text);
+    EXPECT_EQ(MessagesShown(screens).size(), static_cast<std::size_t>(c.messages));
+    EXPECT_EQ(QueuedKeyCount(), 0);
+  }
 }
 
 TEST(PromptTextTest, DrawsInTheCurrentColourAndClearsTheCellOfAnErasedCharacter) {

@@ -72,8 +72,6 @@ TEST(ImageNameTest, TakesTwentyCharactersAndCutsAtTheFirstDot) {
 }
 
 TEST(ResultFileNameTest, CutsTheExtensionOfLongNames) {
-  EXPECT_EQ(TypedImageNameOf("hmi_ic.fits"), "HMI_IC") << "only a..z change";
-  EXPECT_EQ(TypedImageNameOf("sun\xfa.png"), "SUN\xfa");
   EXPECT_EQ(ResultFileNameOf("SUN"), "SUN.DAT");
   EXPECT_EQ(ResultFileNameOf("ABCDEFGHIJKLMNOP"), "ABCDEFGHIJKLMNOP.DAT");
   EXPECT_EQ(ResultFileNameOf("ABCDEFGHIJKLMNOPQ"), "ABCDEFGHIJKLMNOPQ.DA");

@@ -34,4 +34,24 @@ TEST(VideoDriverTest, ADriverThatShowsNothingServesOnlyWhenAskedForByName) {
   }
 }
 
+TEST(VideoDriverTest, WaylandIsUnreachableOnlyWithoutAnAbsolutePathToItsSocket) {
+  struct Case {
+    int line;
+    const char *runtimeDirectory, *display, *socket;
+    bool unreachable;
+  };
+  const Case cases[] = {
+      {__LINE__, nullptr, nullptr, nullptr, true},
+      {__LINE__, "", "wayland-0", nullptr, true},
+      {__LINE__, "run/user", nullptr, nullptr, true},  // not absolute: the library refuses it
+      {__LINE__, "/run/user/1000", nullptr, nullptr, false},
+      {__LINE__, nullptr, "/run/user/1000/wayland-0", nullptr, false},
+      {__LINE__, nullptr, nullptr, "5", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(WaylandUnreachable(c.runtimeDirectory, c.display, c.socket), c.unreachable);
+  }
+}
+
 }  // namespace

@@ -24,6 +24,9 @@ done <<TABLE
 2|korvalumetrika: unknown option --bogus|--bogus
 2|korvalumetrika: unknown option -x|--headless --keys keys.txt -x
 2|korvalumetrika: unexpected argument b.vls|a.vls b.vls
+2|korvalumetrika: unknown command cuont (the commands are import, count, dat and plot)|cuont x.png
+2|korvalumetrika: unknown command cuont|cuont
+2|korvalumetrika: no image cuont: no file of that name|--headless --keys keys.txt cuont
 2|korvalumetrika: unexpected argument extra|--headless --keys keys.txt sun.vls extra
 2|korvalumetrika: option --keys needs a value|--headless --keys
 2|korvalumetrika: option --screenshot needs a value|--headless --keys keys.txt --screenshot

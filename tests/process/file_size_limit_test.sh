@@ -57,7 +57,7 @@ random_file "$dir/SUN.VLS" "$VLS_BYTES"
 cp "$dir/SUN.VLS" "$WORK/old.VLS"
 pcx_file "$WORK/sun.pcx" 20 20
 code=0
-(cd "$dir" && exec prlimit --fsize=100000 "$KORVA_BINARY" import "$WORK/sun.pcx") >/dev/null 2>"$WORK/stderr" || code=$?
+(cd "$dir" && exec prlimit --fsize=100000 "$KORVA_BINARY" import "$WORK/sun.pcx" --force) >/dev/null 2>"$WORK/stderr" || code=$?
 [ "$code" -eq 1 ] || fail "import under a limit ended with $code: $(cat "$WORK/stderr")"
 grep -q "SUN.VLS: File too large" "$WORK/stderr" || fail "import did not name the failed save: $(cat "$WORK/stderr")"
 expect_names "$dir" SUN.VLS

@@ -84,7 +84,7 @@ for signal in TERM INT HUP; do
   dir=$(new_directory)
   random_file "$dir/SUN.VLS" "$VLS_BYTES"
   cp -p "$dir/SUN.VLS" "$WORK/old.VLS"
-  start_traced_arguments "$dir" -e trace=fsync -e inject=fsync:delay_enter=2s -- import "$WORK/sun.pcx"
+  start_traced_arguments "$dir" -e trace=fsync -e inject=fsync:delay_enter=2s -- import "$WORK/sun.pcx" --force
   await_temporary_file "$dir" SUN.VLS
   kill -"$signal" "$TRACEE_PID"
   expect_traced_exit $((128 + $(kill -l "$signal")))

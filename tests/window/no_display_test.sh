@@ -34,10 +34,14 @@ expect_no_display "DISPLAY=:$free_display with no server"
 run_with "${user_environment[@]}" SDL_VIDEODRIVER=x11
 expect_no_display "the X11 driver asked for, with no display"
 
-# Without even a runtime directory the Wayland library writes a complaint of its own first.
-run_with -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR
-[ "$CODE" -eq 1 ] || fail "without XDG_RUNTIME_DIR: exit code $CODE, expected 1"
-grep -qx "Chyba inicializacie grafiky" "$WORK/err" || fail "without XDG_RUNTIME_DIR: standard error was: $(cat "$WORK/err")"
+# Without even a runtime directory (or with one that is no absolute path) the Wayland library
+# would write a complaint of its own; the two lines stay the only ones.
+for runtime in "-u XDG_RUNTIME_DIR" "XDG_RUNTIME_DIR=run/user"; do
+  # shellcheck disable=SC2086 # the words of one environment change
+  run_with -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER $runtime
+  expect_no_display "XDG_RUNTIME_DIR: $runtime"
+  [ "$(wc -l <"$WORK/err")" -eq 2 ] || fail "XDG_RUNTIME_DIR: $runtime: standard error was: $(cat "$WORK/err")"
+done
 
 # The offscreen driver asked for by name serves: the program waits at its title for a key that
 # never comes, until it is stopped.

@@ -1,0 +1,39 @@
+#include "screen/full_resolution.h"
+
+#include <algorithm>
+
+#include "core/app_state.h"
+#include "image/image_store.h"
+#include "screen/image_view.h"
+#include "screen/layout.h"
+
+namespace {
+
+constexpr int kShownColumns = kView.x2 - kView.x1 + 1;  // 256
+constexpr int kShownRows = kView.y2 - kView.y1 + 1;     // 255
+
+bool RegionIsWholeImage(const AppState& app) {
+  return app.regionX1 == 1 && app.regionY1 == 1 && app.regionX2 == kImageColumns && app.regionY2 == kImageRows;
+}
+
+// The first of `shown` neighbouring positions of 1..size centred on `centre`: the centre stands
+// at offset shown / 2, as the start cursor (256, 255) stands in the middle of the view.
+int FirstShown(int centre, int shown, int size) { return std::clamp(centre - shown / 2, 1, size - shown + 1); }
+
+}  // namespace
+
+void FullResolutionCommand() {
+  AppState& app = App();
+  app.fullResolution = !app.fullResolution;
+  if (app.fullResolution) {
+    const bool onCursor = RegionIsWholeImage(app);
+    const int centreColumn = onCursor ? app.cursorX : (app.regionX1 + app.regionX2) / 2;
+    const int centreRow = onCursor ? app.cursorY : (app.regionY1 + app.regionY2) / 2;
+    app.viewColumn1 = FirstShown(centreColumn, kShownColumns, kImageColumns);
+    app.viewRow1 = FirstShown(centreRow, kShownRows, kImageRows);
+    const ViewSpan columns = ViewColumns(), rows = ViewRows();
+    app.cursorX = std::clamp(app.cursorX, columns.first, columns.last);
+    app.cursorY = std::clamp(app.cursorY, rows.first, rows.last);
+  }
+  DrawImage();
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+// The X command: switches the image view between the whole image at half resolution and 256 x
+// 255 image pixels shown one to one. The full-resolution view is centred on the cursor, or on
+// the Region's centre once a region smaller than the image is marked, and kept inside the
+// image; the cursor is brought into it. The view is redrawn either way (through the
+// FilterWindow, as P draws it), which removes grids and region lines.
+void FullResolutionCommand();
