@@ -31,7 +31,7 @@ bool ImportImageFile(const std::string& fileName) {
   ShowStatus("");
   if (!store) {
     std::fprintf(stderr, "korvalumetrika: %s\n", error.c_str());
-    ShowMessage("!! Zly format obrazu !!", 1000);
+    ShowMessage("!! Zly format obrazu !!", kFileMessageMs);
     return false;
   }
   SaveStoreImage(store->grey, App().imageName + ".VLS");

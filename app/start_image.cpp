@@ -21,10 +21,6 @@ std::string startImageName;
 
 bool IsBareName(const std::string& name) { return name.find_first_of("./") == std::string::npos; }
 
-bool EndsWithPcx(const std::string& name) {
-  return name.size() >= 4 && EqualIgnoringCase(std::string_view(name).substr(name.size() - 4), ".pcx");
-}
-
 // Imports the file of the current folder into NAME.VLS as the import command does with its
 // defaults; a PCX file keeps its top-left pixels, as the window's conversion keeps them.
 // The reports name the image as the user gave it, `shownAs`.
@@ -36,7 +32,7 @@ StartImageOutcome ImportIntoVls(const std::string& file, const std::string& show
     return {1, "korvalumetrika: " + shownAs + ": " + (named ? read.error.substr(prefix.size()) : read.error) + "\n"};
   }
   const StorePlacement placement =
-      EndsWithPcx(file) ? StorePlacement{StorePlacement::Kind::Crop, 1, 1} : StorePlacement{};
+      EndsWithIgnoringCase(file, ".pcx") ? StorePlacement{StorePlacement::Kind::Crop, 1, 1} : StorePlacement{};
   const StoreFitOutcome fitted = FitToStore(read.image->grey, placement);
   if (!fitted.image) return {1, "korvalumetrika: " + shownAs + ": " + fitted.error + "\n"};
   try {
