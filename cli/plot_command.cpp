@@ -43,8 +43,7 @@ int DrawResultFile(const std::string& path, const std::string& output) {
 
   const PictureCanvas canvas;
   DrawGraph([&](std::int64_t limit, const ResultRecordBlockVisitor& visit) { return ScanSurveyed(*input, limit, visit); });
-  std::string error;
-  if (!canvas.Write(output, &error)) return Fail(output + ": " + error);
+  if (const Outcome<void> written = canvas.Write(output); !written) return Fail(output + ": " + written.reason());
   return kExitDone;
 }
 
