@@ -1,8 +1,8 @@
 """Builds the korvalumetrika package's extension with CMake, from the same libraries as the program.
 
 `pip install --no-build-isolation .` (or `--user`, `--target DIR`) configures a CMake build in
-build-python/ with the running interpreter, builds the module's target alone and puts the
-extension beside the package's Python files; nothing is downloaded.
+build-python/ with the running interpreter, builds the package's targets alone and puts the
+extension and its reader modules beside the package's Python files; nothing is downloaded.
 """
 
 import os
@@ -28,11 +28,14 @@ class CMakeBuild(build_ext):
         subprocess.run(["cmake", "-S", str(SOURCE), "-B", str(build), "-DCMAKE_BUILD_TYPE=Release",
                         "-DKORVA_PYTHON=ON", "-DKORVA_BENCHMARKS=OFF", f"-DPython_EXECUTABLE={sys.executable}"],
                        check=True)
-        subprocess.run(["cmake", "--build", str(build), f"-j{jobs}", "--target", "korva_python_core"], check=True)
-        built = next((build / "python" / "korvalumetrika").glob("_core*.so"))
+        subprocess.run(["cmake", "--build", str(build), f"-j{jobs}", "--target", "korva_python"], check=True)
+        package = build / "python" / "korvalumetrika"
         target = Path(self.get_ext_fullpath(ext.name))
         target.parent.mkdir(parents=True, exist_ok=True)
-        self.copy_file(str(built), str(target))
+        self.copy_file(str(next(package.glob("_core*.so"))), str(target))
+        # The reader modules that the extension opens beside itself.
+        for module in package.glob("korvalumetrika-*.so"):
+            self.copy_file(str(module), str(target.parent / module.name))
 
 
 setup(
