@@ -97,8 +97,8 @@ def main():
 
     arrays = [synthetic_sunspot(1024, 1024).astype(np.float32) + np.float32(k) for k in range(4)]
     options = {"window": (20, 150), "origins": "all", "rasters": "2..1024"}
-    one = median_time(lambda: kv.count_many(arrays, jobs=1, **options), repeats=3)
-    four = median_time(lambda: kv.count_many(arrays, jobs=4, **options), repeats=3)
+    one = median_time(lambda: kv.count_many(arrays, jobs=1, **options), repeats=7)
+    four = median_time(lambda: kv.count_many(arrays, jobs=4, **options), repeats=7)
     print(f"4 arrays of 1024 x 1024: 1 thread {one * 1e3:.0f} ms, 4 threads {four * 1e3:.0f} ms, "
           f"{one / four:.2f}x (load average {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores)")
 
