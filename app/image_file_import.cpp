@@ -12,20 +12,13 @@
 bool ImportImageFile(const std::string& fileName) {
   ShowStatus("** CAKAJTE **");
   platform::Present();  // the reading takes a while: the wait text must show before it
-  const ImportOutcome read = ReadGreyImage(fileName, GreyMapping{});
+  const StoreImportOutcome read = ReadStoreImage(fileName, GreyMapping{}, StorePlacement{});
   ShowStatus("");
-  std::optional<StoreImage> store;
-  std::string error = read.error;
-  if (read.image) {
-    StoreFitOutcome fitted = FitToStore(read.image->grey, StorePlacement{});
-    store = std::move(fitted.image);
-    error = fileName + ": " + fitted.error;
-  }
-  if (!store) {
-    std::fprintf(stderr, "korvalumetrika: %s\n", error.c_str());
+  if (!read.image) {
+    std::fprintf(stderr, "korvalumetrika: %s\n", read.error.c_str());
     ShowMessage("!! Zly format obrazu !!", 1000);
     return false;
   }
-  SaveStoreImage(store->grey, App().imageName + ".VLS");
+  SaveStoreImage(read.image->store.grey, App().imageName + ".VLS");
   return true;
 }
