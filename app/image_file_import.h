@@ -8,4 +8,6 @@
 // "** CAKAJTE **" stands on the status line while it works. A file the import cannot read is
 // refused with "!! Zly format obrazu !!" on the message line and its reason on standard error;
 // then nothing is written and the answer is false. The image store is not touched either way.
+// An image too large for the memory there is ends the program with run-time error 203, as the
+// old program's heap overflow did, and writes nothing.
 bool ImportImageFile(const std::string& fileName);

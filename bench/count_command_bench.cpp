@@ -61,10 +61,8 @@ std::string SizeName(int width, int height) { return "spot_" + std::to_string(wi
 
 CountOptions EveryOriginOptions() {
   CountOptions options;
-  options.windowLow = kWindow.low;
-  options.windowHigh = kWindow.high;
-  options.rasters = kRasters;
-  options.origins = OriginMode::All;
+  options.window = kWindow;
+  options.plan = {kRasters, measure::Grid::Cover, {measure::OriginPlan::Kind::All, 0}};
   options.format = OutputFormat::Csv;
   return options;
 }
@@ -76,7 +74,7 @@ void BM_CountEveryOrigin(benchmark::State& state) {
   Images().Pgm(SizeName(width, height), width, height);
   const std::vector<std::uint8_t> pixels = SyntheticSunspot(width, height);
   const measure::GreyView view{pixels.data(), width, height, width};
-  const measure::SeriesPlan plan{kRasters, measure::OriginPlan::All, 0};
+  const measure::SeriesPlan plan{kRasters, measure::Grid::Cover, {measure::OriginPlan::Kind::All, 0}};
   measure::SeriesMeasurement m;
   for (auto _ : state) {
     const measure::WindowMask mask = measure::WindowMask::Build(view, kWindow);

@@ -31,7 +31,7 @@ measure::SolarDisk Disk() {
 }
 
 const measure::Region kWhole{1, 1, kSide, kSide};
-const measure::SeriesPlan kPlan{{64, 32, 16, 8, 4, 2}, measure::OriginPlan::Seed, 0};
+const measure::SeriesPlan kPlan{{64, 32, 16, 8, 4, 2}, measure::Grid::Seed, {}};
 
 // The umbra in data values: below 0.65 of the disk centre's intensity.
 const measure::ValueWindow kUmbraValues{std::nullopt, 0.65 * 50000, false};

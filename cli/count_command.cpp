@@ -1,10 +1,12 @@
 #include "cli/count_command.h"
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <thread>
 
 #include "analysis/fit_picture.h"
+#include "cli/count_append.h"
 #include "cli/count_image.h"
 #include "cli/count_options.h"
 #include "cli/count_output.h"
@@ -35,10 +37,15 @@ int RunCountCommand(const std::vector<std::string>& arguments) {
   }
   if (line.outcome == ParseOutcome::BadUsage) return ReportBadUsage("count", line.error);
   const CountOptions& o = line.options;
+  if (o.append) {
+    if (const std::optional<std::string> shared = SharedResultFile(o.images))
+      return ReportBadUsage("count", "--append: " + *shared + "; count them in separate runs");
+  }
 
-  if (o.format == OutputFormat::Csv && o.header) std::cout << CsvHeader(o.origins != OriginMode::Seed);
+  const CountLayout layout = LayoutOf(o);
+  if (o.format == OutputFormat::Csv && o.header) std::cout << CsvHeader(layout);
   if (o.format == OutputFormat::Json) std::cout << "[";
-  bool failed = false;
+  int exitCode = kExitDone;
   std::size_t written = 0;
   std::optional<CountedImage> plotted;
   ProgressBar progress(o.images.size(), StandardErrorIsTerminal(), std::cerr);
@@ -52,20 +59,18 @@ int RunCountCommand(const std::vector<std::string>& arguments) {
           ++written;
           if (!o.plotFile.empty()) plotted = std::move(outcome.counted);
         }
-        if (!outcome.error.empty()) {
-          std::cerr << "korvalumetrika count: " << outcome.error << "\n";
-          failed = true;
-        }
+        if (!outcome.error.empty()) std::cerr << "korvalumetrika count: " << outcome.error << "\n";
+        exitCode = std::max(exitCode, outcome.exitCode);
         progress.Update(i + 1);
       },
       [&](std::size_t delivered) { progress.Update(delivered); });
   progress.Clear();
   if (o.format == OutputFormat::Json) std::cout << "]\n";
-  if (plotted && !DrawPlot(*plotted, o.plotFile)) failed = true;
+  if (plotted && !DrawPlot(*plotted, o.plotFile)) exitCode = std::max(exitCode, kExitFailed);
   std::cout.flush();
   if (!std::cout) {
     std::cerr << "korvalumetrika count: the results could not be written to standard output\n";
-    failed = true;
+    exitCode = std::max(exitCode, kExitFailed);
   }
-  return failed ? kExitFailed : kExitDone;
+  return exitCode;
 }

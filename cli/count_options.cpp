@@ -16,22 +16,30 @@ const char* const kCountHelp =
     "other image is counted on all its pixels after the grey mapping.\n"
     "\n"
     "  --window LO,HI       brightness window, 0..255 (default 0,255)\n"
-    "  --region X1,Y1,X2,Y2 corners of the region, 1-based and inclusive (default: the image)\n"
+    "  --region X1,Y1,X2,Y2 corners of the region, 1-based and inclusive (default: the image);\n"
+    "                       on a FITS image in FITS pixel coordinates, the first row at the\n"
+    "                       bottom as ds9 shows it; on other images the first row at the top\n"
     "  --rasters LIST       a comma list (32,16,8) or A..B, the powers of two from A to B\n"
     "                       (2..64); used largest first; 1..32768 (default 8,4)\n"
-    "  --origins seed       the window program's grid: the counts, D and records of V (default)\n"
-    "  --origins all        every origin 0 <= dx, dy < the largest raster of the covering grid,\n"
-    "                       whose boxes have corners (X1 - dx + kR, Y1 - dy + jR), cut to the\n"
-    "                       region; per raster the minimum, mean, sd and maximum over origins,\n"
-    "                       the fit at every origin and the fit of the minimum counts\n"
+    "  --grid cover         the covering grid (default): boxes from the region's corner,\n"
+    "                       (X1 + kR, Y1 + jR), cut at the region's edges, so that every pixel\n"
+    "                       of the region is counted and no other\n"
+    "  --grid seed          the window program's grid: the counts, D and records of V, which\n"
+    "                       may leave the region's last columns and rows out\n"
+    "  --origins all        the covering grid at every origin 0 <= dx, dy < the largest\n"
+    "                       raster, its boxes at (X1 - dx + kR, Y1 - dy + jR); per raster the\n"
+    "                       minimum, mean, sd and maximum over origins, the fit at every\n"
+    "                       origin and the fit of the minimum counts\n"
     "  --origins N          N origins spread evenly over that square, the same every run:\n"
     "                       origin k = 0, 1, ... is (floor(frac(k/g) R), floor(frac(k/g^2) R)),\n"
     "                       g = 1.32471795724... the plastic number, repeats skipped; the first\n"
     "                       is (0, 0); N of R^2 or more counts every origin\n"
+    "  --origins seed       the same as --grid seed\n"
     "  --format text|csv|json  output (default text); csv has one row per image and raster\n"
     "  --no-header          no csv header line, so that outputs concatenate\n"
     "  --append             append the two records of each consecutive raster pair to the\n"
-    "                       image's result file, as V does (with origins: the minimum counts)\n"
+    "                       image's result file, as V does (with origins: the minimum counts);\n"
+    "                       refused when two IMAGEs would append to one result file\n"
     "  --jobs N             images measured on N threads at once (default: all cores)\n"
     "  --plot FILE.png      the log-log picture of the fit (one IMAGE only)\n"
     "  --levels LO,HI       grey mapping of 16-bit and real images: LO to 0, HI to 255\n"
@@ -40,8 +48,9 @@ const char* const kCountHelp =
     "\n"
     "With origins, n and ln_n are the smallest cover over the origins and d, d_se, r2, s the\n"
     "fit of those minimum counts. Output comes in the order of the images; an image that fails\n"
-    "is reported on standard error and the others go on.\n"
-    "Exit codes: 0 done, 1 an image failed, 2 bad usage.\n";
+    "is reported on standard error and the others go on. A request that would take more than\n"
+    "1 GB of memory is refused before its image is counted.\n"
+    "Exit codes: 0 done, 1 an image failed, 2 bad usage or a request refused.\n";
 
 namespace {
 
@@ -50,9 +59,9 @@ bool IsPowerOfTwo(std::int64_t value) { return value > 0 && (value & (value - 1)
 std::string ReadRasterRange(const std::string& text, std::vector<int>* rasters) {
   const std::size_t dots = text.find("..");
   std::int64_t from = 0, to = 0;
-  if (const std::string problem = ReadWholeNumber(text.substr(0, dots), 1, kLargestRaster, &from); !problem.empty())
+  if (const std::string problem = ReadWholeNumber(text.substr(0, dots), 1, kLargestCountRaster, &from); !problem.empty())
     return "A in A..B is " + problem;
-  if (const std::string problem = ReadWholeNumber(text.substr(dots + 2), 1, kLargestRaster, &to); !problem.empty())
+  if (const std::string problem = ReadWholeNumber(text.substr(dots + 2), 1, kLargestCountRaster, &to); !problem.empty())
     return "B in A..B is " + problem;
   if (!IsPowerOfTwo(from) || !IsPowerOfTwo(to)) return "A and B in A..B must be powers of two";
   if (from > to) return "A in A..B must not be larger than B";
@@ -65,7 +74,7 @@ std::string ReadRasterList(const std::string& text, std::vector<int>* rasters) {
   if (text.find("..") != std::string::npos) return ReadRasterRange(text, rasters);
   const std::size_t count = static_cast<std::size_t>(std::count(text.begin(), text.end(), ',')) + 1;
   std::vector<std::int64_t> numbers;
-  if (const std::string problem = ReadWholeNumbers(text, count, 1, kLargestRaster, &numbers); !problem.empty())
+  if (const std::string problem = ReadWholeNumbers(text, count, 1, kLargestCountRaster, &numbers); !problem.empty())
     return problem;
   std::sort(numbers.begin(), numbers.end(), std::greater<>());
   if (const auto twice = std::adjacent_find(numbers.begin(), numbers.end()); twice != numbers.end())
@@ -74,32 +83,42 @@ std::string ReadRasterList(const std::string& text, std::vector<int>* rasters) {
   return {};
 }
 
-std::string ReadOrigins(const std::string& text, CountOptions* options) {
-  if (text == "seed") options->origins = OriginMode::Seed;
-  else if (text == "all") options->origins = OriginMode::All;
-  else {
+std::string ReadGrid(const std::string& text, measure::SeriesPlan* plan) {
+  if (text == "cover") plan->grid = measure::Grid::Cover;
+  else if (text == "seed") plan->grid = measure::Grid::Seed;
+  else return "expected cover or seed";
+  return {};
+}
+
+std::string ReadOrigins(const std::string& text, measure::SeriesPlan* plan) {
+  using Kind = measure::OriginPlan::Kind;
+  if (text == "seed") {
+    plan->grid = measure::Grid::Seed;
+    plan->origins = {Kind::Single, 0};
+  } else if (text == "all") {
+    plan->origins = {Kind::All, 0};
+  } else {
     std::int64_t count = 0;
-    if (!ReadWholeNumber(text, 1, INT64_MAX, &count).empty()) return "expected seed, all or a number of origins above 0";
-    options->origins = OriginMode::Spread;
-    options->originCount = count;
+    if (!ReadWholeNumber(text, 1, INT64_MAX, &count).empty()) return "expected all, a number of origins above 0, or seed";
+    plan->origins = {Kind::Spread, count};
   }
   return {};
 }
 
-std::string ReadWindow(const std::string& text, CountOptions* options) {
+std::string ReadWindow(const std::string& text, measure::BrightnessWindow* window) {
   std::vector<std::int64_t> levels;
   if (const std::string problem = ReadWholeNumbers(text, 2, 0, 255, &levels); !problem.empty()) return problem;
   if (levels[0] > levels[1]) return "LO must not be above HI";
-  options->windowLow = static_cast<int>(levels[0]);
-  options->windowHigh = static_cast<int>(levels[1]);
+  *window = {static_cast<int>(levels[0]), static_cast<int>(levels[1])};
   return {};
 }
 
-std::string ReadRegion(const std::string& text, CountOptions* options) {
+std::string ReadRegion(const std::string& text, std::optional<measure::Region>* region) {
   std::vector<std::int64_t> corners;
   if (const std::string problem = ReadWholeNumbers(text, 4, 1, INT32_MAX, &corners); !problem.empty()) return problem;
   if (corners[0] > corners[2] || corners[1] > corners[3]) return "X1 must not be above X2, nor Y1 above Y2";
-  options->region = std::vector<int>(corners.begin(), corners.end());
+  *region = measure::Region{static_cast<int>(corners[0]), static_cast<int>(corners[1]), static_cast<int>(corners[2]),
+                            static_cast<int>(corners[3])};
   return {};
 }
 
@@ -120,11 +139,12 @@ CountCommandLine ReadCountCommandLine(const std::vector<std::string>& arguments,
   CountCommandLine line;
   CountOptions& o = line.options;
   o.jobs = defaultJobs;
-  const std::array<OptionRule, 11> rules = {{
-      {"--window", true, [&](const std::string& v) { return ReadWindow(v, &o); }},
-      {"--region", true, [&](const std::string& v) { return ReadRegion(v, &o); }},
-      {"--rasters", true, [&](const std::string& v) { return ReadRasterList(v, &o.rasters); }},
-      {"--origins", true, [&](const std::string& v) { return ReadOrigins(v, &o); }},
+  const std::array<OptionRule, 12> rules = {{
+      {"--window", true, [&](const std::string& v) { return ReadWindow(v, &o.window); }},
+      {"--region", true, [&](const std::string& v) { return ReadRegion(v, &o.region); }},
+      {"--rasters", true, [&](const std::string& v) { return ReadRasterList(v, &o.plan.rasters); }},
+      {"--grid", true, [&](const std::string& v) { return ReadGrid(v, &o.plan); }},
+      {"--origins", true, [&](const std::string& v) { return ReadOrigins(v, &o.plan); }},
       {"--format", true, [&](const std::string& v) { return ReadOutputFormat(v, &o.format); }},
       {"--no-header", false, [&](const std::string&) { o.header = false; return std::string(); }},
       {"--append", false, [&](const std::string&) { o.append = true; return std::string(); }},
@@ -154,6 +174,8 @@ CountCommandLine ReadCountCommandLine(const std::vector<std::string>& arguments,
     return line;
   };
   if (o.images.empty()) return fail("no IMAGE given");
+  if (o.plan.grid == measure::Grid::Seed && o.plan.origins.kind != measure::OriginPlan::Kind::Single)
+    return fail("--origins lays the covering grid at several origins; --grid seed lays the window program's grid once");
   if (!o.plotFile.empty() && o.images.size() > 1) return fail("--plot draws the fit of one IMAGE, not of " + std::to_string(o.images.size()));
   return line;
 }

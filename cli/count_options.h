@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,22 +7,19 @@
 #include "cli/argument_parser.h"
 #include "cli/output_format.h"
 #include "image/image_import.h"
+#include "measure/box_counter.h"
+#include "measure/series_measurement.h"
 
 // The options of `korvalumetrika count`, as read from its command line.
 
-// Which grid placements are counted: V's own grid, every origin of the covering grid, or a
-// given number of origins spread over the square of the largest raster.
-enum class OriginMode { Seed, All, Spread };
-
 struct CountOptions {
   std::vector<std::string> images;
-  int windowLow = 0, windowHigh = 255;
-  // Inclusive, 1-based corners X1, Y1, X2, Y2; empty for the whole image.
-  std::optional<std::vector<int>> region;
-  // Distinct, largest first.
-  std::vector<int> rasters = {8, 4};
-  OriginMode origins = OriginMode::Seed;
-  std::int64_t originCount = 0;  // for Spread
+  measure::BrightnessWindow window;
+  // Inclusive corners, 1-based, as the user numbers the source's pixels (a FITS image's rows
+  // from the bottom, RegionInImage); empty for the whole image.
+  std::optional<measure::Region> region;
+  // Rasters distinct, largest first.
+  measure::SeriesPlan plan{{8, 4}, measure::Grid::Cover, {}};
   OutputFormat format = OutputFormat::Text;
   bool header = true;
   bool append = false;
@@ -32,7 +28,7 @@ struct CountOptions {
   GreyMapping mapping;
 };
 
-inline constexpr int kLargestRaster = 32768;
+inline constexpr int kLargestCountRaster = 32768;
 
 struct CountCommandLine {
   ParseOutcome outcome = ParseOutcome::Run;

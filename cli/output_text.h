@@ -6,6 +6,13 @@
 
 // Numbers and texts as the command-line commands write them for other programs.
 
+// Appends the pieces (texts and characters) to `out` in their order: one growing text rather
+// than a chain of temporary ones.
+template <typename... Pieces>
+void AppendTo(std::string& out, const Pieces&... pieces) {
+  (out.append(std::string_view(pieces)), ...);
+}
+
 // The shortest decimal text that reads back as the same double ("0.1", "2.0794415416798357",
 // "1e-300"); the empty text for infinities and NaN.
 std::string RoundTripText(double value);

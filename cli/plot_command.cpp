@@ -1,14 +1,15 @@
 #include "cli/plot_command.h"
 
-#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <iostream>
-#include <span>
+#include <new>
+#include <optional>
 
 #include "analysis/graph.h"
 #include "cli/argument_parser.h"
-#include "core/result_records.h"
-#include "platform/whole_file.h"
+#include "cli/result_file_input.h"
+#include "platform/program_end.h"
 #include "screen/picture_canvas.h"
 
 namespace {
@@ -19,12 +20,32 @@ constexpr const char* kPlotHelp =
     "of ln N against ln R, the least-squares line, its equation and s; written as a 640 x 480\n"
     "PNG in the program's greys, black outside the graph.\n"
     "  -o, --output FILE.png  the picture to write\n"
-    "Exit codes: 0 done, 1 the file cannot be read, holds no record or the picture cannot be\n"
-    "written, 2 bad usage.\n";
+    "Only a regular file that is a result file is read (see korvalumetrika dat --help); the\n"
+    "picture is written to a temporary file beside FILE.png and renamed over it when complete.\n"
+    "Exit codes: 0 done, 1 the file cannot be read, is not a result file or holds no record, or\n"
+    "the picture cannot be written, 2 bad usage.\n";
 
 int Fail(const std::string& what) {
   std::cerr << "korvalumetrika plot: " << what << "\n";
   return kExitFailed;
+}
+
+int DrawResultFile(const std::string& path, const std::string& output) {
+  std::string problem;
+  std::optional<ResultFileInput> input = OpenResultFileInput(path, &problem);
+  if (!input) return Fail(problem);
+  if (input->tornBytes > 0)
+    std::cerr << "korvalumetrika plot: " << path << ": the last " << input->tornBytes
+              << " bytes make no whole record and are left out, as the graph leaves them out\n";
+  if (input->survey.Records() == 0) return Fail(path + ": holds no record, so there is no graph");
+  if (const std::string implausible = ImplausibleRecordsText(input->survey); !implausible.empty())
+    std::cerr << "korvalumetrika plot: " << path << ": " << implausible << "; they are drawn as G draws them\n";
+
+  StartPictureCanvas();
+  DrawGraph([&](std::int64_t limit, const ResultRecordBlockVisitor& visit) { return ScanSurveyed(*input, limit, visit); });
+  std::string error;
+  if (!WritePicture(output, &error)) return Fail(output + ": " + error);
+  return kExitDone;
 }
 
 }  // namespace
@@ -46,25 +67,13 @@ int RunPlotCommand(const std::vector<std::string>& arguments) {
     return ReportBadUsage("plot", parsed.positionals.empty() ? "no FILE.DAT given"
                                                              : "give one FILE.DAT, not " + std::to_string(parsed.positionals.size()));
   if (output.empty()) return ReportBadUsage("plot", "no picture to write: give -o FILE.png");
-  const std::string& path = parsed.positionals.front();
-
-  std::vector<std::uint8_t> bytes;
-  if (const std::string problem = ReadWholeFile(path, &bytes); !problem.empty()) return Fail(path + ": " + problem);
-  const DecodedResultFile file = DecodeResultFile(bytes);
-  if (file.tornBytes > 0)
-    std::cerr << "korvalumetrika plot: " << path << ": the last " << file.tornBytes
-              << " bytes make no whole record and are left out, as the graph leaves them out\n";
-  if (file.records.empty()) return Fail(path + ": holds no record, so there is no graph");
-
-  const GraphRecordScan scan = [&](std::int64_t limit, const ResultRecordBlockVisitor& visit) {
-    const auto all = static_cast<std::int64_t>(file.records.size());
-    const std::int64_t wanted = limit < 0 ? all : std::min(limit, all);
-    visit(std::span<const ResultRecord>(file.records.data(), static_cast<std::size_t>(wanted)));
-    return wanted;
-  };
-  StartPictureCanvas();
-  DrawGraph(scan);
-  std::string error;
-  if (!WritePicture(output, &error)) return Fail(output + ": " + error);
-  return kExitDone;
+  try {
+    return DrawResultFile(parsed.positionals.front(), output);
+  } catch (const ProgramEnd& failedRead) {
+    return Fail(ReadFailureText(failedRead.consoleLines));
+  } catch (const std::bad_alloc&) {
+    // Written without building a text, which might need the memory that is missing.
+    std::fputs("korvalumetrika plot: not enough memory to draw the file\n", stderr);
+    return kExitFailed;
+  }
 }

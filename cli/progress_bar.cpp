@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include "cli/output_text.h"
+
 namespace {
 
 constexpr auto kQuietStart = std::chrono::seconds(1);
@@ -30,10 +32,14 @@ void ProgressBar::Clear() {
 }
 
 std::string ProgressLine(std::size_t done, std::size_t total, int seconds, int width) {
-  const std::size_t filled = total == 0 ? static_cast<std::size_t>(width) : done * static_cast<std::size_t>(width) / total;
-  return "[" + std::string(filled, '#') + std::string(static_cast<std::size_t>(width) - filled, '.') + "]  " +
-         std::to_string(done) + "/" + std::to_string(total) + (total == 1 ? " image  " : " images  ") +
-         std::to_string(seconds) + " s";
+  const auto cells = static_cast<std::size_t>(width);
+  const std::size_t filled = total == 0 ? cells : done * cells / total;
+  std::string line = "[";
+  line.append(filled, '#');
+  line.append(cells - filled, '.');
+  AppendTo(line, "]  ", std::to_string(done), "/", std::to_string(total), total == 1 ? " image  " : " images  ",
+           std::to_string(seconds), " s");
+  return line;
 }
 
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }

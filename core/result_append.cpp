@@ -30,9 +30,23 @@ std::optional<ResultAppendError> AppendResultPair(const std::string& path, const
   }
   if (!error) {
     const auto pair = EncodeResultPair(first, second);
-    if (const auto failure = AppendRecordsDurably(opened.fd, pair.data(), pair.size(), kResultRecordBytes))
+    if (const auto failure = AppendRecordsDurably(opened.fd, pair.data(), pair.size(), kResultRecordBytes)) {
       error = Error(StepOf(failure->step), failure->errnoValue, path, ErrnoText(failure->errnoValue));
+      if (!failure->cutBack)
+        error->left = failure->step == AppendFailure::Step::Sync ? ResultAppendError::Left::Unsynced : ResultAppendError::Left::Part;
+    }
   }
   ::close(opened.fd);
   return error;
+}
+
+std::string ResultAppendError::Report() const {
+  switch (left) {
+    case Left::Nothing: break;
+    case Left::Part:
+      return "the records could not be appended whole: " + text + "; the part written stays at the file's end, as it could not be removed";
+    case Left::Unsynced:
+      return "the records are in the file but not known to be on the disk: " + text + " (in the sync); they could not be removed";
+  }
+  return "the records could not be appended: " + text;
 }

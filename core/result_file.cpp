@@ -8,9 +8,6 @@
 
 namespace {
 
-// A block of about 1 MiB of whole records: large reads run at the speed of the disk.
-constexpr std::int64_t kScanBlockRecords = (1 << 20) / kResultRecordBytes;
-
 RecordFile& File() {
   static RecordFile file;
   return file;
@@ -40,22 +37,10 @@ std::vector<ResultRecord> ReadResultRecords(std::int64_t most) {
 }
 
 std::int64_t ScanResultRecords(std::int64_t limit, const ResultRecordBlockVisitor& visit) {
-  const RecordFile::SharedLock lock(File());
-  const std::int64_t count = File().RecordCount();
-  const std::int64_t wanted = limit < 0 ? count : std::min(limit, count);
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(wanted, kScanBlockRecords)) * kResultRecordBytes);
-  std::vector<ResultRecord> records(bytes.size() / kResultRecordBytes);
-  File().Seek(0);
-  for (std::int64_t done = 0; done < wanted;) {
-    const auto take = static_cast<std::size_t>(std::min(wanted - done, kScanBlockRecords));
-    File().ReadRecords(bytes.data(), take);
-    DecodeResultRecordsInto(std::span(bytes.data(), take * kResultRecordBytes), records.data());
-    visit(std::span<const ResultRecord>(records.data(), take));
-    done += static_cast<std::int64_t>(take);
+  return ScanRecordFile(File(), limit, [&](std::span<const ResultRecord> block) {
+    visit(block);
     KeepResponsive();
-  }
-  File().Seek(count);
-  return wanted;
+  });
 }
 
 void AppendResultPairToOpenFile(const ResultRecord& first, const ResultRecord& second) {

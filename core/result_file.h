@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "core/result_records.h"
+#include "core/result_scan.h"
 
 // The ResultFile of the current image, the one result file the window program holds open from
 // the selection of an image to the end. These operations act on it; each is checked and a
@@ -38,7 +38,6 @@ std::vector<ResultRecord> ReadResultRecords(std::int64_t most);
 // `visit`, in file order: all the records the file holds, or the first `limit` of them when
 // `limit` is not negative. Answers how many it read; the position is then the file's end. Long
 // scans keep the window responsive (responsive.h).
-using ResultRecordBlockVisitor = std::function<void(std::span<const ResultRecord>)>;
 std::int64_t ScanResultRecords(std::int64_t limit, const ResultRecordBlockVisitor& visit);
 
 // Appends one measurement's pair at the file's real end and has it on the disk before it

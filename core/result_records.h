@@ -39,3 +39,40 @@ struct DecodedResultFile {
   std::size_t tornBytes = 0;
 };
 DecodedResultFile DecodeResultFile(std::span<const std::uint8_t> bytes);
+
+// The largest raster and count a measurement can write: rasters up to 32768, and counts up to
+// the pixels of the largest image the import takes (2^27), which no count of boxes exceeds.
+inline constexpr std::int64_t kMostPlausibleRaster = 32768;
+inline constexpr std::int64_t kMostPlausibleCount = std::int64_t{1} << 27;
+
+// True for a record that a measurement can have written: lnR the natural logarithm of a whole
+// raster 1..kMostPlausibleRaster and lnN that of a whole count 1..kMostPlausibleCount, each as
+// close as a Real6 holds it (within a few units of its last place, so that the old program's
+// own arithmetic passes too). The record of zeros (raster 1, count 1) is among them.
+bool IsPlausibleRecord(const ResultRecord& record);
+
+// Looks at a file's records in file order, block by block, to tell a result file from any other
+// file: a result file holds at least one measurement, a pair of records (0 and 1, 2 and 3, ...;
+// a last record without its partner stands alone) whose records are plausible and not both
+// zeros. A file of zeros, a picture, a FITS file or random bytes holds none. Records that are not
+// plausible are counted, and the numbers (from 0) of the first of them kept.
+class ResultFileSurvey {
+ public:
+  static constexpr std::size_t kNumbersKept = 10;
+
+  void Add(std::span<const ResultRecord> records);
+
+  bool HoldsAMeasurement() const;
+  std::int64_t Records() const { return records_; }
+  std::int64_t ImplausibleRecords() const { return implausible_; }
+  const std::vector<std::int64_t>& FirstImplausible() const { return firstImplausible_; }
+
+ private:
+  std::int64_t records_ = 0;
+  std::int64_t implausible_ = 0;
+  std::vector<std::int64_t> firstImplausible_;
+  bool measurement_ = false;
+  // The first record of the pair that is still open (when records_ is odd).
+  bool openPlausible_ = false;
+  bool openZero_ = false;
+};

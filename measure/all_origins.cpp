@@ -46,38 +46,37 @@ void AddBits(std::span<const std::uint64_t> row, std::uint8_t* counters) {
   }
 }
 
-}  // namespace
-
-// Box (k, j) of the covering grid with origin (dx, dy) has its corner at column x1 - dx + k r and
-// row y1 - dy + j r (0-based below), and is occupied when the r x r square from its corner holds
-// a region pixel in the window. So the occupied-square plane D(p, q) = "the square from (p, q)
-// holds such a pixel", made by spreading the region's mask back by r - 1 along rows and then
-// along columns, gives every origin's count at once: count(dx, dy) is the number of set points of
-// D with p = x1 - dx and q = y1 - dy modulo r. Those points are summed in byte counters, one per
-// column and row class, flushed before they can overflow.
-std::vector<std::int64_t> CountAllOrigins(const WindowMask& mask, const Region& region, int raster) {
-  assert(raster >= 1 && region.x1 <= region.x2 && region.y1 <= region.y2);
-  const std::int64_t r = raster;
-  std::vector<std::int64_t> counts(static_cast<std::size_t>(r * r), 0);
+// The counts of the covering grid of bx x by boxes over the region at every shift (sx, sy),
+// 0 <= sx < bx, 0 <= sy < by, at index sy * bx + sx. Box (k, j) of shift (sx, sy) has its corner at
+// column x1 - sx + k bx and row y1 - sy + j by (0-based below), and is occupied when the bx x by
+// rectangle from its corner holds a region pixel in the window. So the occupied-rectangle plane
+// D(p, q) = "the rectangle from (p, q) holds such a pixel", made by spreading the region's mask
+// back by bx - 1 along rows and by - 1 along columns, gives every shift's count at once:
+// count(sx, sy) is the number of set points of D with p = x1 - sx modulo bx and q = y1 - sy modulo
+// by. Those points are summed in byte counters, one per column and row class, flushed before they
+// can overflow.
+std::vector<std::int64_t> CountAllShifts(const WindowMask& mask, const Region& region, int bx, int by) {
+  assert(bx >= 1 && by >= 1 && region.x1 <= region.x2 && region.y1 <= region.y2);
+  std::vector<std::int64_t> counts(static_cast<std::size_t>(bx) * static_cast<std::size_t>(by), 0);
   const std::int64_t x1 = region.x1 - 1, y1 = region.y1 - 1;
   const std::int64_t left = std::max<std::int64_t>(x1, 0), right = std::min<std::int64_t>(region.x2 - 1, mask.width() - 1);
   const std::int64_t top = std::max<std::int64_t>(y1, 0), bottom = std::min<std::int64_t>(region.y2 - 1, mask.height() - 1);
   if (left > right || top > bottom) return counts;
 
-  // The plane covers the corners (p0 + u, q0 + v) of every square that can touch the region's
+  // The plane covers the corners (p0 + u, q0 + v) of every rectangle that can touch the region's
   // part inside the image.
-  const std::int64_t p0 = left - r + 1, q0 = top - r + 1;
-  const std::int64_t planeWidth = right - left + r, planeHeight = bottom - top + r;
+  const std::int64_t p0 = left - bx + 1, q0 = top - by + 1;
+  const std::int64_t planeWidth = right - left + bx, planeHeight = bottom - top + by;
   const std::size_t words = static_cast<std::size_t>((planeWidth + 63) / 64);
   std::vector<std::uint64_t> plane(words * static_cast<std::size_t>(planeHeight));
   const auto planeRow = [&](std::int64_t v) { return std::span(plane.data() + static_cast<std::size_t>(v) * words, words); };
 
-  for (std::int64_t v = r - 1; v < planeHeight; ++v) {
+  for (std::int64_t v = by - 1; v < planeHeight; ++v) {
     const std::span<const std::uint64_t> source(mask.Row(static_cast<int>(q0 + v)), static_cast<std::size_t>(mask.WordsPerRow()));
     const std::span<std::uint64_t> row = planeRow(v);
     bits::CopyBitsFrom(source, p0, row);
-    bits::KeepSpan(row, r - 1, r - 1 + right - left + 1);
-    bits::SpreadBack(row, raster);
+    bits::KeepSpan(row, bx - 1, bx - 1 + right - left + 1);
+    bits::SpreadBack(row, bx);
   }
 
   // Spreads back along columns by doubling, as SpreadBack does along a row.
@@ -88,36 +87,62 @@ std::vector<std::int64_t> CountAllOrigins(const WindowMask& mask, const Region& 
     }
   };
   std::int64_t covered = 1;
-  while (covered * 2 <= r) {
+  while (covered * 2 <= by) {
     orRowsAfter(covered);
     covered *= 2;
   }
-  if (covered < r) orRowsAfter(r - covered);
+  if (covered < by) orRowsAfter(by - covered);
 
   const std::size_t counterRow = words * 64;
-  std::vector<std::uint8_t> counters(counterRow * static_cast<std::size_t>(r), 0);
-  // The origin column dx of each plane column u: p0 + u = x1 - dx modulo r.
-  std::vector<std::int32_t> dxOf(static_cast<std::size_t>(planeWidth));
-  for (std::int64_t u = 0; u < planeWidth; ++u) dxOf[static_cast<std::size_t>(u)] = static_cast<std::int32_t>(Modulo(x1 - p0 - u, r));
+  std::vector<std::uint8_t> counters(counterRow * static_cast<std::size_t>(by), 0);
+  // The shift sx of each plane column u: p0 + u = x1 - sx modulo bx.
+  std::vector<std::int32_t> sxOf(static_cast<std::size_t>(planeWidth));
+  for (std::int64_t u = 0; u < planeWidth; ++u) sxOf[static_cast<std::size_t>(u)] = static_cast<std::int32_t>(Modulo(x1 - p0 - u, bx));
   const auto flush = [&] {
-    for (std::int64_t dy = 0; dy < r; ++dy) {
-      std::uint8_t* row = counters.data() + static_cast<std::size_t>(dy) * counterRow;
-      std::int64_t* target = counts.data() + dy * r;
-      for (std::int64_t u = 0; u < planeWidth; ++u) target[dxOf[static_cast<std::size_t>(u)]] += row[u];
+    for (std::int64_t sy = 0; sy < by; ++sy) {
+      std::uint8_t* row = counters.data() + static_cast<std::size_t>(sy) * counterRow;
+      std::int64_t* target = counts.data() + sy * bx;
+      for (std::int64_t u = 0; u < planeWidth; ++u) target[sxOf[static_cast<std::size_t>(u)]] += row[u];
       std::fill(row, row + counterRow, 0);
     }
   };
-  // Each class of rows gets one row in every r, so 255 r rows fill no byte counter past 255.
+  // Each class of rows gets one row in every by, so 255 by rows fill no byte counter past 255.
   std::int64_t rowsSinceFlush = 0;
   for (std::int64_t v = 0; v < planeHeight; ++v) {
-    const std::int64_t dy = Modulo(y1 - (q0 + v), r);
-    AddBits(planeRow(v), counters.data() + static_cast<std::size_t>(dy) * counterRow);
-    if (++rowsSinceFlush == 255 * r) {
+    const std::int64_t sy = Modulo(y1 - (q0 + v), by);
+    AddBits(planeRow(v), counters.data() + static_cast<std::size_t>(sy) * counterRow);
+    if (++rowsSinceFlush == 255 * by) {
       flush();
       rowsSinceFlush = 0;
     }
   }
   flush();
+  return counts;
+}
+
+}  // namespace
+
+// A raster longer than a side cuts it as the covering grid of boxes as long as the side does,
+// shift class for shift: the box edges inside the side are the same, and so are the boxes' parts
+// in the region.
+OriginTable CountOriginTable(const WindowMask& mask, const Region& region, int raster) {
+  assert(raster >= 1);
+  OriginTable table;
+  table.raster = raster;
+  table.width = static_cast<std::int64_t>(region.x2) - region.x1 + 1;
+  table.height = static_cast<std::int64_t>(region.y2) - region.y1 + 1;
+  table.columns = ShiftClassCount(raster, table.width);
+  table.rows = ShiftClassCount(raster, table.height);
+  table.counts = CountAllShifts(mask, region, table.columns, table.rows);
+  return table;
+}
+
+std::vector<std::int64_t> CountAllOrigins(const WindowMask& mask, const Region& region, int raster) {
+  const OriginTable table = CountOriginTable(mask, region, raster);
+  std::vector<std::int64_t> counts;
+  counts.reserve(static_cast<std::size_t>(raster) * static_cast<std::size_t>(raster));
+  for (int dy = 0; dy < raster; ++dy)
+    for (int dx = 0; dx < raster; ++dx) counts.push_back(table.At(dx, dy));
   return counts;
 }
 

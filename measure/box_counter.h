@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -71,6 +72,10 @@ class WindowMask {
   int width() const { return width_; }
   int height() const { return height_; }
 
+  // Keeps only the pixels that are in both masks (of the same size), such as a window's pixels
+  // that also hold a defined value.
+  void Intersect(const WindowMask& other);
+
   // Whether the pixel at the 0-based column and row lies in the window.
   bool InWindow(int column, int row) const {
     return (bits_[static_cast<std::size_t>(row) * wordsPerRow_ + column / 64] >> (column % 64)) & 1;
@@ -103,8 +108,43 @@ std::int64_t CountSeedBoxColumns(const WindowMask& mask, const Region& region, i
 // that every pixel of the region lies in exactly one box and only region pixels count.
 std::int64_t CountCoveringBoxes(const WindowMask& mask, const Region& region, int raster, int dx, int dy);
 
-// CountCoveringBoxes for every origin, raster * raster counts at index dy * raster + dx, in one
-// pass over the region.
+// A raster larger than a side of the region lays at most one box edge inside that side, so its
+// shifts along it that lay none give one and the same cut, and only min(raster, side) of them
+// differ. The class of a shift 0 <= shift < raster along a side of `side` pixels: the shift itself
+// for a raster no larger than the side; otherwise 0 for the shifts that lay no edge inside the side
+// and 1 .. side - 1 for those that cut it (after side - class of its pixels).
+inline int ShiftClass(int shift, int raster, std::int64_t side) {
+  if (raster <= side) return shift;
+  const std::int64_t uncut = raster - side;
+  return shift > uncut ? static_cast<int>(shift - uncut) : 0;
+}
+
+// The number of shift classes of a raster along a side, and the smallest shift of a class.
+inline int ShiftClassCount(int raster, std::int64_t side) { return static_cast<int>(std::min<std::int64_t>(raster, side)); }
+inline int FirstShiftOfClass(int shiftClass, int raster, std::int64_t side) {
+  if (raster <= side || shiftClass == 0) return shiftClass;
+  return static_cast<int>(shiftClass + (raster - side));
+}
+
+// The counts of the covering grid of a raster at every class of its origins over a region, made
+// in one pass over the region in the time and memory of the region, however large the raster:
+// `columns` x `rows` classes (ShiftClassCount along each side), the count of class (cx, cy) at
+// index cy * columns + cx.
+struct OriginTable {
+  int raster = 0;
+  std::int64_t width = 0, height = 0;  // the region's sides
+  int columns = 0, rows = 0;
+  std::vector<std::int64_t> counts;
+
+  // CountCoveringBoxes at the origin (dx, dy), 0 <= dx, dy < raster.
+  std::int64_t At(int dx, int dy) const {
+    return counts[static_cast<std::size_t>(ShiftClass(dy, raster, height)) * columns + ShiftClass(dx, raster, width)];
+  }
+};
+
+OriginTable CountOriginTable(const WindowMask& mask, const Region& region, int raster);
+
+// CountCoveringBoxes for every origin, raster * raster counts at index dy * raster + dx.
 std::vector<std::int64_t> CountAllOrigins(const WindowMask& mask, const Region& region, int raster);
 
 }  // namespace measure

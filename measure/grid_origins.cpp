@@ -1,6 +1,7 @@
 #include "measure/grid_origins.h"
 
 #include <cassert>
+#include <unordered_set>
 
 namespace measure {
 
@@ -30,17 +31,22 @@ std::vector<GridOrigin> SpreadOrigins(std::int64_t count, int side) {
   assert(side >= 1 && count >= 1);
   const std::int64_t cells = static_cast<std::int64_t>(side) * side;
   if (count >= cells) return EveryOrigin(side);
-  std::vector<bool> taken(static_cast<std::size_t>(cells), false);
+  const bool bitmap = cells <= kSpreadBitmapOrigins;
+  std::vector<bool> taken(bitmap ? static_cast<std::size_t>(cells) : 0, false);
+  std::unordered_set<std::size_t> met;
+  // Whether the cell is met for the first time.
+  const auto firstTime = [&](std::size_t cell) {
+    if (!bitmap) return met.insert(cell).second;
+    if (taken[cell]) return false;
+    taken[cell] = true;
+    return true;
+  };
   std::vector<GridOrigin> origins;
   origins.reserve(static_cast<std::size_t>(count));
   std::uint64_t across = 0, down = 0;
   while (static_cast<std::int64_t>(origins.size()) < count) {
     const GridOrigin origin{CellOf(across, side), CellOf(down, side)};
-    const std::size_t cell = static_cast<std::size_t>(origin.dy) * side + origin.dx;
-    if (!taken[cell]) {
-      taken[cell] = true;
-      origins.push_back(origin);
-    }
+    if (firstTime(static_cast<std::size_t>(origin.dy) * static_cast<std::size_t>(side) + origin.dx)) origins.push_back(origin);
     across += kStepAcross;
     down += kStepDown;
   }

@@ -20,6 +20,9 @@ std::vector<GridOrigin> EveryOrigin(int side);
 // taken in 64-bit fixed point, so the set is exact on every machine. An origin met again is
 // skipped until `count` distinct ones are collected. The first is (0, 0), and every prefix of
 // the sequence covers the square evenly. A count of side^2 or more gives every origin.
+// The origins already met are recorded in a bitmap of the square up to this many origins, and
+// in a set of those met beyond it, so that the record stays small for a large square.
 std::vector<GridOrigin> SpreadOrigins(std::int64_t count, int side);
+inline constexpr std::int64_t kSpreadBitmapOrigins = std::int64_t{1} << 27;
 
 }  // namespace measure

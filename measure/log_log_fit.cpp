@@ -1,5 +1,6 @@
 #include "measure/log_log_fit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -48,7 +49,8 @@ LogLogFit FitLogLog(std::span<const RasterCount> counts) {
   for (const LogPoint& p : points) AddPoint(sums, p.x, p.y);
   const std::optional<FittedLine> line = FitLine(sums);
   if (!line) return fit;
-  fit.dimension = -line->b;
+  // 0 - b rather than -b, so that a level line gives 0, not -0.
+  fit.dimension = 0.0 - line->b;
   fit.intercept = line->a;
   double ssr = 0;
   for (const LogPoint& p : points) ssr = ssr + SquaredResidual(*line, p.x, p.y);
@@ -61,17 +63,35 @@ LogLogFit FitLogLog(std::span<const RasterCount> counts) {
   return fit;
 }
 
+double LogOfCount(std::int64_t boxes) { return boxes > 0 ? std::log(static_cast<double>(boxes)) : -HUGE_VAL; }
+
 DimensionFit::DimensionFit(std::span<const int> rasters) {
   for (const int raster : rasters) lnRasters_.push_back(std::log(static_cast<double>(raster)));
+  for (const double x : lnRasters_) AddPoint(allRasters_, x, 0);
+  allRasters_.sy = allRasters_.sxy = 0;
 }
 
 std::optional<double> DimensionFit::Of(std::span<const std::int64_t> boxes) const {
-  FitSums sums;
-  for (std::size_t k = 0; k < lnRasters_.size(); ++k)
-    if (boxes[k] > 0) AddPoint(sums, lnRasters_[k], std::log(static_cast<double>(boxes[k])));
+  std::vector<double> logs(boxes.size());
+  for (std::size_t k = 0; k < boxes.size(); ++k) logs[k] = LogOfCount(boxes[k]);
+  return OfLogs(logs);
+}
+
+std::optional<double> DimensionFit::OfLogs(std::span<const double> lnBoxes) const {
+  FitSums sums = allRasters_;
+  if (std::find(lnBoxes.begin(), lnBoxes.end(), -HUGE_VAL) == lnBoxes.end()) {
+    for (std::size_t k = 0; k < lnRasters_.size(); ++k) {
+      sums.sy = sums.sy + lnBoxes[k];
+      sums.sxy = lnRasters_[k] * lnBoxes[k] + sums.sxy;
+    }
+  } else {
+    sums = {};
+    for (std::size_t k = 0; k < lnRasters_.size(); ++k)
+      if (lnBoxes[k] != -HUGE_VAL) AddPoint(sums, lnRasters_[k], lnBoxes[k]);
+  }
   const std::optional<FittedLine> line = FitLine(sums);
   if (!line) return std::nullopt;
-  return -line->b;
+  return 0.0 - line->b;
 }
 
 std::optional<double> PairDimension(const RasterCount& larger, const RasterCount& smaller) {

@@ -5,6 +5,8 @@
 #include <span>
 #include <vector>
 
+#include "measure/least_squares.h"
+
 namespace measure {
 
 // The number of occupied boxes found with one raster.
@@ -32,6 +34,9 @@ struct LogLogFit {
 
 LogLogFit FitLogLog(std::span<const RasterCount> counts);
 
+// ln N for a count of N boxes, -infinity for none.
+double LogOfCount(std::int64_t boxes);
+
 // FitLogLog's dimension alone, for many sets of counts over the same rasters, such as one set at
 // every grid origin: the logarithms of the rasters are taken once, and the figures other than
 // the dimension are not computed.
@@ -40,9 +45,15 @@ class DimensionFit {
   explicit DimensionFit(std::span<const int> rasters);
   // FitLogLog(counts).dimension, to the last digit, for boxes[k] boxes at rasters[k].
   std::optional<double> Of(std::span<const std::int64_t> boxes) const;
+  // The same from the logarithms of the counts, -infinity standing for a count of 0, for a
+  // caller that has taken each count's logarithm once for many fits.
+  std::optional<double> OfLogs(std::span<const double> lnBoxes) const;
 
  private:
   std::vector<double> lnRasters_;
+  // The sums of the x alone when every raster has boxes, taken in the same order as AddPoint
+  // takes them, so that only the sums of y remain for each fit.
+  FitSums allRasters_;
 };
 
 // The dimension of one pair of rasters as the V command computes it,

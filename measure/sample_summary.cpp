@@ -5,17 +5,20 @@
 
 namespace measure {
 
-void SummaryAccumulator::Add(double value) {
-  ++count_;
-  if (count_ == 1) {
+void SummaryAccumulator::Add(double value) { AddRepeated(value, 1); }
+
+void SummaryAccumulator::AddRepeated(double value, std::int64_t times) {
+  count_ += times;
+  if (count_ == times) {
     mean_ = minimum_ = maximum_ = value;
     return;
   }
   minimum_ = std::min(minimum_, value);
   maximum_ = std::max(maximum_, value);
   const double before = mean_;
-  mean_ += (value - before) / static_cast<double>(count_);
-  squares_ += (value - before) * (value - mean_);
+  const auto weight = static_cast<double>(times);
+  mean_ += (value - before) * weight / static_cast<double>(count_);
+  squares_ += (value - before) * (value - mean_) * weight;
 }
 
 SampleSummary SummaryAccumulator::Result() const {
@@ -30,12 +33,12 @@ SampleSummary SummaryAccumulator::Result() const {
   return summary;
 }
 
-void CountAccumulator::Add(std::int64_t value) {
+void CountAccumulator::AddRepeated(std::int64_t value, std::int64_t times) {
   minimum_ = count_ == 0 ? value : std::min(minimum_, value);
   maximum_ = count_ == 0 ? value : std::max(maximum_, value);
-  ++count_;
-  sum_ += value;
-  squares_ += static_cast<__int128>(value) * value;
+  count_ += times;
+  sum_ += static_cast<__int128>(value) * times;
+  squares_ += static_cast<__int128>(value) * value * times;
 }
 
 SampleSummary CountAccumulator::Result() const {

@@ -17,6 +17,9 @@ struct SampleSummary {
 class SummaryAccumulator {
  public:
   void Add(double value);
+  // Adds the value `times` (at least 1) times over, in one step (the weighted form of Welford's
+  // update, the same as Add for one time).
+  void AddRepeated(double value, std::int64_t times);
   SampleSummary Result() const;
 
  private:
@@ -29,7 +32,9 @@ class SummaryAccumulator {
 // origins of the largest raster), where n sum x^2 stays below 2^124.
 class CountAccumulator {
  public:
-  void Add(std::int64_t value);
+  void Add(std::int64_t value) { AddRepeated(value, 1); }
+  // Adds the value `times` (at least 1) times over, exactly.
+  void AddRepeated(std::int64_t value, std::int64_t times);
   SampleSummary Result() const;
 
  private:

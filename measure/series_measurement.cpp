@@ -1,56 +1,124 @@
 #include "measure/series_measurement.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <cstdio>
+#include <utility>
 
 #include "measure/grid_origins.h"
+#include "measure/origin_classes.h"
 
 namespace measure {
 
 namespace {
 
-// Counting every origin of a raster in one pass costs about as much as counting some tens of
-// origins one by one; its table is kept only up to this many origins (128 MB).
-constexpr std::int64_t kSinglyCountedOrigins = 16;
-constexpr std::int64_t kLargestOriginTable = std::int64_t{4096} * 4096;
+// Counting every origin class of a raster in one pass costs about as much as counting some tens
+// of origins one by one.
+constexpr std::size_t kSinglyCountedOrigins = 16;
 
-// The counts of one raster at the grid origins a series needs: the whole table of its
-// raster x raster origins when the series needs many of them, else each origin counted alone.
-class OriginCounts {
+std::int64_t SideOf(int first, int last) { return static_cast<std::int64_t>(last) - first + 1; }
+
+bool CountsEveryOrigin(const SeriesPlan& plan) {
+  const std::int64_t side = plan.rasters.front();
+  return plan.origins.kind == OriginPlan::Kind::All || plan.origins.count >= side * side;
+}
+
+// One class of origins (AxisClasses across and down) and the number of origins it stands for.
+struct WeightedClass {
+  int across = 0, down = 0;
+  std::int64_t weight = 0;
+};
+
+std::uint64_t KeyOf(std::int64_t a, std::int64_t b) {
+  return (static_cast<std::uint64_t>(a) << 32) | static_cast<std::uint64_t>(b);
+}
+
+// The spread origins gathered into their classes, in the order in which the classes are first met.
+std::vector<WeightedClass> SpreadClasses(const std::vector<GridOrigin>& origins, const AxisClasses& across,
+                                         const AxisClasses& down) {
+  std::vector<std::pair<std::uint64_t, std::size_t>> met;  // class key, place of the origin
+  met.reserve(origins.size());
+  for (std::size_t i = 0; i < origins.size(); ++i)
+    met.emplace_back(KeyOf(across.ClassOf(origins[i].dx), down.ClassOf(origins[i].dy)), i);
+  std::sort(met.begin(), met.end());
+  std::vector<std::pair<std::size_t, WeightedClass>> classes;  // first place, class
+  for (std::size_t run = 0; run < met.size();) {
+    std::size_t end = run;
+    while (end < met.size() && met[end].first == met[run].first) ++end;
+    const GridOrigin& first = origins[met[run].second];
+    classes.push_back({met[run].second, {across.ClassOf(first.dx), down.ClassOf(first.dy), static_cast<std::int64_t>(end - run)}});
+    run = end;
+  }
+  std::sort(classes.begin(), classes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<WeightedClass> ordered;
+  ordered.reserve(classes.size());
+  for (const auto& [place, c] : classes) ordered.push_back(c);
+  return ordered;
+}
+
+// The counts of one raster at its shift classes (ShiftClass across, down) that a series needs:
+// the whole table when it needs many, else each counted alone.
+class RasterCounts {
  public:
-  OriginCounts(const WindowMask& mask, const Region& region, int raster, const std::vector<GridOrigin>& origins,
-               bool everyOrigin)
-      : raster_(raster) {
-    std::vector<std::int64_t> residues;
-    residues.reserve(origins.size());
-    for (const GridOrigin& o : origins) residues.push_back(Residue(o));
-    std::sort(residues.begin(), residues.end());
-    residues.erase(std::unique(residues.begin(), residues.end()), residues.end());
-    const std::int64_t cells = static_cast<std::int64_t>(raster) * raster;
-    const auto needed = static_cast<std::int64_t>(residues.size());
-    if (everyOrigin || needed == cells || (needed > kSinglyCountedOrigins && cells <= kLargestOriginTable)) {
-      table_ = CountAllOrigins(mask, region, raster);
+  RasterCounts(const WindowMask& mask, const Region& region, int raster, std::vector<std::uint64_t> needed) {
+    if (needed.empty() || needed.size() > kSinglyCountedOrigins) {
+      table_ = CountOriginTable(mask, region, raster);
+      lnTable_.reserve(table_.counts.size());
+      for (const std::int64_t count : table_.counts) lnTable_.push_back(LogOfCount(count));
       return;
     }
-    for (const std::int64_t residue : residues)
-      single_[residue] = CountCoveringBoxes(mask, region, raster, static_cast<int>(residue % raster),
-                                            static_cast<int>(residue / raster));
+    const std::int64_t width = SideOf(region.x1, region.x2), height = SideOf(region.y1, region.y2);
+    for (const std::uint64_t key : needed) {
+      const int across = static_cast<int>(key >> 32), down = static_cast<int>(key & 0xFFFFFFFFu);
+      single_.emplace_back(key, CountCoveringBoxes(mask, region, raster, FirstShiftOfClass(across, raster, width),
+                                                   FirstShiftOfClass(down, raster, height)));
+    }
   }
 
-  std::int64_t At(const GridOrigin& origin) const {
-    const std::int64_t residue = Residue(origin);
-    return table_.empty() ? single_.at(residue) : table_[static_cast<std::size_t>(residue)];
+  // The table of every shift class, when it was counted whole.
+  const OriginTable& Table() const { return table_; }
+
+  // The count at the shift classes, and its logarithm (LogOfCount).
+  std::pair<std::int64_t, double> At(int across, int down) const {
+    if (single_.empty()) {
+      const std::size_t at = static_cast<std::size_t>(down) * table_.columns + across;
+      return {table_.counts[at], lnTable_[at]};
+    }
+    const std::uint64_t key = KeyOf(across, down);
+    const std::int64_t count = std::lower_bound(single_.begin(), single_.end(), std::pair(key, std::int64_t{0}))->second;
+    return {count, LogOfCount(count)};
   }
 
  private:
-  std::int64_t Residue(const GridOrigin& o) const {
-    return static_cast<std::int64_t>(o.dy % raster_) * raster_ + o.dx % raster_;
-  }
-
-  int raster_;
-  std::vector<std::int64_t> table_;
-  std::unordered_map<std::int64_t, std::int64_t> single_;
+  OriginTable table_;
+  std::vector<double> lnTable_;
+  std::vector<std::pair<std::uint64_t, std::int64_t>> single_;  // sorted by key
 };
+
+// The shift classes of raster k that the spread classes need, sorted; empty when every origin is
+// counted.
+std::vector<std::uint64_t> NeededShiftClasses(std::size_t k, const std::vector<WeightedClass>& spread,
+                                              const AxisClasses& across, const AxisClasses& down) {
+  std::vector<std::uint64_t> needed;
+  for (const WeightedClass& c : spread) needed.push_back(KeyOf(across.ShiftClassOf(k, c.across), down.ShiftClassOf(k, c.down)));
+  std::sort(needed.begin(), needed.end());
+  needed.erase(std::unique(needed.begin(), needed.end()), needed.end());
+  return needed;
+}
+
+// The counts of raster k's table over every origin: entry (cx, cy) as often as there are
+// origins whose shifts fall in those classes.
+CountAccumulator OverEveryOrigin(const OriginTable& table, std::size_t k, const AxisClasses& across,
+                                 const AxisClasses& down) {
+  std::vector<std::int64_t> columns(static_cast<std::size_t>(table.columns), 0), rows(static_cast<std::size_t>(table.rows), 0);
+  for (int a = 0; a < across.Count(); ++a) columns[static_cast<std::size_t>(across.ShiftClassOf(k, a))] += across.Weight(a);
+  for (int d = 0; d < down.Count(); ++d) rows[static_cast<std::size_t>(down.ShiftClassOf(k, d))] += down.Weight(d);
+  CountAccumulator accumulator;
+  for (std::size_t cy = 0; cy < rows.size(); ++cy)
+    for (std::size_t cx = 0; cx < columns.size(); ++cx)
+      if (rows[cy] > 0 && columns[cx] > 0)
+        accumulator.AddRepeated(table.counts[cy * columns.size() + cx], rows[cy] * columns[cx]);
+  return accumulator;
+}
 
 std::vector<std::optional<double>> PairDimensions(const std::vector<RasterSeries>& rasters) {
   std::vector<std::optional<double>> pairs;
@@ -65,35 +133,127 @@ std::vector<RasterCount> CountsOf(const std::vector<RasterSeries>& rasters) {
   return counts;
 }
 
+// Each origin class is counted and fitted once and enters the figures over origins as often as
+// the origins it stands for.
 void MeasureOverOrigins(const WindowMask& mask, const Region& region, const SeriesPlan& plan, SeriesMeasurement* m) {
   const int side = plan.rasters.front();
-  const std::vector<GridOrigin> origins =
-      plan.origins == OriginPlan::All ? EveryOrigin(side) : SpreadOrigins(plan.originCount, side);
-  m->origins = static_cast<std::int64_t>(origins.size());
-  std::vector<OriginCounts> counts;
-  for (const int raster : plan.rasters) {
-    counts.emplace_back(mask, region, raster, origins, plan.origins == OriginPlan::All);
-    CountAccumulator spread;
-    for (const GridOrigin& o : origins) spread.Add(counts.back().At(o));
-    const SampleSummary summary = spread.Result();
-    m->rasters.push_back({raster, static_cast<std::int64_t>(*summary.minimum), summary});
+  const AxisClasses across(plan.rasters, side, SideOf(region.x1, region.x2));
+  const AxisClasses down(plan.rasters, side, SideOf(region.y1, region.y2));
+  const bool every = CountsEveryOrigin(plan);
+  std::vector<WeightedClass> spread;
+  if (every) {
+    m->origins = static_cast<std::int64_t>(side) * side;
+  } else {
+    const std::vector<GridOrigin> origins = SpreadOrigins(plan.origins.count, side);
+    m->origins = static_cast<std::int64_t>(origins.size());
+    spread = SpreadClasses(origins, across, down);
   }
+  const std::size_t rasters = plan.rasters.size();
+  std::vector<RasterCounts> counts;
+  counts.reserve(rasters);
+  for (std::size_t k = 0; k < rasters; ++k)
+    counts.emplace_back(mask, region, plan.rasters[k], NeededShiftClasses(k, spread, across, down));
+
+  std::vector<CountAccumulator> overOrigins(rasters);
   SummaryAccumulator dimensions;
   const DimensionFit fit(plan.rasters);
-  std::vector<std::int64_t> atOrigin(plan.rasters.size());
-  for (const GridOrigin& o : origins) {
-    for (std::size_t r = 0; r < plan.rasters.size(); ++r) atOrigin[r] = counts[r].At(o);
-    if (const std::optional<double> d = fit.Of(atOrigin)) dimensions.Add(*d);
+  std::vector<double> lnAtOrigin(rasters);
+  // Over every origin a raster's counts are its table's, each entry as often as the origins of
+  // its shift classes; over spread origins they are taken origin class by origin class.
+  const auto add = [&](int a, int d, std::int64_t weight) {
+    for (std::size_t k = 0; k < rasters; ++k) {
+      const auto [count, ln] = counts[k].At(across.ShiftClassOf(k, a), down.ShiftClassOf(k, d));
+      if (!every) overOrigins[k].AddRepeated(count, weight);
+      lnAtOrigin[k] = ln;
+    }
+    if (const std::optional<double> dimension = fit.OfLogs(lnAtOrigin)) dimensions.AddRepeated(*dimension, weight);
+  };
+  if (every) {
+    for (std::size_t k = 0; k < rasters; ++k) overOrigins[k] = OverEveryOrigin(counts[k].Table(), k, across, down);
+    for (int d = 0; d < down.Count(); ++d)
+      for (int a = 0; a < across.Count(); ++a) add(a, d, across.Weight(a) * down.Weight(d));
+  } else {
+    for (const WeightedClass& c : spread) add(c.across, c.down, c.weight);
+  }
+  for (std::size_t k = 0; k < rasters; ++k) {
+    const SampleSummary summary = overOrigins[k].Result();
+    m->rasters.push_back({plan.rasters[k], static_cast<std::int64_t>(*summary.minimum), summary});
   }
   m->dimensionOverOrigins = dimensions.Result();
 }
 
+std::uint64_t Saturated(long double value) {
+  constexpr auto kMost = static_cast<long double>(UINT64_MAX);
+  return value >= kMost ? UINT64_MAX : static_cast<std::uint64_t>(value);
+}
+
 }  // namespace
+
+SeriesCost CostOf(const SeriesPlan& plan, const Region& region) {
+  SeriesCost cost;
+  if (plan.origins.kind == OriginPlan::Kind::Single || plan.rasters.empty()) {
+    cost.originClasses = 1;
+    return cost;
+  }
+  const std::int64_t width = SideOf(region.x1, region.x2), height = SideOf(region.y1, region.y2);
+  const int side = plan.rasters.front();
+  // The tables all stay until the fits are made; the planes and counters of one table at a time.
+  long double tables = 0, largestPass = 0;
+  for (const int raster : plan.rasters) {
+    const long double columns = ShiftClassCount(raster, width), rows = ShiftClassCount(raster, height);
+    tables += 8 * columns * rows;
+    const long double planeWidth = static_cast<long double>(width) + columns + 64;
+    largestPass = std::max(largestPass, planeWidth * (static_cast<long double>(height) + rows) / 8 + planeWidth * rows + 4 * planeWidth);
+  }
+  const long double sides = static_cast<long double>(side) * side;
+  long double origins = 0;
+  if (!CountsEveryOrigin(plan)) {
+    const long double count = static_cast<long double>(plan.origins.count);
+    // The origins, their classes being sorted, and the record of the origins already met.
+    origins = 56 * count + (sides <= kSpreadBitmapOrigins ? sides / 8 : 48 * count);
+  }
+  const long double axes = 2 * (4.0L + 4.0L * plan.rasters.size()) * side;
+  cost.bytes = Saturated(tables + largestPass + origins + axes);
+  // Sorting the shifts into classes takes a look per raster and shift; the fits a count per
+  // raster and class. Where the first is already past any reasonable amount the classes are not
+  // worked out.
+  const long double classifying = static_cast<long double>(plan.rasters.size()) * side;
+  if (classifying > static_cast<long double>(kSeriesWorkLimit)) {
+    cost.originClasses = Saturated(sides);
+    return cost;
+  }
+  const AxisClasses across(plan.rasters, side, width), down(plan.rasters, side, height);
+  const long double classes = static_cast<long double>(across.Count()) * down.Count();
+  cost.originClasses = Saturated(CountsEveryOrigin(plan) ? classes : std::min(classes, static_cast<long double>(plan.origins.count)));
+  return cost;
+}
+
+std::optional<std::string> LimitProblem(const SeriesPlan& plan, const Region& region) {
+  const SeriesCost cost = CostOf(plan, region);
+  const auto gigabytes = [](std::uint64_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f GB", static_cast<double>(bytes) / (1 << 30));
+    return std::string(text);
+  };
+  if (cost.bytes > kSeriesMemoryLimit)
+    return "would need " + gigabytes(cost.bytes) + " of memory, more than the " + gigabytes(kSeriesMemoryLimit) +
+           " a count may take";
+  const long double work = static_cast<long double>(cost.originClasses) * static_cast<long double>(plan.rasters.size());
+  if (work > static_cast<long double>(kSeriesWorkLimit))
+    return "would fit the rasters at " + std::to_string(cost.originClasses) +
+           " different placements of the grid, more than a count may take (" + std::to_string(kSeriesWorkLimit) +
+           " counts in all)";
+  return std::nullopt;
+}
 
 SeriesMeasurement MeasureSeries(const WindowMask& mask, const Region& region, const SeriesPlan& plan) {
   SeriesMeasurement m;
-  if (plan.origins == OriginPlan::Seed) {
-    for (const int raster : plan.rasters) m.rasters.push_back({raster, CountSeedBoxes(mask, region, raster), std::nullopt});
+  if (plan.origins.kind == OriginPlan::Kind::Single) {
+    for (const int raster : plan.rasters) {
+      const std::int64_t boxes = plan.grid == Grid::Seed ? CountSeedBoxes(mask, region, raster)
+                                                         : CountCoveringBoxes(mask, region, raster, 0, 0);
+      m.rasters.push_back({raster, boxes, std::nullopt});
+    }
   } else {
     MeasureOverOrigins(mask, region, plan, &m);
   }

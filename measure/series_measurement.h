@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "measure/box_counter.h"
@@ -8,16 +10,44 @@
 
 namespace measure {
 
-// Which grid placements a series counts: V's own grid, every origin of the covering grid, or a
-// number of origins spread over the square of the largest raster (SpreadOrigins).
-enum class OriginPlan { Seed, All, Spread };
+// The grid a series lays: the covering grid, whose boxes start at the region's corner (or at an
+// origin before it) and are cut at the region's edges, so that every region pixel lies in exactly
+// one box; or the seed grid of the window program's V (SeedGrid), which may leave the region's
+// last columns and rows out and reach past it.
+enum class Grid { Cover, Seed };
+
+// Where the covering grid is laid: once, at the origin (0, 0); at every origin (dx, dy),
+// 0 <= dx, dy < the largest raster; or at `count` origins spread over that square (SpreadOrigins).
+struct OriginPlan {
+  enum class Kind { Single, All, Spread } kind = Kind::Single;
+  std::int64_t count = 0;  // for Spread
+  friend bool operator==(const OriginPlan&, const OriginPlan&) = default;
+};
 
 struct SeriesPlan {
   // Distinct rasters of at least 1, largest first.
   std::vector<int> rasters;
-  OriginPlan origins = OriginPlan::Seed;
-  std::int64_t originCount = 0;  // for Spread
+  Grid grid = Grid::Cover;
+  // Single for the seed grid.
+  OriginPlan origins;
 };
+
+// What a plan takes over a region before anything is counted: the memory of its count tables and
+// origin lists at their largest, and the number of distinct origin classes at which the fit is
+// made (origins that lay the same boxes for every raster are one class).
+struct SeriesCost {
+  std::uint64_t bytes = 0;
+  std::uint64_t originClasses = 0;
+};
+SeriesCost CostOf(const SeriesPlan& plan, const Region& region);
+
+// The most a series may take; a plan beyond them is refused before anything is counted.
+inline constexpr std::uint64_t kSeriesMemoryLimit = std::uint64_t{1} << 30;  // bytes
+inline constexpr std::uint64_t kSeriesWorkLimit = std::uint64_t{1} << 30;    // raster counts at origin classes
+
+// Why the plan cannot be counted over the region within those limits ("would need 3.2 GB of
+// memory, more than the 1.0 GB a count may take"), or nothing when it can.
+std::optional<std::string> LimitProblem(const SeriesPlan& plan, const Region& region);
 
 // Counts the occupied boxes of every raster of the plan over the region and fits them. With
 // origins, an origin (dx, dy) of the largest raster's square places the grid of a raster R at

@@ -134,4 +134,9 @@ WindowMask WindowMask::BuildFromTiles(int width, int height, std::span<const Gre
   return mask;
 }
 
+void WindowMask::Intersect(const WindowMask& other) {
+  assert(other.width_ == width_ && other.height_ == height_);
+  for (std::size_t w = 0; w < bits_.size(); ++w) bits_[w] &= other.bits_[w];
+}
+
 }  // namespace measure

@@ -39,12 +39,12 @@ int SyncData(int fd) {
 }
 
 // Puts the file back as it was before the append: its old length, and the bytes of a trailing
-// part of a record that the new records went over. Nothing more can be done when this fails:
-// the caller reports the first failure.
-void CutBack(int fd, off_t length, const unsigned char* tail, std::size_t tailSize, off_t tailAt) {
-  if (::ftruncate(fd, length) != 0) return;
-  if (tailSize > 0 && WriteAllAt(fd, tail, tailSize, tailAt) != 0) return;
-  SyncData(fd);
+// part of a record that the new records went over. Answers whether it could; nothing more can
+// be done when it cannot.
+bool CutBack(int fd, off_t length, const unsigned char* tail, std::size_t tailSize, off_t tailAt) {
+  if (::ftruncate(fd, length) != 0) return false;
+  if (tailSize > 0 && WriteAllAt(fd, tail, tailSize, tailAt) != 0) return false;
+  return SyncData(fd) == 0;
 }
 
 }  // namespace
@@ -75,7 +75,7 @@ std::optional<AppendFailure> AppendRecordsDurably(int fd, const void* data, std:
     } else if (recordsAfter != nullptr) {
       *recordsAfter = static_cast<std::int64_t>((end + static_cast<off_t>(size)) / static_cast<off_t>(recordSize));
     }
-    if (result) CutBack(fd, length, tail.data(), tailKept ? tail.size() : 0, end);
+    if (result) result->cutBack = CutBack(fd, length, tail.data(), tailKept ? tail.size() : 0, end);
   }
   LockWholeFile(fd, F_UNLCK);
   return result;

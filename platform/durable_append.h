@@ -14,6 +14,9 @@ struct AppendFailure {
   enum class Step { Lock, Size, Write, Sync };
   Step step = Step::Write;
   int errnoValue = 0;
+  // After a failed write or sync: whether the file could be cut back to what it was. When it
+  // could not, what was written stays in the file (the whole records after a failed sync).
+  bool cutBack = true;
 };
 
 // Appends the `size` bytes at `data` (whole records of `recordSize` bytes) to the regular file
@@ -24,7 +27,7 @@ struct AppendFailure {
 // record ends the file, they go over it, from the end of the last whole record), and syncs the
 // file's data before the lock is let go. When the write fails or stores fewer bytes than asked,
 // or the sync fails, the file is cut back to its length and bytes before the call and the
-// failure is answered. On success `recordsAfter` (if given) receives the whole records the file
+// failure is answered, with whether the cut-back succeeded. On success `recordsAfter` (if given) receives the whole records the file
 // then holds. A lock wait that a signal interrupts is taken up again, unless the program has
 // been asked to end (ending_signals.h).
 std::optional<AppendFailure> AppendRecordsDurably(int fd, const void* data, std::size_t size,

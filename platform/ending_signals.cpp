@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <iterator>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -31,6 +32,17 @@ void NoteSignal(int number) {
   errno = saved;
 }
 
+constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+struct sigaction NotingAction() {
+  struct sigaction action = {};
+  action.sa_handler = NoteSignal;
+  sigemptyset(&action.sa_mask);
+  // No SA_RESTART: a wait that the signal interrupts returns, so that it can look.
+  action.sa_flags = 0;
+  return action;
+}
+
 }  // namespace
 
 void InstallEndingSignalHandlers() {
@@ -41,14 +53,10 @@ void InstallEndingSignalHandlers() {
       wakeWrite = ends[1];
     }
   }
-  for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+  const struct sigaction action = NotingAction();
+  for (const int number : kEndingSignals) {
     struct sigaction previous = {};
     if (::sigaction(number, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
-    struct sigaction action = {};
-    action.sa_handler = NoteSignal;
-    sigemptyset(&action.sa_mask);
-    // No SA_RESTART: a wait that the signal interrupts returns, so that it can look.
-    action.sa_flags = 0;
     ::sigaction(number, &action, nullptr);
   }
 }
@@ -60,3 +68,26 @@ void EndIfSignalled() {
 }
 
 int EndingSignalDescriptor() { return wakeRead; }
+
+EndingSignalsDeferred::EndingSignalsDeferred() {
+  const struct sigaction action = NotingAction();
+  for (unsigned k = 0; k < std::size(kEndingSignals); ++k) {
+    struct sigaction previous = {};
+    if (::sigaction(kEndingSignals[k], nullptr, &previous) != 0 || previous.sa_handler != SIG_DFL) continue;
+    if (::sigaction(kEndingSignals[k], &action, nullptr) == 0) deferred_ |= 1u << k;
+  }
+}
+
+EndingSignalsDeferred::~EndingSignalsDeferred() {
+  struct sigaction fallback = {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  for (unsigned k = 0; k < std::size(kEndingSignals); ++k)
+    if ((deferred_ & (1u << k)) != 0) ::sigaction(kEndingSignals[k], &fallback, nullptr);
+  const int noted = pendingSignal.load();
+  for (unsigned k = 0; k < std::size(kEndingSignals); ++k)
+    if ((deferred_ & (1u << k)) != 0 && kEndingSignals[k] == noted) {
+      pendingSignal.store(0);
+      ::raise(noted);  // its default action ends the program here
+    }
+}

@@ -19,3 +19,20 @@ void EndIfSignalled();
 // A descriptor that becomes readable once one of the signals has arrived, for a thread that
 // waits on descriptors; -1 before the handlers are installed.
 int EndingSignalDescriptor();
+
+// While it lives, an ending signal whose action is still the default one (a command-line
+// command, which installs no handler) does not end the program at once: it is noted as the
+// handlers note it, so that a file being replaced can remove its temporary file first
+// (EndingSignalPending() answers true meanwhile). When it ends, the default actions come back
+// and a signal noted meanwhile then ends the program as it would have. Signals that have a
+// handler, or that are ignored, are left alone. Made and ended on one thread, not nested.
+class EndingSignalsDeferred {
+ public:
+  EndingSignalsDeferred();
+  ~EndingSignalsDeferred();
+  EndingSignalsDeferred(const EndingSignalsDeferred&) = delete;
+  EndingSignalsDeferred& operator=(const EndingSignalsDeferred&) = delete;
+
+ private:
+  unsigned deferred_ = 0;  // bit k: the k-th ending signal got the noting handler here
+};

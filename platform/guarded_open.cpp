@@ -70,6 +70,35 @@ GuardedOpenResult OpenRegularForUpdate(const std::string& path) {
   return Failed(ELOOP);
 }
 
+namespace {
+
+// Why an entry of this kind is not read as a regular file.
+GuardedOpenResult NotRegular(mode_t mode) {
+  if (S_ISDIR(mode)) return Failed(EISDIR);
+  const char* kind = S_ISFIFO(mode) ? "a named pipe" : S_ISCHR(mode) || S_ISBLK(mode) ? "a device" : S_ISSOCK(mode) ? "a socket" : "a special file";
+  return {-1, false, ESPIPE, std::string(kind) + ", not a regular file"};
+}
+
+}  // namespace
+
+GuardedOpenResult OpenRegularForReading(const std::string& path) {
+  // Looked at before it is opened, since opening a device may already do something (rewind a
+  // tape, hang up a line), and again through the descriptor, in case another entry took the
+  // name meanwhile. O_NONBLOCK keeps a named pipe swapped in so from holding the open; a
+  // regular file reads as usual with it.
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) return Failed(errno);
+  if (!S_ISREG(status.st_mode)) return NotRegular(status.st_mode);
+  const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return Failed(errno);
+  GuardedOpenResult refused;
+  if (::fstat(fd, &status) != 0) refused = Failed(errno);
+  else if (!S_ISREG(status.st_mode)) refused = NotRegular(status.st_mode);
+  else return {fd, false, 0, {}};
+  ::close(fd);
+  return refused;
+}
+
 LinkResolution ResolveOwnLinks(const std::string& path) {
   std::string current = path;
   for (int followed = 0; followed <= kMostLinksFollowed; ++followed) {

@@ -26,6 +26,12 @@ struct GuardedOpenResult {
 // time it is opened. A dangling link is not created through: it fails with ENOENT.
 GuardedOpenResult OpenRegularForUpdate(const std::string& path);
 
+// Opens `path` for reading when it is a regular file (through any links), at once: a named pipe
+// without a writer, a device or a directory is refused without waiting and without being read,
+// with EISDIR for a directory and ESPIPE for the others, and a reason that names the kind
+// ("a named pipe, not a regular file").
+GuardedOpenResult OpenRegularForReading(const std::string& path);
+
 struct LinkResolution {
   std::string path;    // the file the name stands for after the user's own links
   int errnoValue = 0;  // why it could not be resolved: EACCES for a link of another user, ELOOP

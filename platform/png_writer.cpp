@@ -3,17 +3,42 @@
 #include <png.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <cstdint>
+#include <optional>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "platform/ending_signals.h"
+#include "platform/guarded_open.h"
+#include "platform/posix_io.h"
+#include "platform/program_end.h"
+#include "platform/replacing_file.h"
 
 namespace {
 
+constexpr std::size_t kRowBytes = static_cast<std::size_t>(video::kWidth) * 3;
+constexpr std::size_t kPixelBytes = kRowBytes * video::kHeight;
+// Room for any encoding of a page: deflate's stored blocks, which bound every other form, add
+// 5 bytes a block of 16 KiB to the rows and their filter bytes; the headers need some hundred.
+constexpr std::size_t kMostPngBytes = kPixelBytes + video::kHeight + (kPixelBytes / 16384 + 1) * 5 + 4096;
+
+// The encoded file grows in memory reserved beforehand, so that the callback, which runs
+// inside libpng, never has to allocate (or throw through its C frames).
+void AppendEncoded(png_structp png, png_bytep data, png_size_t size) {
+  auto* encoded = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+  if (size > encoded->capacity() - encoded->size()) png_error(png, "the encoded picture outgrew its room");
+  encoded->insert(encoded->end(), data, data + size);
+}
+
+void NoFlush(png_structp) {}
+
 // libpng reports its errors by a long jump back here; nothing with a destructor lives in this
 // frame.
-bool WriteRows(png_structp png, png_infop info, std::FILE* file, png_bytep* rows) {
+bool EncodeRows(png_structp png, png_infop info, std::vector<std::uint8_t>* encoded, png_bytep* rows) {
   if (setjmp(png_jmpbuf(png)) != 0) return false;
-  png_init_io(png, file);
+  png_set_write_fn(png, encoded, AppendEncoded, NoFlush);
   png_set_IHDR(png, info, video::kWidth, video::kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_rows(png, info, rows);
@@ -21,32 +46,77 @@ bool WriteRows(png_structp png, png_infop info, std::FILE* file, png_bytep* rows
   return true;
 }
 
+// The page as the bytes of an RGB PNG, or nothing when libpng fails.
+std::optional<std::vector<std::uint8_t>> EncodePage(const video::Page& page) {
+  const auto colours = video::ShownColours();
+  std::vector<png_byte> pixels(kPixelBytes);
+  std::vector<png_bytep> rows(video::kHeight);
+  for (int y = 0; y < video::kHeight; ++y) {
+    rows[y] = pixels.data() + static_cast<std::size_t>(y) * kRowBytes;
+    for (int x = 0; x < video::kWidth; ++x) {
+      const std::uint32_t rgb = colours[page[y * video::kWidth + x] & 0x0F];
+      rows[y][x * 3 + 0] = static_cast<png_byte>(rgb >> 16);
+      rows[y][x * 3 + 1] = static_cast<png_byte>(rgb >> 8);
+      rows[y][x * 3 + 2] = static_cast<png_byte>(rgb);
+    }
+  }
+  std::vector<std::uint8_t> encoded;
+  encoded.reserve(kMostPngBytes);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  const bool ok = info != nullptr && EncodeRows(png, info, &encoded, rows.data());
+  png_destroy_write_struct(&png, &info);
+  if (!ok) return std::nullopt;
+  return encoded;
+}
+
+// A named pipe or a character device (a reader waiting on a pipe, /dev/stdout) takes the
+// picture as a stream: it is written into, not replaced by a file of the same name. True with
+// the file it names when `path`, after the user's own links, is one.
+bool IsStream(const std::string& path, std::string* stream) {
+  const LinkResolution resolved = ResolveOwnLinks(path);
+  struct stat status;
+  if (resolved.errnoValue != 0 || ::stat(resolved.path.c_str(), &status) != 0) return false;
+  *stream = resolved.path;
+  return S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode);
+}
+
+std::optional<ReplaceFailure> WriteStream(const std::string& stream, const std::vector<std::uint8_t>& bytes) {
+  const int fd = OpenRetrying(stream.c_str(), O_WRONLY);
+  if (fd < 0) return ReplaceFailure{errno, ErrnoText(errno)};
+  int failure = WriteAll(fd, bytes.data(), bytes.size());
+  if (const int closed = CloseDescriptor(fd); failure == 0) failure = closed;
+  if (failure != 0) return ReplaceFailure{kErrorWriteFailed, ErrnoText(failure)};
+  return std::nullopt;
+}
+
+std::optional<ReplaceFailure> Replace(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  if (std::string stream; IsStream(path, &stream)) return WriteStream(stream, bytes);
+  FileReplacement file;
+  if (auto failure = file.Begin(path)) return failure;
+  if (auto failure = file.Write(bytes.data(), bytes.size())) return failure;
+  return file.Commit();
+}
+
 }  // namespace
 
 bool WritePagePng(const std::string& path, const video::Page& page, std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    *error = std::strerror(errno);
+  const std::optional<std::vector<std::uint8_t>> encoded = EncodePage(page);
+  if (!encoded) {
+    *error = "the PNG could not be encoded";
     return false;
   }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  const auto colours = video::ShownColours();
-  std::vector<png_byte> rows(static_cast<std::size_t>(video::kWidth) * video::kHeight * 3);
-  std::vector<png_bytep> rowPointers(video::kHeight);
-  for (int y = 0; y < video::kHeight; ++y) {
-    rowPointers[y] = rows.data() + static_cast<std::size_t>(y) * video::kWidth * 3;
-    for (int x = 0; x < video::kWidth; ++x) {
-      const std::uint32_t rgb = colours[page[y * video::kWidth + x] & 0x0F];
-      rowPointers[y][x * 3 + 0] = static_cast<png_byte>(rgb >> 16);
-      rowPointers[y][x * 3 + 1] = static_cast<png_byte>(rgb >> 8);
-      rowPointers[y][x * 3 + 2] = static_cast<png_byte>(rgb);
-    }
+  std::optional<ReplaceFailure> failure;
+  {
+    const EndingSignalsDeferred deferred;
+    failure = Replace(path, *encoded);
+  }  // a signal that the deferral held back ends the program here, the old file in place
+  if (!failure) return true;
+  if (failure->signalled) {
+    EndIfSignalled();  // the program's own handlers noted it: its ending road
+    *error = "stopped by a signal";
+    return false;
   }
-  bool ok = false;
-  if (info != nullptr) ok = WriteRows(png, info, file, rowPointers.data());
-  png_destroy_write_struct(&png, &info);
-  if (std::fclose(file) != 0) ok = false;
-  if (!ok) *error = "the PNG could not be written";
-  return ok;
+  *error = failure->reason;
+  return false;
 }

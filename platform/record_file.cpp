@@ -43,6 +43,11 @@ RecordFile RecordFile::Open(const std::string& name, std::size_t recordSize) {
   return RecordFile(OpenExistingFile(name, O_RDONLY), name, recordSize);
 }
 
+RecordFile RecordFile::Adopt(int fd, std::string name, std::size_t recordSize) {
+  assert(fd >= 0);
+  return RecordFile(fd, std::move(name), recordSize);
+}
+
 RecordFile RecordFile::OpenForUpdate(const std::string& name, std::size_t recordSize) {
   const GuardedOpenResult opened = OpenRegularForUpdate(name);
   if (opened.fd < 0) RuntimeError(opened.errnoValue, name + ": " + opened.reason);

@@ -24,6 +24,9 @@ class RecordFile {
   // of that name exists (the folder's entry is then synced to the disk). An existing file keeps
   // its records. A symbolic link of another user is refused with EACCES (guarded_open.h).
   static RecordFile OpenForUpdate(const std::string& name, std::size_t recordSize);
+  // Takes over the descriptor `fd` of a file opened elsewhere (guarded_open.h), positioned at
+  // record 0; `name` is for the reports.
+  static RecordFile Adopt(int fd, std::string name, std::size_t recordSize);
 
   bool IsOpen() const { return fd_ >= 0; }
   const std::string& Name() const { return name_; }

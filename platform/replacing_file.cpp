@@ -95,22 +95,23 @@ void KeepOwner(int fd, const struct stat& old) {
 
 }  // namespace
 
-ReplacingFile::ReplacingFile(const std::string& name) : name_(name) {
+FileReplacement::~FileReplacement() { Discard(); }
+
+std::optional<ReplaceFailure> FileReplacement::Begin(const std::string& name) {
+  assert(fd_ < 0 && temporaryName_.empty());
   const LinkResolution resolved = ResolveOwnLinks(name);
-  if (resolved.errnoValue != 0) RuntimeError(resolved.errnoValue, name_ + ": " + resolved.reason);
+  if (resolved.errnoValue != 0) return ReplaceFailure{resolved.errnoValue, resolved.reason};
   target_ = resolved.path;
   // The rename needs leave of the folder only; a file that may not be written must keep its
   // bytes all the same, as it would against a plain rewrite.
-  if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
-    FailWithErrno(errno, name_, errno);
-  }
+  if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) return DiscardFor(errno, errno);
   const auto [folder, base] = SplitPath(target_);
   RemoveStaleTemporaryFiles(folder, base);
   std::string pattern = folder + "." + base + "." + std::string(kMarker) + std::string(kRandomSuffix);
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   fd_ = ::mkostemp(buffer.data(), O_CLOEXEC);
-  if (fd_ < 0) FailWithErrno(errno, name_, errno);
+  if (fd_ < 0) return DiscardFor(errno, errno);
   temporaryName_ = buffer.data();
 
   struct stat old;
@@ -120,31 +121,31 @@ ReplacingFile::ReplacingFile(const std::string& name) : name_(name) {
     KeepOwner(fd_, old);
     mode = old.st_mode & 07777;
   }
-  if (::fchmod(fd_, mode) != 0) DiscardAndFail(errno, errno);
+  if (::fchmod(fd_, mode) != 0) return DiscardFor(errno, errno);
+  return std::nullopt;
 }
 
-ReplacingFile::~ReplacingFile() { Discard(); }
-
-void ReplacingFile::Write(const void* data, std::size_t size) {
+std::optional<ReplaceFailure> FileReplacement::Write(const void* data, std::size_t size) {
   assert(fd_ >= 0);
-  EndIfSignalled();
-  if (const int failure = WriteAll(fd_, data, size); failure != 0) DiscardAndFail(kErrorWriteFailed, failure);
-  EndIfSignalled();
+  if (auto signalled = DiscardIfSignalled()) return signalled;
+  if (const int failure = WriteAll(fd_, data, size); failure != 0) return DiscardFor(kErrorWriteFailed, failure);
+  return DiscardIfSignalled();
 }
 
-void ReplacingFile::Commit() {
+std::optional<ReplaceFailure> FileReplacement::Commit() {
   assert(fd_ >= 0);
   // The data must be on the disk before the new name points at it, or a crash right after the
   // rename could leave an empty file in place of the old one.
-  if (::fsync(fd_) != 0) DiscardAndFail(kErrorWriteFailed, errno);
-  if (const int failure = CloseDescriptor(std::exchange(fd_, -1)); failure != 0) DiscardAndFail(failure, failure);
+  if (::fsync(fd_) != 0) return DiscardFor(kErrorWriteFailed, errno);
+  if (const int failure = CloseDescriptor(std::exchange(fd_, -1)); failure != 0) return DiscardFor(failure, failure);
   // The last moment at which a signal still leaves the old file in place.
-  EndIfSignalled();
-  if (std::rename(temporaryName_.c_str(), target_.c_str()) != 0) DiscardAndFail(errno, errno);
+  if (auto signalled = DiscardIfSignalled()) return signalled;
+  if (std::rename(temporaryName_.c_str(), target_.c_str()) != 0) return DiscardFor(errno, errno);
   temporaryName_.clear();
+  return std::nullopt;
 }
 
-void ReplacingFile::Discard() {
+void FileReplacement::Discard() {
   if (fd_ >= 0) CloseDescriptor(std::exchange(fd_, -1));
   if (!temporaryName_.empty()) {
     ::unlink(temporaryName_.c_str());
@@ -152,7 +153,30 @@ void ReplacingFile::Discard() {
   }
 }
 
-void ReplacingFile::DiscardAndFail(int code, int errnoValue) {
+ReplaceFailure FileReplacement::DiscardFor(int code, int errnoValue) {
   Discard();
-  FailWithErrno(code, name_, errnoValue);
+  return {code, ErrnoText(errnoValue)};
+}
+
+std::optional<ReplaceFailure> FileReplacement::DiscardIfSignalled() {
+  if (!EndingSignalPending()) return std::nullopt;
+  Discard();
+  return ReplaceFailure{0, {}, true};
+}
+
+ReplacingFile::ReplacingFile(const std::string& name) : name_(name) {
+  if (const auto failure = replacement_.Begin(name)) Fail(*failure);
+}
+
+void ReplacingFile::Write(const void* data, std::size_t size) {
+  if (const auto failure = replacement_.Write(data, size)) Fail(*failure);
+}
+
+void ReplacingFile::Commit() {
+  if (const auto failure = replacement_.Commit()) Fail(*failure);
+}
+
+void ReplacingFile::Fail(const ReplaceFailure& failure) const {
+  if (failure.signalled) EndIfSignalled();
+  RuntimeError(failure.code, name_ + ": " + failure.reason);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 // Writes a new version of a file beside it and puts it in place only when it is complete, so
@@ -13,6 +14,42 @@
 // refused with error 13 (guarded_open.h). The new file keeps the old one's permissions, and its
 // owner and group where the user may give them; a new name gets the usual permissions of a new
 // file. The new file is a new entry: other hard links of the old file keep the old contents.
+// Why a replacement failed. The file it was to replace is then as it was, and the temporary
+// file is gone.
+struct ReplaceFailure {
+  int code = 0;            // the run-time error number: the step's errno, or 101 for the data
+  std::string reason;      // the system's words, or kStrangersLinkReason (guarded_open.h)
+  bool signalled = false;  // an ending signal arrived while it ran (the reason is then empty)
+};
+
+// The replacement itself, which ends nothing: each step answers its failure, for writers that
+// report a failure themselves (the PNG pictures of the command line). A step after a failure
+// is not allowed. ReplacingFile below is the same with the program's ending road.
+class FileReplacement {
+ public:
+  FileReplacement() = default;
+  // Removes the temporary file when Commit() has not succeeded.
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  // Resolves the user's own links and creates the temporary file, as ReplacingFile's
+  // constructor describes.
+  std::optional<ReplaceFailure> Begin(const std::string& name);
+  std::optional<ReplaceFailure> Write(const void* data, std::size_t size);
+  // Syncs and closes the temporary file and renames it over the file it replaces.
+  std::optional<ReplaceFailure> Commit();
+
+ private:
+  void Discard();
+  ReplaceFailure DiscardFor(int code, int errnoValue);
+  std::optional<ReplaceFailure> DiscardIfSignalled();
+
+  std::string target_;  // the file replaced, after the user's own links
+  std::string temporaryName_;
+  int fd_ = -1;
+};
+
 class ReplacingFile {
  public:
   // Creates the temporary file ".NAME.korva-XXXXXX" in the folder of the file it replaces. An existing
@@ -21,7 +58,7 @@ class ReplacingFile {
   // older than an hour are what a killed save left behind: they are removed from the folder.
   explicit ReplacingFile(const std::string& name);
   // Removes the temporary file when Commit() has not run.
-  ~ReplacingFile();
+  ~ReplacingFile() = default;
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
@@ -30,11 +67,9 @@ class ReplacingFile {
   void Commit();
 
  private:
-  void Discard();
-  [[noreturn]] void DiscardAndFail(int code, int errnoValue);
+  // Ends the program for the failure: with 128 + N for signal N, else with its run-time error.
+  [[noreturn]] void Fail(const ReplaceFailure& failure) const;
 
-  std::string name_;    // as the user gave it, for the reports
-  std::string target_;  // the file replaced, after the user's own links
-  std::string temporaryName_;
-  int fd_ = -1;
+  std::string name_;  // as the user gave it, for the reports
+  FileReplacement replacement_;
 };

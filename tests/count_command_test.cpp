@@ -2,19 +2,25 @@
 // rasters, and the command-line behaviour of count and dat as a user meets it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/app_state.h"
+#include "cli/output_text.h"
 #include "core/result_records.h"
 #include "tests/support/binary_run.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/harness.h"
+#include "tests/support/image_files.h"
 #include "tests/support/pcx_writer.h"
 
 namespace {
@@ -98,7 +104,7 @@ class CountEqualsWindowTest : public ::testing::Test {
     const BinaryRun count = RunBinary(countFolder_, {"count", image, "--window", std::to_string(m.low) + "," + std::to_string(m.high),
                                                      "--region", region, "--rasters",
                                                      std::to_string(m.raster1) + "," + std::to_string(m.raster2),
-                                                     "--format", "json", "--append"});
+                                                     "--grid", "seed", "--format", "json", "--append"});
     ASSERT_EQ(count.exitCode, 0) << count.err;
     std::size_t at = 0;
     EXPECT_EQ(JsonValueAfter(count.out, "n", &at), app.count1);
@@ -209,9 +215,9 @@ TEST_F(CountCommandLineTest, ExitCodesAndMessagesNameWhatIsWrong) {
        ""},
       {__LINE__, {"count", "spot.pgm", "--region", "1,1,41,30"}, 1,
        "korvalumetrika count: spot.pgm: the region 1,1,41,30 reaches beyond the image of 40 x 30 pixels", ""},
-      {__LINE__, {"count", "spot", "--window", "100,255"}, 0, "", "spot: window 100..255, region 1,1-40,30, seed grid"},
+      {__LINE__, {"count", "spot", "--window", "100,255"}, 0, "", "spot: window 100..255, region 1,1-40,30, covering grid"},
       // A file name is that file, in any letter case, and never another file of the image's name.
-      {__LINE__, {"count", "SPOT.PGM"}, 0, "", "SPOT.PGM: window 0..255, region 1,1-40,30, seed grid"},
+      {__LINE__, {"count", "SPOT.PGM", "--grid", "seed"}, 0, "", "SPOT.PGM: window 0..255, region 1,1-40,30, seed grid"},
       {__LINE__, {"count", "spot.png"}, 1, "korvalumetrika count: spot.png: no such file", ""},
       {__LINE__, {"dat"}, 2, "korvalumetrika dat: no FILE.DAT given", ""},
       {__LINE__, {"dat", "a.DAT", "b.DAT"}, 2, "korvalumetrika dat: give one FILE.DAT, not 2", ""},
@@ -257,8 +263,8 @@ TEST_F(CountCommandLineTest, CsvWithoutHeaderConcatenatesAndJsonIsOneDocument) {
   ASSERT_EQ(first.exitCode, 0) << first.err;
   ASSERT_EQ(second.exitCode, 0) << second.err;
   EXPECT_EQ(FirstLine(first.out),
-            "image,window_lo,window_hi,x1,y1,x2,y2,raster,ln_r,n,ln_n,n_min,n_mean,n_sd,n_max,origins,d,d_se,r2,s,"
-            "d_mean,d_sd,d_min,d_max");
+            "image,grid,scale,window_lo,window_hi,x1,y1,x2,y2,n_undefined,origins,raster,ln_r,n,ln_n,n_min,n_mean,n_sd,"
+            "n_max,d_pair,fit_points,d,d_se,r2,s,intercept,d_origins,d_mean,d_sd,d_min,d_max");
   EXPECT_EQ(first.out.substr(first.out.find('\n') + 1), second.out) << "the same rows, without the header";
 
   const BinaryRun json = RunBinary(Folder(), {"count", "spot.pgm", "missing", "spot", "--format", "json", "--origins", "5"});
@@ -300,7 +306,9 @@ TEST_F(CountCommandLineTest, AppendWritesTheImagesResultFileAndDatListsItWithATo
 // then left empty (null in JSON), and the JSON stays a valid document.
 TEST_F(CountCommandLineTest, DatLeavesEmptyAnExponentialTooLargeForANumber) {
   std::string bytes;
-  for (const ResultRecord& record : {ResultRecord{1000, 2}, ResultRecord{std::log(8.0), -800}}) {
+  // After a measured pair, so that the file is a result file whose other records are damaged.
+  for (const ResultRecord& record : {ResultRecord{std::log(8.0), std::log(1000.0)}, ResultRecord{std::log(4.0), std::log(3000.0)},
+                                     ResultRecord{1000, 2}, ResultRecord{std::log(8.0), -800}}) {
     const ResultRecordBytes encoded = EncodeResultRecord(record);
     bytes.append(encoded.begin(), encoded.end());
   }
@@ -310,14 +318,14 @@ TEST_F(CountCommandLineTest, DatLeavesEmptyAnExponentialTooLargeForANumber) {
   std::istringstream lines(csv.out);
   std::vector<std::string> rows;
   for (std::string line; std::getline(lines, line);) rows.push_back(line.substr(line.find(',', line.find(',') + 1) + 1));
-  EXPECT_EQ(rows, (std::vector<std::string>{"r,n", ",7", "8,0"})) << csv.out;
+  EXPECT_EQ(rows, (std::vector<std::string>{"r,n", "8,1000", "4,3000", ",7", "8,0"})) << csv.out;
 
   const BinaryRun json = RunBinary(Folder(), {"dat", "HUGE.DAT", "--format", "json"});
   EXPECT_EQ(json.exitCode, 0) << json.err;
   const fs::path document = fs::path(Folder()) / "huge.json";
   std::ofstream(document) << json.out;
   const std::string check = "python3 -c 'import json,sys; d = json.load(open(sys.argv[1]))[\"records\"]; "
-                            "assert [(r[\"r\"], r[\"n\"]) for r in d] == [(None, 7), (8, 0)], d' " + document.string();
+                            "assert [(r[\"r\"], r[\"n\"]) for r in d] == [(8, 1000), (4, 3000), (None, 7), (8, 0)], d' " + document.string();
   EXPECT_EQ(std::system(check.c_str()), 0) << json.out;
 
   const BinaryRun text = RunBinary(Folder(), {"dat", "HUGE.DAT"});
@@ -349,6 +357,261 @@ TEST_F(CountCommandLineTest, PlotWritesTheFitAsAPicture) {
   const BinaryRun unwritable = RunBinary(Folder(), {"count", "spot.pgm", "--plot", "no/such/folder/fit.png"});
   EXPECT_EQ(unwritable.exitCode, 1);
   EXPECT_EQ(unwritable.err, "korvalumetrika count: no/such/folder/fit.png: No such file or directory\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Grey pictures written as the files count reads, and the covering grid counted literally.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> pixels;  // row by row from the top
+  int At(int column, int row) const { return pixels[static_cast<std::size_t>((row - 1) * width + column - 1)]; }
+  void Set(int column, int row, int value) {
+    pixels[static_cast<std::size_t>((row - 1) * width + column - 1)] = static_cast<std::uint8_t>(value);
+  }
+};
+
+Picture Filled(int width, int height, int value) {
+  return {width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height, static_cast<std::uint8_t>(value))};
+}
+
+std::string PgmFile(const Picture& p) {
+  std::string bytes = "P5\n" + std::to_string(p.width) + " " + std::to_string(p.height) + "\n255\n";
+  bytes.append(p.pixels.begin(), p.pixels.end());
+  return bytes;
+}
+
+// An 8-bit FITS file of the picture; FITS stores the bottom row first.
+std::string FitsFile(const Picture& p) {
+  std::string header;
+  const auto card = [&](const std::string& text) { header += text + std::string(80 - text.size(), ' '); };
+  card("SIMPLE  =                    T");
+  card("BITPIX  =                    8");
+  card("NAXIS   =                    2");
+  card("NAXIS1  = " + std::string(20 - std::to_string(p.width).size(), ' ') + std::to_string(p.width));
+  card("NAXIS2  = " + std::string(20 - std::to_string(p.height).size(), ' ') + std::to_string(p.height));
+  card("END");
+  header.resize((header.size() + 2879) / 2880 * 2880, ' ');
+  std::string data;
+  for (int row = p.height; row >= 1; --row)
+    for (int column = 1; column <= p.width; ++column) data += static_cast<char>(p.At(column, row));
+  data.resize((data.size() + 2879) / 2880 * 2880, '\0');
+  return header + data;
+}
+
+// The covering grid read literally: the box of each region pixel in the window is
+// ((x - x1) div R, (y - y1) div R), and the count is the number of distinct boxes.
+std::int64_t CoverCountByScan(const Picture& p, int low, int high, int x1, int y1, int x2, int y2, int raster) {
+  std::set<std::pair<int, int>> boxes;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x)
+      if (low <= p.At(x, y) && p.At(x, y) <= high) boxes.insert({(x - x1) / raster, (y - y1) / raster});
+  return static_cast<std::int64_t>(boxes.size());
+}
+
+// The values of one CSV column, row by row.
+std::vector<std::string> CsvColumn(const std::string& csv, const std::string& name) {
+  std::istringstream lines(csv);
+  std::string line;
+  std::getline(lines, line);
+  std::vector<std::string> header;
+  for (std::istringstream fields(line); std::getline(fields, line, ',');) header.push_back(line);
+  const auto at = static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+  std::vector<std::string> values;
+  while (std::getline(lines, line)) {
+    std::vector<std::string> fields;
+    for (std::istringstream row(line); std::getline(row, line, ',');) fields.push_back(line);
+    values.push_back(at < fields.size() ? fields[at] : "");
+  }
+  return values;
+}
+
+class CoveringGridTest : public ::testing::Test {
+ protected:
+  BinaryRun Count(const std::vector<std::string>& options) {
+    std::vector<std::string> arguments = {"count"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.insert(arguments.end(), {"--format", "csv"});
+    return RunBinary(scratch_.Path(), arguments);
+  }
+
+  ScratchDirectory scratch_;
+};
+
+TEST_F(CoveringGridTest, EveryPixelOfTheRegionCountsAndNoOther) {
+  Picture edge = Filled(100, 100, 0);
+  edge.Set(100, 37, 255);  // in the region's last column, which the seed grid of raster 1 leaves out
+  scratch_.WriteFile("black256.pgm", PgmFile(Filled(256, 256, 0)));
+  scratch_.WriteFile("black100.pgm", PgmFile(Filled(100, 100, 0)));
+  scratch_.WriteFile("black19.pgm", PgmFile(Filled(19, 19, 0)));
+  scratch_.WriteFile("edge.pgm", PgmFile(edge));
+  struct Case {
+    int line;
+    std::vector<std::string> options;
+    std::vector<std::string> counts;
+    std::string d;  // the fit's, and the last pair's
+  };
+  const Case cases[] = {
+      {__LINE__, {"black256.pgm", "--rasters", "2..32"}, {"64", "256", "1024", "4096", "16384"}, "2"},
+      {__LINE__, {"black100.pgm", "--rasters", "1"}, {"10000"}, ""},
+      {__LINE__, {"black100.pgm", "--rasters", "1", "--grid", "seed"}, {"9801"}, ""},
+      {__LINE__, {"edge.pgm", "--window", "200,255", "--rasters", "8,1"}, {"1", "1"}, "0"},
+      // 99 / 8 rounds to 12 boxes of 8, columns 1..96.
+      {__LINE__, {"edge.pgm", "--window", "200,255", "--rasters", "8,1", "--grid", "seed"}, {"0", "0"}, ""},
+      // 19 pixels are 3 boxes of 8 (the last cut to 3 pixels) and 5 of 4 along each side.
+      {__LINE__, {"black19.pgm", "--rasters", "8,4"}, {"9", "25"}, RoundTripText(std::log(25.0 / 9) / std::log(2.0))},
+      {__LINE__, {"black19.pgm", "--rasters", "8,4", "--grid", "seed"}, {"4", "25"}, RoundTripText(std::log(25.0 / 4) / std::log(2.0))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const BinaryRun run = Count(c.options);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(CsvColumn(run.out, "n"), c.counts);
+    EXPECT_EQ(CsvColumn(run.out, c.counts.size() > 2 ? "d" : "d_pair").back(), c.d);
+    EXPECT_EQ(CsvColumn(run.out, "grid").front(), c.options.back() == "seed" ? "seed" : "cover");
+  }
+}
+
+TEST_F(CoveringGridTest, CountsEqualTheLiteralCountOverAnyRegion) {
+  Picture picture = Filled(37, 23, 0);
+  std::mt19937 random(29);
+  std::uniform_int_distribution<int> brightness(0, 255);
+  for (std::uint8_t& p : picture.pixels) p = static_cast<std::uint8_t>(brightness(random) < 20 ? brightness(random) : 0);
+  scratch_.WriteFile("spots.pgm", PgmFile(picture));
+  const std::vector<int> rasters = {40, 9, 4, 3, 1};
+  for (const std::array<int, 4>& r : {std::array{1, 1, 37, 23}, std::array{3, 2, 36, 20}, std::array{10, 5, 10, 23}}) {
+    SCOPED_TRACE(testing::Message() << "region " << r[0] << "," << r[1] << "," << r[2] << "," << r[3]);
+    const BinaryRun run = Count({"spots.pgm", "--window", "1,255", "--rasters", "40,9,4,3,1", "--region",
+                                 std::to_string(r[0]) + "," + std::to_string(r[1]) + "," + std::to_string(r[2]) + "," +
+                                     std::to_string(r[3])});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> expected;
+    for (int raster : rasters) expected.push_back(std::to_string(CoverCountByScan(picture, 1, 255, r[0], r[1], r[2], r[3], raster)));
+    EXPECT_EQ(CsvColumn(run.out, "n"), expected);
+  }
+}
+
+// FITS numbers its rows from the bottom, as ds9 shows them; a PGM from the top.
+TEST_F(CoveringGridTest, TheRegionOfAFitsImageIsInFitsPixelCoordinates) {
+  Picture picture = Filled(6, 5, 10);
+  picture.Set(2, 5, 250);  // the bottom row: FITS row 1
+  scratch_.WriteFile("spot.fits", FitsFile(picture));
+  scratch_.WriteFile("spot.pgm", PgmFile(picture));
+  struct Case {
+    int line;
+    std::string image, region;
+    std::string n;
+  };
+  const Case cases[] = {
+      {__LINE__, "spot.fits", "2,1,2,1", "1"}, {__LINE__, "spot.fits", "2,5,2,5", "0"},
+      {__LINE__, "spot.fits", "1,1,6,2", "1"}, {__LINE__, "spot.pgm", "2,5,2,5", "1"},
+      {__LINE__, "spot.pgm", "2,1,2,1", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const BinaryRun run = Count({c.image, "--window", "200,255", "--rasters", "1", "--region", c.region});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(CsvColumn(run.out, "n"), std::vector<std::string>{c.n});
+    const std::string shown = CsvColumn(run.out, "x1")[0] + "," + CsvColumn(run.out, "y1")[0] + "," +
+                              CsvColumn(run.out, "x2")[0] + "," + CsvColumn(run.out, "y2")[0];
+    EXPECT_EQ(shown, c.region) << "the region is shown as it was given";
+  }
+  const BinaryRun beyond = Count({"spot.fits", "--region", "1,1,6,6"});
+  EXPECT_EQ(beyond.exitCode, 1);
+  EXPECT_EQ(beyond.err, "korvalumetrika count: spot.fits: the region 1,1,6,6 reaches beyond the image of 6 x 5 pixels\n");
+}
+
+TEST_F(CoveringGridTest, AppendRefusesTwoImagesOfOneResultFileAndNamesTheFileItWrites) {
+  scratch_.WriteFile("spot.pgm", PgmFile(Filled(20, 20, 0)));
+  scratch_.WriteFile("other.pgm", PgmFile(Filled(20, 20, 0)));
+  for (const std::vector<std::string>& images :
+       {std::vector<std::string>{"spot", "other", "spot.pgm"}, std::vector<std::string>{"other.pgm", "./other.pgm"}}) {
+    std::vector<std::string> arguments = {"count"};
+    arguments.insert(arguments.end(), images.begin(), images.end());
+    arguments.push_back("--append");
+    const BinaryRun run = RunBinary(scratch_.Path(), arguments);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(FirstLine(run.err), "korvalumetrika count: --append: " + images.front() + " and " + images.back() +
+                                      " would both append to " +
+                                      (images.back()[0] == '.' ? "./OTHER.DAT" : "./SPOT.DAT") +
+                                      "; count them in separate runs");
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(scratch_.Exists("SPOT.DAT") || scratch_.Exists("OTHER.DAT")) << "nothing written";
+  }
+  const BinaryRun text = RunBinary(scratch_.Path(), {"count", "spot", "--append"});
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_NE(text.out.find("\n  records appended to ./SPOT.DAT\n"), std::string::npos) << text.out;
+  const BinaryRun json = RunBinary(scratch_.Path(), {"count", "other.pgm", "--append", "--format", "json"});
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  EXPECT_NE(json.out.find("\"result_file\": \"./OTHER.DAT\""), std::string::npos) << json.out;
+  EXPECT_EQ(scratch_.ReadFile("SPOT.DAT").size(), 24u);
+}
+
+TEST_F(CoveringGridTest, ARequestBeyondTheLimitsIsRefusedBeforeItIsCounted) {
+  scratch_.WriteFile("spot.pgm", PgmFile(Filled(20, 20, 0)));
+  scratch_.WriteFile("next.pgm", PgmFile(Filled(20, 20, 0)));
+  const BinaryRun run = Count({"spot.pgm", "next.pgm", "--origins", "30000000", "--rasters", "32768"});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(FirstLine(run.err).rfind("korvalumetrika count: spot.pgm: --origins 30000000 with --rasters up to 32768 "
+                                     "over this region would need ", 0),
+            0u)
+      << run.err;
+  EXPECT_EQ(CsvColumn(run.out, "n").size(), 0u) << "neither image counted";
+}
+
+// sunpy's 100 x 100 HMI continuum frame, NaN off the disk, plain and as fpack stores it; the
+// undefined pixels counted by astropy in what funpack restores.
+TEST_F(CoveringGridTest, AnUndefinedPixelNeverCountsWhateverTheWindow) {
+  const std::optional<std::string> python = PythonWithAstropy();
+  const std::string hmi = "/usr/lib/python3/dist-packages/sunpy/data/test/resampled_hmi.fits";
+  if (!python || !CommandSucceeds("command -v fpack && command -v funpack && test -f " + hmi))
+    GTEST_SKIP() << "needs astropy, fpack/funpack and sunpy's test data (python3-astropy, libcfitsio-bin, python3-sunpy)";
+  const std::string folder = ShellQuoted(scratch_.Path());
+  ASSERT_TRUE(CommandSucceeds("cp " + hmi + " " + folder + "/hmi.fits && cd " + folder +
+                              " && fpack -q 16 -O packed.fits hmi.fits && funpack -O restored.fits packed.fits"));
+  // Undefined pixels of the whole frame and of the region 10,5..60,90 (FITS pixel coordinates).
+  scratch_.WriteFile("undefined.py",
+                     "import sys, numpy as np; from astropy.io import fits\n"
+                     "d = np.isnan(fits.getdata(sys.argv[1]).astype(float))\n"
+                     "open(sys.argv[2], 'w').write('%d %d' % (d.sum(), d[4:90, 9:60].sum()))\n");
+  struct Case {
+    int line;
+    std::string image, reference;
+  };
+  for (const Case& c : {Case{__LINE__, "hmi.fits", "hmi.fits"}, Case{__LINE__, "packed.fits", "restored.fits"}}) {
+    SCOPED_TRACE(c.line);
+    ASSERT_TRUE(CommandSucceeds("cd " + folder + " && " + *python + " undefined.py " + c.reference + " expected.txt"));
+    std::istringstream expected(scratch_.ReadFile("expected.txt"));
+    std::int64_t whole = 0, inRegion = 0;
+    expected >> whole >> inRegion;
+    ASSERT_GT(whole, 1000) << "the sky around the disk";
+    ASSERT_GT(inRegion, 0);
+    const std::int64_t regionPixels = 51 * 86;
+    struct Run {
+      std::vector<std::string> options;
+      std::int64_t n, undefined;
+    };
+    const Run runs[] = {
+        {{"--window", "0,0"}, 0, whole},
+        {{"--window", "0,255"}, 10000 - whole, whole},
+        {{"--window", "0,255", "--grid", "seed"}, -1, whole},  // V's grid: its count is V's
+        {{"--window", "0,0", "--region", "10,5,60,90"}, 0, inRegion},
+        {{"--window", "0,255", "--region", "10,5,60,90"}, regionPixels - inRegion, inRegion},
+    };
+    for (const Run& run : runs) {
+      std::vector<std::string> options = {c.image, "--rasters", "1"};
+      options.insert(options.end(), run.options.begin(), run.options.end());
+      SCOPED_TRACE(options.back());
+      const BinaryRun counted = Count(options);
+      ASSERT_EQ(counted.exitCode, 0) << counted.err;
+      if (run.n >= 0) {
+        EXPECT_EQ(CsvColumn(counted.out, "n"), std::vector<std::string>{std::to_string(run.n)});
+      }
+      EXPECT_EQ(CsvColumn(counted.out, "n_undefined"), std::vector<std::string>{std::to_string(run.undefined)});
+    }
+  }
 }
 
 }  // namespace

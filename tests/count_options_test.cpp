@@ -11,16 +11,17 @@ constexpr int kDefaultJobs = 6;
 
 CountCommandLine Read(const std::vector<std::string>& arguments) { return ReadCountCommandLine(arguments, kDefaultJobs); }
 
-TEST(CountOptionsTest, DefaultsAreTheWindowProgramsStartValues) {
+TEST(CountOptionsTest, DefaultsAreTheWindowProgramsStartValuesOnTheCoveringGrid) {
   const CountCommandLine line = Read({"sun"});
   ASSERT_EQ(line.outcome, ParseOutcome::Run) << line.error;
   const CountOptions& o = line.options;
   EXPECT_EQ(o.images, std::vector<std::string>{"sun"});
-  EXPECT_EQ(o.windowLow, 0);
-  EXPECT_EQ(o.windowHigh, 255);
+  EXPECT_EQ(o.window.low, 0);
+  EXPECT_EQ(o.window.high, 255);
   EXPECT_FALSE(o.region);
-  EXPECT_EQ(o.rasters, (std::vector<int>{8, 4}));
-  EXPECT_EQ(o.origins, OriginMode::Seed);
+  EXPECT_EQ(o.plan.rasters, (std::vector<int>{8, 4}));
+  EXPECT_EQ(o.plan.grid, measure::Grid::Cover) << "a measurement counts every pixel of the region";
+  EXPECT_EQ(o.plan.origins, measure::OriginPlan{});
   EXPECT_EQ(o.format, OutputFormat::Text);
   EXPECT_TRUE(o.header);
   EXPECT_FALSE(o.append);
@@ -36,11 +37,12 @@ TEST(CountOptionsTest, EveryOptionInBothSpellings) {
   ASSERT_EQ(line.outcome, ParseOutcome::Run) << line.error;
   const CountOptions& o = line.options;
   EXPECT_EQ(o.images, (std::vector<std::string>{"a.fits", "b", "--c"})) << "after -- every argument is an image";
-  EXPECT_EQ(o.windowLow, 20);
-  EXPECT_EQ(o.windowHigh, 150);
-  EXPECT_EQ(o.region, (std::vector<int>{3, 4, 100, 90}));
-  EXPECT_EQ(o.rasters, (std::vector<int>{64, 32, 16})) << "largest first";
-  EXPECT_EQ(o.origins, OriginMode::All);
+  EXPECT_EQ(o.window.low, 20);
+  EXPECT_EQ(o.window.high, 150);
+  ASSERT_TRUE(o.region);
+  EXPECT_EQ((std::vector<int>{o.region->x1, o.region->y1, o.region->x2, o.region->y2}), (std::vector<int>{3, 4, 100, 90}));
+  EXPECT_EQ(o.plan.rasters, (std::vector<int>{64, 32, 16})) << "largest first";
+  EXPECT_EQ(o.plan.origins, (measure::OriginPlan{measure::OriginPlan::Kind::All, 0}));
   EXPECT_EQ(o.format, OutputFormat::Csv);
   EXPECT_FALSE(o.header);
   EXPECT_TRUE(o.append);
@@ -68,16 +70,39 @@ TEST(CountOptionsTest, RasterRangesOriginCountsAndStretch) {
     SCOPED_TRACE(c.line);
     const CountCommandLine line = Read(c.arguments);
     ASSERT_EQ(line.outcome, ParseOutcome::Run) << line.error;
-    EXPECT_EQ(line.options.rasters, c.rasters);
+    EXPECT_EQ(line.options.plan.rasters, c.rasters);
   }
   const CountCommandLine spread = Read({"x", "--origins", "100", "--stretch", "1,99.5", "--plot", "f.png"});
   ASSERT_EQ(spread.outcome, ParseOutcome::Run) << spread.error;
-  EXPECT_EQ(spread.options.origins, OriginMode::Spread);
-  EXPECT_EQ(spread.options.originCount, 100);
+  EXPECT_EQ(spread.options.plan.origins, (measure::OriginPlan{measure::OriginPlan::Kind::Spread, 100}));
   EXPECT_EQ(spread.options.mapping.kind, GreyMapping::Kind::Stretch);
   EXPECT_EQ(spread.options.mapping.low, 1);
   EXPECT_EQ(spread.options.mapping.high, 99.5);
   EXPECT_EQ(spread.options.plotFile, "f.png");
+}
+
+TEST(CountOptionsTest, TheGridAndItsOldSpelling) {
+  struct Case {
+    int line;
+    std::vector<std::string> arguments;
+    measure::Grid grid;
+    measure::OriginPlan::Kind origins;
+  };
+  using Kind = measure::OriginPlan::Kind;
+  const Case cases[] = {
+      {__LINE__, {"x", "--grid", "seed"}, measure::Grid::Seed, Kind::Single},
+      {__LINE__, {"x", "--grid=cover"}, measure::Grid::Cover, Kind::Single},
+      {__LINE__, {"x", "--origins", "seed"}, measure::Grid::Seed, Kind::Single},
+      {__LINE__, {"x", "--origins", "seed", "--grid", "cover"}, measure::Grid::Cover, Kind::Single},
+      {__LINE__, {"x", "--grid", "cover", "--origins", "7"}, measure::Grid::Cover, Kind::Spread},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const CountCommandLine line = Read(c.arguments);
+    ASSERT_EQ(line.outcome, ParseOutcome::Run) << line.error;
+    EXPECT_EQ(line.options.plan.grid, c.grid);
+    EXPECT_EQ(line.options.plan.origins.kind, c.origins);
+  }
 }
 
 TEST(CountOptionsTest, HelpWinsOverEverythingElse) {
@@ -116,8 +141,11 @@ TEST(CountOptionsTest, MistakesAreNamed) {
       {__LINE__, {"x", "--rasters", "64..2"}, "--rasters 64..2: A in A..B must not be larger than B"},
       {__LINE__, {"x", "--rasters", "..8"}, "--rasters ..8: A in A..B is not a whole number"},
       {__LINE__, {"x", "--rasters", "2..x"}, "--rasters 2..x: B in A..B is not a whole number"},
-      {__LINE__, {"x", "--origins", "0"}, "--origins 0: expected seed, all or a number of origins above 0"},
-      {__LINE__, {"x", "--origins", "some"}, "--origins some: expected seed, all or a number of origins above 0"},
+      {__LINE__, {"x", "--origins", "0"}, "--origins 0: expected all, a number of origins above 0, or seed"},
+      {__LINE__, {"x", "--origins", "some"}, "--origins some: expected all, a number of origins above 0, or seed"},
+      {__LINE__, {"x", "--grid", "diagonal"}, "--grid diagonal: expected cover or seed"},
+      {__LINE__, {"x", "--grid", "seed", "--origins", "all"},
+       "--origins lays the covering grid at several origins; --grid seed lays the window program's grid once"},
       {__LINE__, {"x", "--format", "xml"}, "--format xml: the formats are text, csv and json"},
       {__LINE__, {"x", "--jobs", "0"}, "--jobs 0: out of the range 1..4096"},
       {__LINE__, {"x", "--plot", ""}, "--plot: needs a file name"},

@@ -4,11 +4,15 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/output_text.h"
+#include "tests/support/binary_run.h"
+#include "tests/support/temporary_directory.h"
 
 namespace {
 
@@ -19,8 +23,8 @@ using measure::SampleSummary;
 CountedImage SeedMeasurement() {
   CountedImage image;
   image.name = "sun";
-  image.x2 = 512;
-  image.y2 = 510;
+  image.grid = measure::Grid::Seed;
+  image.region = {1, 1, 512, 510};
   auto& m = image.measurement;
   m.rasters = {{8, 1000, std::nullopt}, {4, 3000, std::nullopt}};
   m.pairDimensions = {measure::PairDimension({8, 1000}, {4, 3000})};
@@ -29,22 +33,32 @@ CountedImage SeedMeasurement() {
   return image;
 }
 
-// Rasters 16 and 7 over one origin: no sample deviations; 7 found nothing.
-CountedImage OneOriginMeasurement() {
+SampleSummary Summary(std::int64_t count, double minimum, double mean, std::optional<double> sd, double maximum) {
+  SampleSummary s;
+  s.count = count;
+  s.minimum = minimum, s.mean = mean, s.standardDeviation = sd, s.maximum = maximum;
+  return s;
+}
+
+// Every figure of an image over origins, with --append, each of its own value, so that a column
+// showing another's value or standing in another's place is seen.
+CountedImage EveryFigureDistinct() {
   CountedImage image;
   image.name = "a,\"b\".fits";
-  image.windowLow = 20;
-  image.windowHigh = 150;
-  image.x1 = 3, image.y1 = 4, image.x2 = 90, image.y2 = 80;
+  image.window = {20, 150};
+  image.region = {3, 4, 90, 80};
+  image.scale = 2;
+  image.undefined = 7;
+  image.resultFile = "./A.DAT";
   auto& m = image.measurement;
-  measure::SummaryAccumulator at16, at7;
-  at16.Add(5);
-  at7.Add(0);
-  m.rasters = {{16, 5, at16.Result()}, {7, 0, at7.Result()}};
-  m.pairDimensions = {std::nullopt};
-  const std::vector<RasterCount> counts = {{16, 5}, {7, 0}};
-  m.fit = measure::FitLogLog(counts);
-  m.origins = 1;
+  m.origins = 64;
+  m.rasters = {{8, 1000, Summary(64, 1000, 1010.5, 3.25, 1020)}, {4, 3000, Summary(64, 3000, 3011.25, 4.5, 3030)}};
+  m.pairDimensions = {0.875};
+  m.fit.points = 2;
+  m.fit.dimension = 1.25;
+  m.fit.intercept = 9.5;
+  m.fit.rSquared = 0.75;
+  m.dimensionOverOrigins = Summary(60, 1.5, 1.55, 0.03, 1.6);
   return image;
 }
 
@@ -55,75 +69,138 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1)
-    fields.push_back(line.substr(start, comma - start));
-  fields.push_back(line.substr(start));
+// The fields of a CSV line, quotes undone.
+std::vector<std::string> CsvFields(const std::string& line) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (std::size_t k = 0; k < line.size(); ++k) {
+    const char c = line[k];
+    if (quoted && c == '"' && k + 1 < line.size() && line[k + 1] == '"') fields.back() += '"', ++k;
+    else if (c == '"') quoted = !quoted;
+    else if (c == ',' && !quoted) fields.emplace_back();
+    else fields.back() += c;
+  }
   return fields;
 }
 
-// The field reads back as exactly the value.
-void ExpectRoundTrip(const std::string& field, const std::optional<double>& value, const char* what) {
-  ASSERT_TRUE(value) << what;
-  EXPECT_EQ(std::strtod(field.c_str(), nullptr), *value) << what << ": " << field;
+// The JSON document's values as "path=value" lines, read back by Python's own parser.
+std::map<std::string, std::string> JsonLeaves(const std::string& json) {
+  const ScratchFolder folder("korva-json");
+  const std::string in = folder.Path() + "/in.json", out = folder.Path() + "/out.txt";
+  std::ofstream(in) << json;
+  const std::string script =
+      "import json,sys\n"
+      "def walk(p, v):\n"
+      "  if isinstance(v, dict):\n"
+      "    for k in v: walk(p + [k], v[k])\n"
+      "  elif isinstance(v, list):\n"
+      "    for i, x in enumerate(v): walk(p + [str(i)], x)\n"
+      "  else: print('.'.join(p) + '=' + json.dumps(v))\n"
+      "walk([], json.load(open(sys.argv[1])))\n";
+  const std::string command = "/usr/bin/python3 -c " + ShellQuoted(script) + " " + in + " > " + out;
+  EXPECT_EQ(std::system(command.c_str()), 0) << json;
+  std::map<std::string, std::string> leaves;
+  std::ifstream lines(out);
+  for (std::string line; std::getline(lines, line);) leaves[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
+  return leaves;
 }
 
-TEST(CountOutputTest, CsvRowPerRasterWithTheFitRepeatedInFullPrecision) {
-  const CountedImage image = SeedMeasurement();
-  EXPECT_EQ(CsvHeader(false), "image,window_lo,window_hi,x1,y1,x2,y2,raster,ln_r,n,ln_n,d,d_se,r2,s\n");
-  const std::vector<std::string> rows = Lines(FormatCountedImage(image, OutputFormat::Csv));
+TEST(CountOutputTest, CsvHeaderRowsAndJsonKeysHoldTheSameColumnsInTheSamePlaces) {
+  struct Column {
+    int line;
+    const char* name;       // in the CSV header
+    const char* jsonPath;   // of raster 1 (the second) in the JSON object
+    const char* csv;        // on the CSV row of raster 1
+    const char* json;
+  };
+  const Column expected[] = {
+      {__LINE__, "image", "image", "a,\"b\".fits", "\"a,\\\"b\\\".fits\""},
+      {__LINE__, "grid", "grid", "cover", "\"cover\""},
+      {__LINE__, "scale", "scale", "2", "2"},
+      {__LINE__, "window_lo", "window_lo", "20", "20"},
+      {__LINE__, "window_hi", "window_hi", "150", "150"},
+      {__LINE__, "x1", "x1", "3", "3"},
+      {__LINE__, "y1", "y1", "4", "4"},
+      {__LINE__, "x2", "x2", "90", "90"},
+      {__LINE__, "y2", "y2", "80", "80"},
+      {__LINE__, "n_undefined", "n_undefined", "7", "7"},
+      {__LINE__, "origins", "origins", "64", "64"},
+      {__LINE__, "result_file", "result_file", "./A.DAT", "\"./A.DAT\""},
+      {__LINE__, "raster", "rasters.1.raster", "4", "4"},
+      {__LINE__, "ln_r", "rasters.1.ln_r", "1.3862943611198906", "1.3862943611198906"},
+      {__LINE__, "n", "rasters.1.n", "3000", "3000"},
+      {__LINE__, "ln_n", "rasters.1.ln_n", "8.006367567650246", "8.006367567650246"},
+      {__LINE__, "n_min", "rasters.1.n_min", "3000", "3000"},
+      {__LINE__, "n_mean", "rasters.1.n_mean", "3011.25", "3011.25"},
+      {__LINE__, "n_sd", "rasters.1.n_sd", "4.5", "4.5"},
+      {__LINE__, "n_max", "rasters.1.n_max", "3030", "3030"},
+      {__LINE__, "d_pair", "rasters.1.d_pair", "0.875", "0.875"},
+      {__LINE__, "fit_points", "fit.points", "2", "2"},
+      {__LINE__, "d", "fit.d", "1.25", "1.25"},
+      {__LINE__, "d_se", "fit.d_se", "", "null"},
+      {__LINE__, "r2", "fit.r2", "0.75", "0.75"},
+      {__LINE__, "s", "fit.s", "", "null"},
+      {__LINE__, "intercept", "fit.intercept", "9.5", "9.5"},
+      {__LINE__, "d_origins", "d_over_origins.origins", "60", "60"},
+      {__LINE__, "d_mean", "d_over_origins.d_mean", "1.55", "1.55"},
+      {__LINE__, "d_sd", "d_over_origins.d_sd", "0.03", "0.03"},
+      {__LINE__, "d_min", "d_over_origins.d_min", "1.5", "1.5"},
+      {__LINE__, "d_max", "d_over_origins.d_max", "1.6", "1.6"},
+  };
+  const CountLayout layout{true, true};
+  const CountedImage image = EveryFigureDistinct();
+  const std::vector<std::string> header = CsvFields(Lines(CsvHeader(layout)).at(0));
+  const std::vector<std::string> rows = Lines(FormatCountedImage(image, OutputFormat::Csv, layout));
   ASSERT_EQ(rows.size(), 2u);
-  const std::vector<std::string> first = Fields(rows[0]), second = Fields(rows[1]);
-  ASSERT_EQ(first.size(), 15u);
-  EXPECT_EQ(rows[0].rfind("sun,0,255,1,1,512,510,8,2.0794415416798357,1000,6.907755278982137,", 0), 0u) << rows[0];
-  EXPECT_EQ(rows[1].rfind("sun,0,255,1,1,512,510,4,1.3862943611198906,3000,8.006367567650246,", 0), 0u) << rows[1];
-  ExpectRoundTrip(first[11], image.measurement.fit.dimension, "d");
-  EXPECT_EQ(first[12], "") << "no standard error from two rasters";
-  ExpectRoundTrip(first[13], image.measurement.fit.rSquared, "r2");
-  EXPECT_EQ(first[14], "") << "no s from two rasters";
-  EXPECT_EQ(std::vector<std::string>(first.begin() + 11, first.end()),
-            std::vector<std::string>(second.begin() + 11, second.end()))
-      << "the fit is repeated on each row";
+  const std::vector<std::string> row = CsvFields(rows[1]);
+  const std::map<std::string, std::string> json = JsonLeaves(FormatCountedImage(image, OutputFormat::Json, layout));
+  ASSERT_EQ(header.size(), std::size(expected));
+  ASSERT_EQ(row.size(), std::size(expected));
+  for (std::size_t k = 0; k < std::size(expected); ++k) {
+    const Column& c = expected[k];
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(header[k], c.name);
+    EXPECT_EQ(row[k], c.csv);
+    const auto value = json.find(c.jsonPath);
+    ASSERT_NE(value, json.end()) << c.jsonPath;
+    EXPECT_EQ(value->second, c.json);
+  }
+  // Each raster's object holds the raster columns and nothing else, and the image nothing else.
+  std::size_t perRaster = 0, others = 0;
+  for (const auto& [path, value] : json) (path.rfind("rasters.", 0) == 0 ? perRaster : others) += 1;
+  EXPECT_EQ(perRaster, 2u * 9);
+  EXPECT_EQ(others, std::size(expected) - 9);
 }
 
-TEST(CountOutputTest, CsvWithOriginsHasTheirColumnsAndLeavesUndefinedFiguresEmpty) {
-  EXPECT_EQ(CsvHeader(true),
-            "image,window_lo,window_hi,x1,y1,x2,y2,raster,ln_r,n,ln_n,n_min,n_mean,n_sd,n_max,origins,d,d_se,r2,s,"
-            "d_mean,d_sd,d_min,d_max\n");
-  const std::vector<std::string> rows = Lines(FormatCountedImage(OneOriginMeasurement(), OutputFormat::Csv));
-  ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0], "\"a,\"\"b\"\".fits\",20,150,3,4,90,80,16,2.772588722239781,5,1.6094379124341003,5,5,,5,1,,,,,,,,");
-  EXPECT_EQ(rows[1], "\"a,\"\"b\"\".fits\",20,150,3,4,90,80,7,1.9459101490553132,0,,0,0,,0,1,,,,,,,,")
-      << "ln 0 is empty; one raster with boxes gives no fit; one origin gives no deviation";
-}
-
-TEST(CountOutputTest, JsonNestsTheRastersAndWritesNullWhereUndefined) {
-  const std::string seed = FormatCountedImage(SeedMeasurement(), OutputFormat::Json);
-  EXPECT_NE(seed.find("\"origins\": \"seed\""), std::string::npos) << seed;
-  EXPECT_NE(seed.find("{\"raster\": 8, \"ln_r\": 2.0794415416798357, \"n\": 1000, \"ln_n\": 6.907755278982137, "
-                      "\"d_pair\": null}"),
-            std::string::npos)
-      << seed;
-  EXPECT_NE(seed.find("\"d_pair\": 1.5849625007211563}"), std::string::npos) << seed;
-  EXPECT_NE(seed.find("\"d_se\": null"), std::string::npos) << seed;
-  EXPECT_EQ(seed.find("d_over_origins"), std::string::npos) << seed;
-
-  const std::string origins = FormatCountedImage(OneOriginMeasurement(), OutputFormat::Json);
-  EXPECT_EQ(origins.rfind("{\"image\": \"a,\\\"b\\\".fits\", ", 0), 0u) << origins;
-  EXPECT_NE(origins.find("\"n_min\": 5, \"n_mean\": 5, \"n_sd\": null, \"n_max\": 5"), std::string::npos) << origins;
-  EXPECT_NE(origins.find("\"ln_n\": null"), std::string::npos) << origins;
-  EXPECT_NE(origins.find("\"d_over_origins\": {\"origins\": 0, \"d_min\": null"), std::string::npos) << origins;
+TEST(CountOutputTest, TheLayoutLeavesOutTheColumnsOfOriginsAndAppend) {
+  const std::string plain = CsvHeader({false, false});
+  EXPECT_EQ(plain,
+            "image,grid,scale,window_lo,window_hi,x1,y1,x2,y2,n_undefined,raster,ln_r,n,ln_n,d_pair,fit_points,d,d_se,"
+            "r2,s,intercept\n");
+  const CountedImage seed = SeedMeasurement();
+  for (const std::string& row : Lines(FormatCountedImage(seed, OutputFormat::Csv, {false, false})))
+    EXPECT_EQ(CsvFields(row).size(), CsvFields(plain).size()) << row;
+  const std::map<std::string, std::string> json = JsonLeaves(FormatCountedImage(seed, OutputFormat::Json, {false, false}));
+  EXPECT_EQ(json.count("origins") + json.count("result_file") + json.count("d_over_origins.d_mean"), 0u);
+  EXPECT_EQ(json.at("grid"), "\"seed\"");
+  EXPECT_EQ(json.at("rasters.0.d_pair"), "null") << "the first raster has no pair";
+  EXPECT_EQ(json.at("rasters.1.d_pair"), "1.5849625007211563");
 }
 
 TEST(CountOutputTest, TextTableShowsCountsPairDimensionAndFit) {
-  const std::vector<std::string> lines = Lines(FormatCountedImage(SeedMeasurement(), OutputFormat::Text));
+  const std::vector<std::string> lines = Lines(FormatCountedImage(SeedMeasurement(), OutputFormat::Text, {}));
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[0], "sun: window 0..255, region 1,1-512,510, seed grid");
   EXPECT_EQ(lines[2], "       8      1000   2.07944   6.90776");
   EXPECT_EQ(lines[3], "       4      3000   1.38629   8.00637   1.58496");
   EXPECT_EQ(lines[4], "  fit of 2 rasters: D = 1.58496, SE -, R^2 1.00000, s -");
+
+  const std::vector<std::string> full = Lines(FormatCountedImage(EveryFigureDistinct(), OutputFormat::Text, {true, true}));
+  ASSERT_EQ(full.size(), 7u);
+  EXPECT_EQ(full[0], "a,\"b\".fits: window 20..150, region 3,4-90,80, covering grid, 64 origins, scale 2, 7 undefined pixels");
+  EXPECT_EQ(full[3], "       4      3000     3011.25        4.50      3030   1.38629    8.00637   0.87500");
+  EXPECT_EQ(full[5], "  D over 60 origins: mean 1.55000, sd 0.03000, min 1.50000, max 1.60000");
+  EXPECT_EQ(full[6], "  records appended to ./A.DAT");
 }
 
 TEST(OutputTextTest, NumbersRoundTripAndTextsAreQuoted) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <initializer_list>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -52,6 +53,13 @@ TEST(OrderedJobsTest, OneThreadAndMoreThreadsThanItems) {
   EXPECT_FALSE(called);
 }
 
+// The texts one after the other.
+std::string Joined(std::initializer_list<std::string> texts) {
+  std::string all;
+  for (const std::string& text : texts) all += text;
+  return all;
+}
+
 TEST(ProgressBarTest, QuietForTheFirstSecondThenAtMostTenTimesASecond) {
   using namespace std::chrono_literals;
   const auto start = std::chrono::steady_clock::time_point{};
@@ -63,14 +71,14 @@ TEST(ProgressBarTest, QuietForTheFirstSecondThenAtMostTenTimesASecond) {
   EXPECT_EQ(out.str(), "") << "a short run leaves no trace";
   now = start + 1200ms;
   bar.Update(5);
-  EXPECT_EQ(out.str(), "\r" + ProgressLine(5, 64, 1, 30));
+  EXPECT_EQ(out.str(), Joined({"\r", ProgressLine(5, 64, 1, 30)}));
   now = start + 1250ms;
   bar.Update(6);
-  EXPECT_EQ(out.str(), "\r" + ProgressLine(5, 64, 1, 30)) << "too soon to redraw";
+  EXPECT_EQ(out.str(), Joined({"\r", ProgressLine(5, 64, 1, 30)})) << "too soon to redraw";
   bar.Clear();
-  EXPECT_EQ(out.str(), "\r" + ProgressLine(5, 64, 1, 30) + "\r\033[K");
+  EXPECT_EQ(out.str(), Joined({"\r", ProgressLine(5, 64, 1, 30), "\r\033[K"}));
   bar.Update(6);
-  EXPECT_EQ(out.str(), "\r" + ProgressLine(5, 64, 1, 30) + "\r\033[K\r" + ProgressLine(6, 64, 1, 30))
+  EXPECT_EQ(out.str(), Joined({"\r", ProgressLine(5, 64, 1, 30), "\r\033[K\r", ProgressLine(6, 64, 1, 30)}))
       << "back at once after being cleared";
 
   std::ostringstream none;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/graph.h"
@@ -28,6 +29,13 @@ std::string FileOf(const std::vector<ResultRecord>& records) {
     bytes.append(encoded.begin(), encoded.end());
   }
   return bytes;
+}
+
+// The records of measurements of (raster, count).
+std::vector<ResultRecord> Measured(const std::vector<std::pair<int, int>>& measurements) {
+  std::vector<ResultRecord> records;
+  for (const auto& [raster, count] : measurements) records.push_back({std::log(raster), std::log(count)});
+  return records;
 }
 
 // The screen that G shows for the file, at its wait for a key.
@@ -56,9 +64,11 @@ TEST(PlotCommandTest, ThePictureIsWhatGShowsInItsAreasAndBlackElsewhere) {
   };
   const Case cases[] = {
       {__LINE__, {{std::log(8.0), std::log(1000.0)}, {std::log(4.0), std::log(3000.0)}}, ""},  // one measurement
-      {__LINE__, {{4.1, 2.2}, {3.5, 2.9}, {2.8, 4.1}, {2.1, 5.3}, {1.4, 6.6}, {0.7, 8.0}, {0.0, 9.3}}, "abc"},
-      {__LINE__, {{1.0, 5.5}, {2.0, 5.5}}, ""},                 // a level line
-      {__LINE__, {{2.0, 1.0}, {2.0, 3.0}, {2.0, 4.0}}, ""},     // no line can be fitted
+      {__LINE__, Measured({{64, 9}, {32, 18}, {16, 60}, {8, 200}, {4, 735}, {2, 2980}, {1, 10900}}), "abc"},
+      {__LINE__, Measured({{3, 245}, {7, 245}}), ""},           // a level line
+      {__LINE__, Measured({{7, 3}, {7, 20}, {7, 55}}), ""},     // no line can be fitted
+      // Damaged records of a result file are drawn as G draws them.
+      {__LINE__, {{std::log(8.0), std::log(1000.0)}, {std::log(4.0), std::log(3000.0)}, {2.5, 3.5}}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -68,7 +78,7 @@ TEST(PlotCommandTest, ThePictureIsWhatGShowsInItsAreasAndBlackElsewhere) {
 
     const BinaryRun run = RunBinary(directory.Path(), {"plot", "GRAF.DAT", "-o", "graf.png"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err.empty(), c.torn.empty()) << run.err;
+    EXPECT_EQ(run.err.find("bytes make no whole record") == std::string::npos, c.torn.empty()) << run.err;
     const ImportOutcome picture = ReadGreyImage(directory.Path() + "/graf.png", {});
     ASSERT_TRUE(picture.image) << picture.error;
     const GreyImage& grey = picture.image->grey;

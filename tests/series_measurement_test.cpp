@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <string>
 #include <random>
 #include <set>
 #include <utility>
@@ -17,11 +19,20 @@ namespace {
 using measure::BrightnessWindow;
 using measure::GreyView;
 using measure::MeasureSeries;
+using measure::Grid;
 using measure::OriginPlan;
 using measure::Region;
 using measure::SeriesMeasurement;
 using measure::SeriesPlan;
 using measure::WindowMask;
+
+SeriesPlan SeedPlan(std::vector<int> rasters) { return {std::move(rasters), Grid::Seed, {}}; }
+SeriesPlan EveryOriginPlan(std::vector<int> rasters) {
+  return {std::move(rasters), Grid::Cover, {OriginPlan::Kind::All, 0}};
+}
+SeriesPlan SpreadPlan(std::vector<int> rasters, std::int64_t count) {
+  return {std::move(rasters), Grid::Cover, {OriginPlan::Kind::Spread, count}};
+}
 
 struct Picture {
   int width = 0, height = 0;
@@ -156,13 +167,107 @@ TEST(SeriesMeasurementTest, EveryOriginEqualsTheLiteralCountAtEachOrigin) {
       {__LINE__, 20, 20, 20, {255, 255}, {1, 1, 20, 20}, {4, 2}},        // a window that may hold nothing
       {__LINE__, 64, 50, 2, {1, 255}, {1, 1, 64, 50}, {16, 8, 4, 2}},
       {__LINE__, 30, 30, 15, {50, 60}, {2, 4, 29, 25}, {6, 4, 3}},
+      // Rasters beyond both sides, beyond one side only, and not dividing one another.
+      {__LINE__, 24, 20, 5, {1, 255}, {1, 1, 24, 20}, {96, 48}},
+      {__LINE__, 24, 200, 3, {1, 255}, {2, 3, 23, 190}, {64, 32}},
+      {__LINE__, 10, 7, 30, {1, 255}, {1, 1, 10, 7}, {37, 11, 5}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     const Picture picture = RandomPicture(c.width, c.height, c.spotsIn100, static_cast<std::uint32_t>(c.line));
-    ExpectEqualsScanAtOrigins(picture, c.window, c.region, {c.rasters, OriginPlan::All, 0},
+    ExpectEqualsScanAtOrigins(picture, c.window, c.region, EveryOriginPlan(c.rasters),
                               measure::EveryOrigin(c.rasters.front()));
   }
+}
+
+// Rasters of 32768 and 16384 over a 512 x 510 image: 2^30 origins, each laying at most one box
+// edge inside each side. The expectation enumerates the shifts of each side one by one, finds
+// the edge each raster lays there by stepping along its boxes, and counts the pieces of the
+// image that hold a spot; the figures over origins are then summed with the numbers of shifts.
+TEST(SeriesMeasurementTest, RastersFarBeyondTheImageEqualAPlainEnumerationOfEveryOrigin) {
+  Picture picture{512, 510, std::vector<std::uint8_t>(512 * 510, 0)};
+  const std::pair<int, int> spots[] = {{1, 1}, {512, 510}, {300, 2}, {17, 409}, {256, 255}};
+  for (const auto& [x, y] : spots) picture.Set(x, y, 255);
+  const int large = 32768, small = 16384;
+  // The offset in 1 .. side - 1 of the box edge that a raster with the shift lays inside a side,
+  // or 0 when it lays none.
+  const auto edge = [](int shift, int raster, int side) {
+    for (std::int64_t corner = -(shift % raster); corner < side; corner += raster)
+      if (corner > 0) return static_cast<int>(corner);
+    return 0;
+  };
+  std::map<std::pair<int, int>, std::int64_t> across, down;  // (edge of large, edge of small): shifts
+  for (int shift = 0; shift < large; ++shift) {
+    ++across[{edge(shift, large, 512), edge(shift, small, 512)}];
+    ++down[{edge(shift, large, 510), edge(shift, small, 510)}];
+  }
+  const auto pieces = [&](int ex, int ey) {
+    std::set<std::pair<bool, bool>> held;
+    for (const auto& [x, y] : spots) held.insert({ex > 0 && x > ex, ey > 0 && y > ey});
+    return static_cast<double>(held.size());
+  };
+  struct Figures {
+    double weight = 0, sum = 0, minimum = 1e300, maximum = -1e300;
+    void Add(double value, double w) { weight += w, sum += w * value, minimum = std::min(minimum, value), maximum = std::max(maximum, value); }
+  };
+  Figures nLarge, nSmall, d;
+  std::vector<std::pair<double, double>> dimensions;  // value, weight
+  for (const auto& [ax, wx] : across)
+    for (const auto& [ay, wy] : down) {
+      const double w = static_cast<double>(wx) * static_cast<double>(wy);
+      const double n1 = pieces(ax.first, ay.first), n2 = pieces(ax.second, ay.second);
+      nLarge.Add(n1, w);
+      nSmall.Add(n2, w);
+      const double dimension = std::log(n2 / n1) / std::log(2.0);
+      d.Add(dimension, w);
+      dimensions.emplace_back(dimension, w);
+    }
+  double squares = 0;
+  for (const auto& [value, w] : dimensions) squares += w * (value - d.sum / d.weight) * (value - d.sum / d.weight);
+
+  const SeriesMeasurement m = Measure(picture, {255, 255}, {1, 1, 512, 510}, EveryOriginPlan({large, small}));
+  EXPECT_EQ(m.origins, std::int64_t{1} << 30);
+  ASSERT_EQ(d.weight, std::ldexp(1.0, 30));
+  ExpectNear(m.rasters[0].overOrigins->mean, nLarge.sum / nLarge.weight, "n_mean of 32768");
+  ExpectNear(m.rasters[1].overOrigins->mean, nSmall.sum / nSmall.weight, "n_mean of 16384");
+  ExpectNear(m.rasters[0].overOrigins->maximum, nLarge.maximum, "n_max of 32768");
+  EXPECT_EQ(m.rasters[1].boxes, static_cast<std::int64_t>(nSmall.minimum));
+  ExpectNear(m.dimensionOverOrigins.mean, d.sum / d.weight, "d_mean");
+  ExpectNear(m.dimensionOverOrigins.standardDeviation, std::sqrt(squares / (d.weight - 1)), "d_sd");
+  ExpectNear(m.dimensionOverOrigins.minimum, d.minimum, "d_min");
+  ExpectNear(m.dimensionOverOrigins.maximum, d.maximum, "d_max");
+}
+
+TEST(SeriesMeasurementTest, APlanBeyondTheLimitsIsNamedBeforeAnythingIsCounted) {
+  // Forty rasters 600 apart below 32768, each cutting the region at its own origins: some
+  // hundred million origin classes to fit.
+  std::vector<int> apart;
+  for (int raster = 32768; apart.size() < 40; raster -= 600) apart.push_back(raster);
+  struct Case {
+    int line;
+    SeriesPlan plan;
+    Region region;
+    bool refused;
+  };
+  const Case cases[] = {
+      {__LINE__, EveryOriginPlan({32768, 16384}), {1, 1, 512, 510}, false},
+      {__LINE__, EveryOriginPlan({64, 32, 16, 8, 4, 2}), {1, 1, 4096, 4096}, false},
+      {__LINE__, SpreadPlan({32768}, 1000000), {1, 1, 512, 510}, false},
+      {__LINE__, SeedPlan({32768, 1}), {1, 1, 100000, 100000}, false},
+      // Nine tables of every origin class of a 4096 x 4096 region.
+      {__LINE__, EveryOriginPlan({4096, 4095, 4094, 4093, 4092, 4091, 4090, 4089, 4088}), {1, 1, 4096, 4096}, true},
+      {__LINE__, EveryOriginPlan(apart), {1, 1, 512, 510}, true},
+      // Thirty million origins to record, of a square too large for a bitmap.
+      {__LINE__, SpreadPlan({32768}, 30000000), {1, 1, 20, 20}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string problem = measure::LimitProblem(c.plan, c.region).value_or("");
+    EXPECT_EQ(!problem.empty(), c.refused) << problem;
+    EXPECT_EQ(problem.rfind("would ", 0), c.refused ? 0u : std::string::npos) << problem;
+  }
+  // The memory of every origin of the largest rasters over the store's size stays in tens of MB.
+  EXPECT_LT(measure::CostOf(EveryOriginPlan({32768, 16384}), {1, 1, 512, 510}).bytes, 64u << 20);
 }
 
 TEST(SeriesMeasurementTest, SpreadOriginsEqualTheLiteralCountAtEachOfThem) {
@@ -170,11 +275,11 @@ TEST(SeriesMeasurementTest, SpreadOriginsEqualTheLiteralCountAtEachOfThem) {
   for (std::int64_t count : {1, 5, 40, 64, 500}) {
     SCOPED_TRACE(count);
     const std::vector<int> rasters = {8, 4, 2};
-    ExpectEqualsScanAtOrigins(picture, {1, 255}, {3, 2, 68, 44}, {rasters, OriginPlan::Spread, count},
+    ExpectEqualsScanAtOrigins(picture, {1, 255}, {3, 2, 68, 44}, SpreadPlan(rasters, count),
                               measure::SpreadOrigins(count, 8));
   }
   // A large raster with few origins: each one counted alone rather than the whole table.
-  ExpectEqualsScanAtOrigins(picture, {1, 255}, {1, 1, 70, 45}, {{300, 7}, OriginPlan::Spread, 20},
+  ExpectEqualsScanAtOrigins(picture, {1, 255}, {1, 1, 70, 45}, SpreadPlan({300, 7}, 20),
                             measure::SpreadOrigins(20, 300));
 }
 
@@ -194,7 +299,7 @@ TEST(SeriesMeasurementTest, OriginZeroOverTheBoundingBoxIsTheAnchoredGridOfTheCo
     for (int x = 1; x <= picture.width; ++x)
       if (picture.At(x, y) == 200) xmin = std::min(xmin, x), ymin = std::min(ymin, y), xmax = std::max(xmax, x), ymax = std::max(ymax, y);
   const std::vector<int> rasters = {32, 16, 8, 4, 2, 1};
-  const SeriesMeasurement m = Measure(picture, {200, 200}, {xmin, ymin, xmax, ymax}, {rasters, OriginPlan::Spread, 1});
+  const SeriesMeasurement m = Measure(picture, {200, 200}, {xmin, ymin, xmax, ymax}, SpreadPlan(rasters, 1));
   ASSERT_EQ(m.origins, 1) << "the first spread origin is (0, 0)";
   for (std::size_t r = 0; r < rasters.size(); ++r) {
     std::set<std::pair<int, int>> anchored;
@@ -228,12 +333,12 @@ TEST(SeriesMeasurementTest, ShapesOfKnownDimension) {
     double dimension;
   };
   const Case cases[] = {
-      {__LINE__, &square, {1, 1, 512, 512}, {{64, 32, 16, 8, 4, 2}, OriginPlan::Seed, 0}, 2},
-      {__LINE__, &square, {1, 1, 512, 512}, {{64, 32, 16, 8, 4, 2, 1}, OriginPlan::Spread, 1}, 2},
-      {__LINE__, &diagonal, {1, 1, 512, 512}, {{64, 32, 16, 8, 4, 2}, OriginPlan::Seed, 0}, 1},
-      {__LINE__, &diagonal, {1, 1, 512, 512}, {{128, 16, 1}, OriginPlan::Spread, 1}, 1},
-      {__LINE__, &carpet, {1, 1, 243, 243}, {{81, 27, 9, 3}, OriginPlan::Seed, 0}, std::log(8.0) / std::log(3.0)},
-      {__LINE__, &carpet, {1, 1, 243, 243}, {{243, 81, 27, 9, 3, 1}, OriginPlan::Spread, 1}, std::log(8.0) / std::log(3.0)},
+      {__LINE__, &square, {1, 1, 512, 512}, SeedPlan({64, 32, 16, 8, 4, 2}), 2},
+      {__LINE__, &square, {1, 1, 512, 512}, SpreadPlan({64, 32, 16, 8, 4, 2, 1}, 1), 2},
+      {__LINE__, &diagonal, {1, 1, 512, 512}, SeedPlan({64, 32, 16, 8, 4, 2}), 1},
+      {__LINE__, &diagonal, {1, 1, 512, 512}, SpreadPlan({128, 16, 1}, 1), 1},
+      {__LINE__, &carpet, {1, 1, 243, 243}, SeedPlan({81, 27, 9, 3}), std::log(8.0) / std::log(3.0)},
+      {__LINE__, &carpet, {1, 1, 243, 243}, SpreadPlan({243, 81, 27, 9, 3, 1}, 1), std::log(8.0) / std::log(3.0)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -249,7 +354,7 @@ TEST(SeriesMeasurementTest, ShapesOfKnownDimension) {
   }
   // Over every origin the carpet's fits spread around its dimension; the aligned grid gives the
   // fewest boxes, so the fit of the smallest counts is the exact one.
-  const SeriesMeasurement all = Measure(carpet, {255, 255}, {1, 1, 243, 243}, {{81, 27, 9, 3}, OriginPlan::All, 0});
+  const SeriesMeasurement all = Measure(carpet, {255, 255}, {1, 1, 243, 243}, EveryOriginPlan({81, 27, 9, 3}));
   EXPECT_NEAR(*all.fit.dimension, std::log(8.0) / std::log(3.0), kTolerance);
   EXPECT_LT(*all.dimensionOverOrigins.minimum, std::log(8.0) / std::log(3.0));
   EXPECT_GT(*all.dimensionOverOrigins.standardDeviation, 0);
@@ -258,7 +363,7 @@ TEST(SeriesMeasurementTest, ShapesOfKnownDimension) {
 TEST(SeriesMeasurementTest, SeedGridGivesTheCountsOfTheWindowProgramsGrid) {
   const Picture picture = RandomPicture(100, 80, 3, 11);
   const Region region{1, 1, 100, 80};
-  const SeriesMeasurement m = Measure(picture, {1, 255}, region, {{7, 6}, OriginPlan::Seed, 0});
+  const SeriesMeasurement m = Measure(picture, {1, 255}, region, SeedPlan({7, 6}));
   const WindowMask mask = WindowMask::Build(picture.View(), {1, 255});
   ASSERT_EQ(m.rasters.size(), 2u);
   EXPECT_EQ(m.rasters[0].boxes, measure::CountSeedBoxes(mask, region, 7));

@@ -58,4 +58,19 @@ for size in 4092 4080; do
   expect_next_measurement_appends "$dir" "$reference" "$WORK/records"
   rm -r "$dir"
 done
+
+# plot on a full disk: the old picture stays byte for byte, and no temporary file.
+dir=$(new_directory "$disk")
+random_file "$dir/SUN.VLS" "$VLS_BYTES"
+(cd "$dir" && "$KORVA_BINARY" count SUN --rasters 8,4 --append >/dev/null) || fail "count could not write SUN.DAT"
+rm "$dir/SUN.VLS"
+random_file "$dir/g.png" 3000
+cp "$dir/g.png" "$WORK/old.png"
+fill_up "$dir"
+code=0
+(cd "$dir" && exec "$KORVA_BINARY" plot SUN.DAT -o g.png) >/dev/null 2>"$WORK/stderr" || code=$?
+[ "$code" -eq 1 ] || fail "plot on a full disk ended with $code: $(cat "$WORK/stderr")"
+grep -qxF "korvalumetrika plot: g.png: No space left on device" "$WORK/stderr" || fail "plot said: $(cat "$WORK/stderr")"
+expect_same_bytes "$WORK/old.png" "$dir/g.png"
+expect_names "$dir" SUN.DAT filler g.png
 echo "PASS"

@@ -16,12 +16,13 @@ printf '%s' "{Enter}sun{Enter}V{Screenshot $WORK/first.png}V{Screenshot $WORK/se
   "$KORVA_BINARY" --headless --keys "$WORK/keys") >/dev/null 2>"$WORK/stderr" || fail "the run failed: $(cat "$WORK/stderr")"
 
 # The trace as a line of events: the result file's creation and its descriptor, the folder's
-# sync, the lock, each write to the result file with its size and offset, its sync, the unlock,
+# sync (of the descriptor the folder was opened on, until that sync closes it: a later file,
+# such as a screenshot's temporary file, may get the same number), the lock, each write to the result file with its size and offset, its sync, the unlock,
 # and each key wait.
 events=$(awk '
   /openat\(.*"SUN\.DAT", .*O_CREAT/ { match($0, /= [0-9]+$/); fd = substr($0, RSTART + 2); printf "create "; next }
   /openat\(.*"\.", .*O_DIRECTORY/ { match($0, /= [0-9]+$/); folder = substr($0, RSTART + 2); next }
-  fd != "" && $0 ~ "fsync\\(" folder "\\)" && folder != fd { printf "folder-synced "; next }
+  fd != "" && $0 ~ "fsync\\(" folder "\\)" && folder != fd { printf "folder-synced "; folder = "-"; next }
   fd != "" && $0 ~ "fcntl\\(" fd ", F_OFD_SETLKW, \\{l_type=F_WRLCK" { printf "lock "; next }
   fd != "" && $0 ~ "fcntl\\(" fd ", F_OFD_SETLK, \\{l_type=F_UNLCK" { printf "unlock "; next }
   fd != "" && $0 ~ "(pwrite64|write)\\(" fd "," { s = $0; sub(/\) = .*/, "", s); n = split(s, part, ", "); printf "write:%s@%s ", part[n - 1], part[n]; next }

@@ -1,0 +1,51 @@
+#include "cli/count_append.h"
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+#include "cli/count_source.h"
+#include "cli/result_file_path.h"
+#include "core/result_append.h"
+
+namespace {
+
+ResultRecord RecordOf(const measure::RasterSeries& r) {
+  return {std::log(static_cast<double>(r.raster)), std::log(static_cast<double>(r.boxes))};
+}
+
+// One spelling for every path of the same file: absolute, with the links and dots of its folders
+// resolved as far as they exist.
+std::string SameFileKey(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  if (error) return path;
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, error);
+  return (error ? absolute.lexically_normal() : canonical).string();
+}
+
+}  // namespace
+
+Outcome<std::string> AppendCountRecords(const std::string& resultFile, const measure::SeriesMeasurement& m) {
+  bool appended = false;
+  for (std::size_t k = 1; k < m.rasters.size(); ++k) {
+    if (m.rasters[k - 1].boxes == 0 || m.rasters[k].boxes == 0) continue;
+    if (const auto error = AppendResultPair(resultFile, RecordOf(m.rasters[k - 1]), RecordOf(m.rasters[k])))
+      return Failure{error->Report()};
+    appended = true;
+  }
+  return appended ? resultFile : std::string();
+}
+
+std::optional<std::string> SharedResultFile(const std::vector<std::string>& images) {
+  std::map<std::string, const std::string*> firstImageOf;
+  for (const std::string& image : images) {
+    const Outcome<std::string> path = LocateImage(image);
+    if (!path) continue;
+    const std::string resultFile = ResultFilePathFor(image, *path);
+    const auto [at, isNew] = firstImageOf.try_emplace(SameFileKey(resultFile), &image);
+    if (!isNew) return *at->second + " and " + image + " would both append to " + resultFile;
+  }
+  return std::nullopt;
+}

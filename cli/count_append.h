@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/outcome.h"
+#include "measure/series_result.h"
+
+// What `korvalumetrika count --append` writes: for each consecutive pair of rasters whose counts
+// are both above 0, the two records V writes, (ln R1, ln N1) then (ln R2, ln N2), each pair one
+// locked, synced append to the image's result file (ResultFilePathFor).
+
+// Appends the measurement's pairs to the result file; answers the file when a pair went to it,
+// the empty text when no pair had two counts above 0.
+Outcome<std::string> AppendCountRecords(const std::string& resultFile, const measure::SeriesMeasurement& measurement);
+
+// Two IMAGE arguments of one run that would append to the same result file, named with it
+// ("sun and sun.fits would both append to ./SUN.DAT"); nothing when each has its own. An
+// argument that names no image appends nowhere.
+std::optional<std::string> SharedResultFile(const std::vector<std::string>& images);

@@ -1,0 +1,83 @@
+#include "cli/count_columns.h"
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+CountCell Cell(const std::optional<double>& value) {
+  if (!value) return std::monostate{};
+  return *value;
+}
+
+CountCell LogOf(std::int64_t value) {
+  if (value <= 0) return std::monostate{};
+  return std::log(static_cast<double>(value));
+}
+
+const measure::RasterSeries& RasterOf(const CountedImage& image, std::size_t k) { return image.measurement.rasters[k]; }
+const measure::SampleSummary& SpreadOf(const CountedImage& image, std::size_t k) { return *RasterOf(image, k).overOrigins; }
+const measure::SampleSummary& DimensionsOf(const CountedImage& image) { return image.measurement.dimensionOverOrigins; }
+
+using G = ColumnGroup;
+using I = const CountedImage&;
+using K = std::size_t;
+
+// Every column, in its place; `origins` and `append` mark those of a layout with origins or with
+// --append.
+struct ColumnRow {
+  CountColumn column;
+  bool origins = false;
+  bool append = false;
+};
+
+const ColumnRow kColumns[] = {
+    {{"image", nullptr, G::Image, [](I i, K) -> CountCell { return i.name; }}},
+    {{"grid", nullptr, G::Image,
+      [](I i, K) -> CountCell { return std::string(i.grid == measure::Grid::Seed ? "seed" : "cover"); }}},
+    {{"scale", nullptr, G::Image, [](I i, K) -> CountCell { return std::int64_t{i.scale}; }}},
+    {{"window_lo", nullptr, G::Image, [](I i, K) -> CountCell { return std::int64_t{i.window.low}; }}},
+    {{"window_hi", nullptr, G::Image, [](I i, K) -> CountCell { return std::int64_t{i.window.high}; }}},
+    {{"x1", nullptr, G::Image, [](I i, K) -> CountCell { return std::int64_t{i.region.x1}; }}},
+    {{"y1", nullptr, G::Image, [](I i, K) -> CountCell { return std::int64_t{i.region.y1}; }}},
+    {{"x2", nullptr, G::Image, [](I i, K) -> CountCell { return std::int64_t{i.region.x2}; }}},
+    {{"y2", nullptr, G::Image, [](I i, K) -> CountCell { return std::int64_t{i.region.y2}; }}},
+    {{"n_undefined", nullptr, G::Image, [](I i, K) -> CountCell { return i.undefined; }}},
+    {{"origins", nullptr, G::Image, [](I i, K) -> CountCell { return i.measurement.origins; }}, true},
+    {{"result_file", nullptr, G::Image,
+      [](I i, K) -> CountCell { return i.resultFile.empty() ? CountCell() : CountCell(i.resultFile); }},
+     false, true},
+
+    {{"raster", nullptr, G::Raster, [](I i, K k) -> CountCell { return std::int64_t{RasterOf(i, k).raster}; }}},
+    {{"ln_r", nullptr, G::Raster, [](I i, K k) { return LogOf(RasterOf(i, k).raster); }}},
+    {{"n", nullptr, G::Raster, [](I i, K k) -> CountCell { return RasterOf(i, k).boxes; }}},
+    {{"ln_n", nullptr, G::Raster, [](I i, K k) { return LogOf(RasterOf(i, k).boxes); }}},
+    {{"n_min", nullptr, G::Raster, [](I i, K k) { return Cell(SpreadOf(i, k).minimum); }}, true},
+    {{"n_mean", nullptr, G::Raster, [](I i, K k) { return Cell(SpreadOf(i, k).mean); }}, true},
+    {{"n_sd", nullptr, G::Raster, [](I i, K k) { return Cell(SpreadOf(i, k).standardDeviation); }}, true},
+    {{"n_max", nullptr, G::Raster, [](I i, K k) { return Cell(SpreadOf(i, k).maximum); }}, true},
+    {{"d_pair", nullptr, G::Raster,
+      [](I i, K k) { return k == 0 ? CountCell() : Cell(i.measurement.pairDimensions[k - 1]); }}},
+
+    {{"fit_points", "points", G::Fit, [](I i, K) -> CountCell { return i.measurement.fit.points; }}},
+    {{"d", nullptr, G::Fit, [](I i, K) { return Cell(i.measurement.fit.dimension); }}},
+    {{"d_se", nullptr, G::Fit, [](I i, K) { return Cell(i.measurement.fit.dimensionError); }}},
+    {{"r2", nullptr, G::Fit, [](I i, K) { return Cell(i.measurement.fit.rSquared); }}},
+    {{"s", nullptr, G::Fit, [](I i, K) { return Cell(i.measurement.fit.residualDeviation); }}},
+    {{"intercept", nullptr, G::Fit, [](I i, K) { return Cell(i.measurement.fit.intercept); }}},
+
+    {{"d_origins", "origins", G::OverOrigins, [](I i, K) -> CountCell { return DimensionsOf(i).count; }}, true},
+    {{"d_mean", nullptr, G::OverOrigins, [](I i, K) { return Cell(DimensionsOf(i).mean); }}, true},
+    {{"d_sd", nullptr, G::OverOrigins, [](I i, K) { return Cell(DimensionsOf(i).standardDeviation); }}, true},
+    {{"d_min", nullptr, G::OverOrigins, [](I i, K) { return Cell(DimensionsOf(i).minimum); }}, true},
+    {{"d_max", nullptr, G::OverOrigins, [](I i, K) { return Cell(DimensionsOf(i).maximum); }}, true},
+};
+
+}  // namespace
+
+std::vector<CountColumn> ColumnsOf(const CountLayout& layout) {
+  std::vector<CountColumn> columns;
+  for (const ColumnRow& row : kColumns)
+    if ((!row.origins || layout.origins) && (!row.append || layout.append)) columns.push_back(row.column);
+  return columns;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "cli/count_result.h"
+
+// The columns of count's CSV and JSON, in one table: the CSV header, each CSV row and the JSON
+// keys are all made from it, so that a column can neither go missing from one of them nor change
+// places.
+
+// A value: nothing (empty in CSV, null in JSON), a whole number, a real or a text.
+using CountCell = std::variant<std::monostate, std::int64_t, double, std::string>;
+
+// What a column describes: the image (repeated on each of its CSV rows), one raster (one CSV row
+// each; JSON's "rasters"), the fit over the rasters (JSON's "fit") or D over the grid origins
+// (JSON's "d_over_origins").
+enum class ColumnGroup { Image, Raster, Fit, OverOrigins };
+
+struct CountColumn {
+  const char* name;     // in the CSV header
+  const char* jsonKey;  // in its JSON object, where that differs from the name; else nullptr
+  ColumnGroup group;
+  // The value for the image; `raster` is the index of the raster for the raster columns.
+  CountCell (*value)(const CountedImage& image, std::size_t raster);
+
+  std::string JsonKey() const { return jsonKey != nullptr ? jsonKey : name; }
+};
+
+// The columns of a run's layout, grouped as ColumnGroup lists them.
+std::vector<CountColumn> ColumnsOf(const CountLayout& layout);

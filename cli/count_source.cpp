@@ -1,0 +1,67 @@
+#include "cli/count_source.h"
+
+#include <filesystem>
+
+#include "core/image_names.h"
+#include "platform/directory.h"
+
+namespace {
+
+bool IsFileName(const std::string& argument) {
+  return std::filesystem::path(argument).filename().string().find('.') != std::string::npos;
+}
+
+std::string RegionText(const measure::Region& r) {
+  return std::to_string(r.x1) + "," + std::to_string(r.y1) + "," + std::to_string(r.x2) + "," + std::to_string(r.y2);
+}
+
+}  // namespace
+
+Outcome<std::string> LocateImage(const std::string& argument) {
+  const std::filesystem::path given(argument);
+  const std::string folder = given.has_parent_path() ? given.parent_path().string() : ".";
+  const std::string name = given.filename().string();
+  std::optional<std::string> found = FindImageFile(folder, name);
+  if (!found && IsFileName(argument)) {
+    if (const std::optional<std::string> entry = FindEntryIn(folder, name)) found = FindImageFile(folder, *entry);
+    if (!found) return Failure{"no such file"};
+  }
+  if (!found) {
+    const std::string imageName = ImageNameOf(name);
+    if (!imageName.empty() && imageName != name) found = FindImageFile(folder, imageName);
+  }
+  if (!found) return Failure{"no such image (no file of that path, nor NAME.VLS, NAME.PCX or NAME with an image extension)"};
+  return *found;
+}
+
+Outcome<CountSource> ReadCountSource(const std::string& argument, const GreyMapping& mapping) {
+  Outcome<std::string> path = LocateImage(argument);
+  if (!path) return Failure{path.reason()};
+  // The plane is kept only to learn how the source numbers its rows.
+  ImportOutcome imported = ReadMeasuredImage(*path, mapping);
+  if (!imported.image) {
+    // The import names the file by the path it was given; the user knows it by the argument.
+    const std::string prefix = *path + ": ";
+    const bool named = imported.error.rfind(prefix, 0) == 0;
+    return Failure{named ? imported.error.substr(prefix.size()) : imported.error};
+  }
+  const bool rowsFromBottom = imported.image->plane && imported.image->plane->rowsFromBottom;
+  imported.image->plane.reset();
+  return CountSource{std::move(*path), std::move(imported.image->grey), rowsFromBottom, imported.image->undefined};
+}
+
+Outcome<measure::Region> RegionInImage(const std::optional<measure::Region>& given, const CountSource& source) {
+  const int width = source.grey.width, height = source.grey.height;
+  if (!given) return measure::Region{1, 1, width, height};
+  if (given->x2 > width || given->y2 > height)
+    return Failure{"the region " + RegionText(*given) + " reaches beyond the image of " + std::to_string(width) +
+                   " x " + std::to_string(height) + " pixels"};
+  if (!source.rowsFromBottom) return *given;
+  return measure::Region{given->x1, height + 1 - given->y2, given->x2, height + 1 - given->y1};
+}
+
+measure::Region RegionInSource(const measure::Region& inImage, const CountSource& source) {
+  if (!source.rowsFromBottom) return inImage;
+  const int height = source.grey.height;
+  return {inImage.x1, height + 1 - inImage.y2, inImage.x2, height + 1 - inImage.y1};
+}

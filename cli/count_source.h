@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/outcome.h"
+#include "image/grey_image.h"
+#include "image/image_import.h"
+#include "measure/box_counter.h"
+
+// The image an IMAGE argument of `korvalumetrika count` stands for, found and read.
+
+struct CountSource {
+  std::string path;  // the image file read
+  GreyImage grey;    // at the source's own size, rows from the top
+  // The source numbers its rows from the bottom, as FITS does: its first row is the grey
+  // image's last.
+  bool rowsFromBottom = false;
+  // How many of its pixels are undefined (NaN, blank): they alone are level 0 when there are any.
+  std::int64_t undefined = 0;
+};
+
+// The image file that an IMAGE argument stands for, in the folder the argument names: the file
+// of that path; for a name without a dot, the image of that name as the N command finds it (its
+// first 20 characters: NAME.VLS, NAME.PCX, then NAME with an imported extension); for a file
+// name, that entry in any letter case. A file name that is not there stands for no other file:
+// a missing sun.fits is never a measurement of SUN.VLS.
+Outcome<std::string> LocateImage(const std::string& argument);
+
+// The image found for the argument, read and mapped to grey levels.
+Outcome<CountSource> ReadCountSource(const std::string& argument, const GreyMapping& mapping);
+
+// The region of the grey image (rows from the top) that a region in the source's numbering
+// stands for: the whole image when none is given; a region reaching beyond the image fails.
+Outcome<measure::Region> RegionInImage(const std::optional<measure::Region>& given, const CountSource& source);
+
+// A region of the grey image in the source's numbering again, as the outputs show it.
+measure::Region RegionInSource(const measure::Region& inImage, const CountSource& source);

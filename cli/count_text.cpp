@@ -1,0 +1,89 @@
+#include "cli/count_text.h"
+
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+#include "cli/output_text.h"
+
+namespace {
+
+std::optional<double> LogOf(std::int64_t value) {
+  if (value <= 0) return std::nullopt;
+  return std::log(static_cast<double>(value));
+}
+
+std::string Fixed(const std::optional<double>& value, int decimals, int width) {
+  char buffer[64];
+  if (!value || !std::isfinite(*value)) std::snprintf(buffer, sizeof buffer, "%*s", width, "-");
+  else std::snprintf(buffer, sizeof buffer, "%*.*f", width, decimals, *value);
+  return buffer;
+}
+
+std::string Whole(std::int64_t value, int width) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%*lld", width, static_cast<long long>(value));
+  return buffer;
+}
+
+std::string Counted(std::int64_t count, const char* one, const char* many) {
+  std::string text = std::to_string(count);
+  text += count == 1 ? one : many;
+  return text;
+}
+
+std::string HeadLine(const CountedImage& image, const CountLayout& layout) {
+  const measure::Region& r = image.region;
+  std::string line;
+  AppendTo(line, image.name, ": window ", std::to_string(image.window.low), "..", std::to_string(image.window.high),
+           ", region ", std::to_string(r.x1), ",", std::to_string(r.y1), "-", std::to_string(r.x2), ",",
+           std::to_string(r.y2), image.grid == measure::Grid::Seed ? ", seed grid" : ", covering grid");
+  if (layout.origins) AppendTo(line, ", ", Counted(image.measurement.origins, " origin", " origins"));
+  if (image.scale != 1) AppendTo(line, ", scale ", std::to_string(image.scale));
+  if (image.undefined > 0) AppendTo(line, ", ", Counted(image.undefined, " undefined pixel", " undefined pixels"));
+  line += '\n';
+  return line;
+}
+
+std::string FitLine(const measure::LogLogFit& fit, bool origins) {
+  std::string line = "  fit of ";
+  if (origins) line += "the minimum counts, ";
+  AppendTo(line, Counted(fit.points, " raster: ", " rasters: "), "D = ", Fixed(fit.dimension, 5, 0), ", SE ",
+           Fixed(fit.dimensionError, 5, 0), ", R^2 ", Fixed(fit.rSquared, 5, 0), ", s ",
+           Fixed(fit.residualDeviation, 5, 0), "\n");
+  return line;
+}
+
+std::string OverOriginsLine(const measure::SampleSummary& d) {
+  std::string line = "  D over ";
+  AppendTo(line, Counted(d.count, " origin", " origins"), ": mean ", Fixed(d.mean, 5, 0), ", sd ",
+           Fixed(d.standardDeviation, 5, 0), ", min ", Fixed(d.minimum, 5, 0), ", max ", Fixed(d.maximum, 5, 0), "\n");
+  return line;
+}
+
+}  // namespace
+
+std::string TextTable(const CountedImage& image, const CountLayout& layout) {
+  const measure::SeriesMeasurement& m = image.measurement;
+  const bool origins = layout.origins;
+  std::string text = HeadLine(image, layout);
+  text += origins ? "  raster     n min      n mean        n sd     n max      ln R   ln n min    D pair\n"
+                  : "  raster         n      ln R      ln N    D pair\n";
+  for (std::size_t k = 0; k < m.rasters.size(); ++k) {
+    const measure::RasterSeries& r = m.rasters[k];
+    AppendTo(text, "  ", Whole(r.raster, 6), Whole(r.boxes, 10));
+    if (origins) {
+      const measure::SampleSummary& spread = *r.overOrigins;
+      AppendTo(text, Fixed(spread.mean, 2, 12), Fixed(spread.standardDeviation, 2, 12), Fixed(spread.maximum, 0, 10),
+               Fixed(LogOf(r.raster), 5, 10), Fixed(LogOf(r.boxes), 5, 11));
+    } else {
+      AppendTo(text, Fixed(LogOf(r.raster), 5, 10), Fixed(LogOf(r.boxes), 5, 10));
+    }
+    if (k > 0) text += Fixed(m.pairDimensions[k - 1], 5, 10);
+    text += '\n';
+  }
+  text += FitLine(m.fit, origins);
+  if (origins) text += OverOriginsLine(m.dimensionOverOrigins);
+  if (!image.resultFile.empty()) AppendTo(text, "  records appended to ", image.resultFile, "\n");
+  return text;
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+
+#include "cli/count_result.h"
+
+// One image's results as count's text output: a line naming the image, its window, region and
+// grid, a table of the rasters, and the fit.
+std::string TextTable(const CountedImage& image, const CountLayout& layout);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <variant>
+
+// The result of an operation that can fail: its value, or the reason it failed in words for the
+// user ("no such file", "the region 1,1,41,30 reaches beyond the image of 40 x 30 pixels").
+
+struct Failure {
+  std::string reason;
+};
+
+template <typename Value>
+class Outcome {
+ public:
+  Outcome(Value value) : state_(std::in_place_index<0>, std::move(value)) {}
+  Outcome(Failure failure) : state_(std::in_place_index<1>, std::move(failure)) {}
+
+  explicit operator bool() const { return state_.index() == 0; }
+
+  Value& operator*() { return std::get<0>(state_); }
+  const Value& operator*() const { return std::get<0>(state_); }
+  Value* operator->() { return &std::get<0>(state_); }
+  const Value* operator->() const { return &std::get<0>(state_); }
+
+  // Only for an outcome that failed.
+  const std::string& reason() const { return std::get<1>(state_).reason; }
+
+ private:
+  std::variant<Value, Failure> state_;
+};
