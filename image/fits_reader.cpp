@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "image/image_limits.h"
+#include "platform/huge_pages.h"
 
 namespace {
 
@@ -136,6 +137,16 @@ std::string HeaderOf(fitsfile* file) {
   return header;
 }
 
+// SamplePlane::Zeroed in huge pages where the kernel gives them: the samples of a large frame
+// are written once, and in pages of 4 KiB their page faults cost as much as the reading.
+SamplePlane LargePlane(SampleType type, int width, int height, std::string kind) {
+  SamplePlane plane = SamplePlane::Zeroed(type, 0, 0, std::move(kind));
+  plane.width = width;
+  plane.height = height;
+  ResizeInHugePages(plane.samples, plane.SampleCount() * static_cast<std::size_t>(SampleBytes(type)));
+  return plane;
+}
+
 // Reverses the order of `count` rows of `rowBytes` bytes.
 void ReverseRows(std::byte* rows, std::size_t rowBytes, int count) {
   for (int top = 0, bottom = count - 1; top < bottom; ++top, --bottom)
@@ -198,7 +209,7 @@ std::optional<SamplePlane> ReadFits(const std::string& path, std::string* error)
     const bool compressed = fits_is_compressed_image(file.Get(), &status) != 0;
     if (status != 0) break;
     const Layout layout = LayoutOf(file.Get(), storedType, equivalentType, compressed);
-    SamplePlane plane = SamplePlane::Zeroed(layout.type, static_cast<int>(size[0]), static_cast<int>(size[1]), KindOf(equivalentType));
+    SamplePlane plane = LargePlane(layout.type, static_cast<int>(size[0]), static_cast<int>(size[1]), KindOf(equivalentType));
     plane.scale = layout.scale;
     plane.zero = layout.zero;
     plane.blank = layout.blank;

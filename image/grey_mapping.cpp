@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "image/plane_statistics.h"
+#include "platform/huge_pages.h"
 
 namespace {
 
@@ -156,7 +157,7 @@ MappedGrey MapToGrey(const SamplePlane& plane, const GreyMapping& mapping) {
   MappedGrey mapped;
   mapped.grey.width = plane.width;
   mapped.grey.height = plane.height;
-  mapped.grey.pixels.resize(plane.SampleCount());
+  ResizeInHugePages(mapped.grey.pixels, plane.SampleCount());
   for (int row = 0; row < plane.height; ++row)
     levels.MapRow(row, mapped.grey.pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(plane.width));
   mapped.mapping = levels.Text();
