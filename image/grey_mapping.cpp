@@ -41,10 +41,11 @@ inline std::uint8_t LevelOf(double v, double low, double high, double bottom) {
 }
 
 // The level of every value of a row of samples of type T that have no lookup table: 32-bit
-// integers and reals.
+// integers and reals. Inlined into each variant below, which the compiler vectorises for its
+// own instruction set.
 template <typename T>
-void MapComputed(const T* samples, std::size_t count, const SamplePlane& plane, double low, double high, bool reserveZero,
-                 std::uint8_t* levels) {
+[[gnu::always_inline]] inline void MapComputedRow(const T* samples, std::size_t count, const SamplePlane& plane, double low,
+                                                  double high, bool reserveZero, std::uint8_t* levels) {
   const double bottom = reserveZero ? 1 : 0;
   if (high == low) {
     std::fill_n(levels, count, static_cast<std::uint8_t>(bottom));
@@ -61,6 +62,31 @@ void MapComputed(const T* samples, std::size_t count, const SamplePlane& plane, 
     const auto blank = static_cast<T>(*plane.blank);
     for (std::size_t i = 0; i < count; ++i) levels[i] = samples[i] == blank ? 0 : levels[i];
   }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Four doubles an instruction where the processor has AVX2 (two with the SSE2 of every x86-64);
+// the same operations in the same order, so the same levels to the bit. No FMA: a fused
+// multiply-add would round differently.
+template <typename T>
+__attribute__((target("avx2"))) void MapComputedAvx2(const T* samples, std::size_t count, const SamplePlane& plane, double low,
+                                                     double high, bool reserveZero, std::uint8_t* levels) {
+  MapComputedRow(samples, count, plane, low, high, reserveZero, levels);
+}
+
+const bool kHasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
+template <typename T>
+void MapComputed(const T* samples, std::size_t count, const SamplePlane& plane, double low, double high, bool reserveZero,
+                 std::uint8_t* levels) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (kHasAvx2) return MapComputedAvx2(samples, count, plane, low, high, reserveZero, levels);
+#endif
+  MapComputedRow(samples, count, plane, low, high, reserveZero, levels);
 }
 
 // The lookup table of an 8- or 16-bit integer type: the level of each stored value, indexed by
