@@ -180,7 +180,7 @@ void DrawGraph(const GraphRecordScan& scan) {
 }
 
 void ShowGraph() {
-  if (ResultRecordCount() == 0) return ShowMessage("Prazdny datovy subor", 500);
+  if (ResultRecordCount() == 0) return ShowMessage("Prazdny datovy subor", kMessageMs);
   // The two areas do not overlap, so saving both before covering either is the same as saving
   // and covering each in turn.
   const SavedArea diagram = SaveArea(kAreaAX1, kAreaAY1, kAreaAX2, kAreaAY2);

@@ -55,7 +55,7 @@ std::uint8_t ReadListingKey() { return ReadWholeKey().code; }
 }  // namespace
 
 void ShowListing() {
-  if (ResultRecordCount() == 0) return ShowMessage("Prazdny datovy subor", 500);
+  if (ResultRecordCount() == 0) return ShowMessage("Prazdny datovy subor", kMessageMs);
   DrawBand();
   SeekResultFile(0);
   ShowPage();
@@ -70,11 +70,11 @@ void ShowListing() {
       return;
     }
     if (key == keys::kPageDown) {
-      if (position == ResultRecordCount()) ShowMessage("Koniec suboru", 500);
+      if (position == ResultRecordCount()) ShowMessage("Koniec suboru", kMessageMs);
       else ShowPage();
     } else if (key == keys::kPageUp) {
       if (position <= kEntriesPerPage) {
-        ShowMessage("Zaciatok suboru", 500);
+        ShowMessage("Zaciatok suboru", kMessageMs);
       } else {
         // Back 40 from the position behind the page shown: the page before it, or after a
         // short last page the 20 records that begin 40 before its end.
@@ -82,7 +82,7 @@ void ShowListing() {
         ShowPage();
       }
     } else {
-      ShowMessage("Nespravny prikaz", 500);
+      ShowMessage("Nespravny prikaz", kMessageMs);
     }
   }
 }

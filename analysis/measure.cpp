@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int kLargestRaster = 256;
-constexpr int kMessageMs = 500;
 
 }  // namespace
 

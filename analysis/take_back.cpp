@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int kMessageMs = 500;
 constexpr int kQuestionColour = 12;  // the colour of the number prompts
 constexpr const char* kQuestion = "Zmazat posledne meranie? (A/N)";
 constexpr const char* kNothingToTakeBack = "Ziadne meranie";

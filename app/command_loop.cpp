@@ -61,14 +61,14 @@ bool RunsWithoutImage(std::uint8_t key) {
 }
 
 void RunCommandKey(std::uint8_t key) {
-  if (!App().resultFileOpen && !RunsWithoutImage(key)) return ShowMessage("Nedefinovany subor", 500);
+  if (!App().resultFileOpen && !RunsWithoutImage(key)) return ShowMessage("Nedefinovany subor", kMessageMs);
   for (const Command& command : kCommands) {
     if (command.key != key) continue;
     command.run();
     ShowHighlightStatus();  // back on the status line, which the command may have cleared
     return;
   }
-  ShowMessage("Neznamy prikaz", 500);
+  ShowMessage("Neznamy prikaz", kMessageMs);
 }
 
 bool waitingForCommand = false;

@@ -24,7 +24,7 @@ bool ImportImageFile(const std::string& fileName) {
   ShowStatus("");
   if (!read.image) {
     std::fprintf(stderr, "korvalumetrika: %s\n", read.error.c_str());
-    ShowMessage("!! Zly format obrazu !!", 1000);
+    ShowMessage("!! Zly format obrazu !!", kFileMessageMs);
     return false;
   }
   SaveStoreImage(read.image->store.grey, App().imageName + ".VLS");

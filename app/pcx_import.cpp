@@ -51,7 +51,7 @@ bool ImportPcx() {
   const PcxLayout layout = PcxLayoutOf(header);
   if (!layout.oneBytePerPixel || !layout.knownEncoding) {
     file.Close();
-    ShowMessage("!! Zly format PCX !!", 1000);
+    ShowMessage("!! Zly format PCX !!", kFileMessageMs);
     return false;
   }
   ClearImage();

@@ -27,7 +27,7 @@ void SelectImage() {
     } else if (const std::optional<std::string> imageFile = named ? FindImportFile(".", app.imageName) : std::nullopt) {
       if (!ImportImageFile(*imageFile)) return;  // it has said why
     } else {
-      return ShowMessage("!! Neznamy subor !!", 1000);
+      return ShowMessage("!! Neznamy subor !!", kFileMessageMs);
     }
   }
   LoadVls(app.imageName + ".VLS");

@@ -21,16 +21,12 @@ std::string startImageName;
 
 bool IsBareName(const std::string& name) { return name.find_first_of("./") == std::string::npos; }
 
-bool EndsWithPcx(const std::string& name) {
-  return name.size() >= 4 && EqualIgnoringCase(std::string_view(name).substr(name.size() - 4), ".pcx");
-}
-
 // Imports the file of the current folder into NAME.VLS as the import command does with its
 // defaults; a PCX file keeps its top-left pixels, as the window's conversion keeps them.
 // The reports name the image as the user gave it, `shownAs`.
 StartImageOutcome ImportIntoVls(const std::string& file, const std::string& shownAs, const std::string& name) {
   const StorePlacement placement =
-      EndsWithPcx(file) ? StorePlacement{StorePlacement::Kind::Crop, 1, 1} : StorePlacement{};
+      EndsWithIgnoringCase(file, ".pcx") ? StorePlacement{StorePlacement::Kind::Crop, 1, 1} : StorePlacement{};
   const StoreImportOutcome read = ReadStoreImage(file, GreyMapping{}, placement);
   if (!read.image) {
     const std::string prefix = file + ": ";

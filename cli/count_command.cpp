@@ -17,10 +17,10 @@
 namespace {
 
 bool DrawPlot(const CountedImage& image, const std::string& path) {
-  StartPictureCanvas();
+  const PictureCanvas canvas;
   DrawFitPicture(image.name, image.measurement);
   std::string error;
-  if (WritePicture(path, &error)) return true;
+  if (canvas.Write(path, &error)) return true;
   std::cerr << "korvalumetrika count: " << path << ": " << error << "\n";
   return false;
 }

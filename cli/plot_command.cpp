@@ -41,10 +41,10 @@ int DrawResultFile(const std::string& path, const std::string& output) {
   if (const std::string implausible = ImplausibleRecordsText(input->survey); !implausible.empty())
     std::cerr << "korvalumetrika plot: " << path << ": " << implausible << "; they are drawn as G draws them\n";
 
-  StartPictureCanvas();
+  const PictureCanvas canvas;
   DrawGraph([&](std::int64_t limit, const ResultRecordBlockVisitor& visit) { return ScanSurveyed(*input, limit, visit); });
   std::string error;
-  if (!WritePicture(output, &error)) return Fail(output + ": " + error);
+  if (!canvas.Write(output, &error)) return Fail(output + ": " + error);
   return kExitDone;
 }
 

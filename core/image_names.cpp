@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "platform/directory.h"
+
 namespace {
 
 constexpr std::size_t kNameLength = 20;
@@ -17,15 +19,11 @@ char Capital(char c) { return 'a' <= c && c <= 'z' ? static_cast<char>(c - 'a' +
 
 bool IsNameCharacter(char c) { return ' ' <= c && c <= '~' && !('a' <= c && c <= 'z') && c != '.' && c != '/' && c != '*' && c != '?'; }
 
-bool EndsWithIgnoringCase(std::string_view text, std::string_view ending) {
-  return text.size() >= ending.size() &&
-         std::equal(ending.begin(), ending.end(), text.end() - static_cast<std::ptrdiff_t>(ending.size()),
-                    [](char e, char t) { return e == (t >= 'A' && t <= 'Z' ? static_cast<char>(t - 'A' + 'a') : t); });
-}
-
 std::string_view StemOf(std::string_view fileName) {
   for (std::string_view extension : kImageExtensions)
-    if (EndsWithIgnoringCase(fileName, extension)) return fileName.substr(0, fileName.size() - extension.size());
+    // A file named by its extension alone has the empty stem, which names no image.
+    if (EndsWithIgnoringCase(fileName, extension) || EqualIgnoringCase(fileName, extension))
+      return fileName.substr(0, fileName.size() - extension.size());
   return fileName;
 }
 

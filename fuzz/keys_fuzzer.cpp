@@ -110,13 +110,11 @@ bool IsImageFile(std::string_view name) {
   return false;
 }
 
-bool EndsWithDat(std::string_view name) { return name.size() > 4 && EqualIgnoringCase(name.substr(name.size() - 4), ".DAT"); }
-
 void CheckFiles(const FuzzScratch& scratch) {
   Require(scratch.NothingBesideWork(), "no file is made outside the current directory");
   for (const std::string& name : scratch.Entries()) {
     Require(IsImageFile(name), "no file but an image's own is left in the directory");
-    if (!EndsWithDat(name)) continue;
+    if (!EndsWithIgnoringCase(name, ".DAT")) continue;
     const std::string bytes = scratch.ReadFile(name);
     const bool asSeeded = name == kCutResultFile && bytes == SeedFiles().records.substr(0, kCutResultBytes);
     Require(asSeeded || bytes.size() % kResultRecordBytes == 0, "a result file holds whole records");

@@ -25,10 +25,6 @@ namespace {
 
 constexpr std::size_t kVlsBytes = static_cast<std::size_t>(kQuadrantCount) * kQuadrantBytes;
 
-bool EndsWithIgnoringCase(std::string_view name, std::string_view suffix) {
-  return name.size() > suffix.size() && EqualIgnoringCase(name.substr(name.size() - suffix.size()), suffix);
-}
-
 enum class FileKind { Vls, Pcx, Fits, Other };
 
 // The first bytes of the file, enough to tell a FITS file.

@@ -36,6 +36,10 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldCase(x) == FoldCase(y); });
 }
 
+bool EndsWithIgnoringCase(std::string_view name, std::string_view suffix) {
+  return name.size() > suffix.size() && EqualIgnoringCase(name.substr(name.size() - suffix.size()), suffix);
+}
+
 std::optional<std::string> MatchIgnoringCase(const std::vector<std::string>& names, std::string_view name) {
   std::optional<std::string> found;
   for (const std::string& entry : names) {
@@ -65,10 +69,7 @@ std::optional<std::string> FindEntry(std::string_view name) {
 
 std::vector<std::string> EntriesEndingWith(std::string_view suffix) {
   std::vector<std::string> names = AllEntries();
-  std::erase_if(names, [suffix](const std::string& entry) {
-    return entry.size() <= suffix.size() ||
-           !EqualIgnoringCase(std::string_view(entry).substr(entry.size() - suffix.size()), suffix);
-  });
+  std::erase_if(names, [suffix](const std::string& entry) { return !EndsWithIgnoringCase(entry, suffix); });
   std::sort(names.begin(), names.end());
   return names;
 }

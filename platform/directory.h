@@ -20,6 +20,10 @@ std::vector<std::string> EntriesEndingWith(std::string_view suffix);
 // Whether the two names are equal without regard to case.
 bool EqualIgnoringCase(std::string_view a, std::string_view b);
 
+// Whether `name` ends in `suffix` without regard to case and holds something before it: ".VLS"
+// alone is no image's file, since an image name is never empty.
+bool EndsWithIgnoringCase(std::string_view name, std::string_view suffix);
+
 // Of `names`, the one equal to `name` without regard to case: the exact spelling when it is
 // there, otherwise the first in byte order.
 std::optional<std::string> MatchIgnoringCase(const std::vector<std::string>& names, std::string_view name);

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/keyboard.h"
+#include "platform/typed_text.h"
 #include "platform/video_memory.h"
 
 namespace {
@@ -131,13 +132,9 @@ bool ParseKeyScript(std::string_view text, std::vector<KeyScriptItem>* items, st
         if (!ParseBraced(text.substr(at + 1, close - at - 1), &item, error)) return false;
         at = close + 1;
       }
-    } else if (static_cast<unsigned char>(c) >= 0x80) {
-      // A character outside ASCII, written in UTF-8, is typed as the window delivers it.
-      item.keyBytes = {keys::kExtended, keys::kCharacterOutsideAscii};
-      for (++at; at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;) ++at;
     } else {
-      item.keyBytes = {static_cast<std::uint8_t>(c)};
-      ++at;
+      // A character is typed as the window's text input delivers it.
+      at = TypeCharacter(text, at, &item.keyBytes);
     }
     const bool character = c != '{';
     item.inWord = character && afterCharacter;

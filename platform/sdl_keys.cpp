@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "platform/keyboard.h"
+#include "platform/typed_text.h"
 
 namespace sdl_keys {
 
@@ -78,14 +79,13 @@ KeyDownMeaning TranslateKeyDown(const KeyDown& key) {
 std::vector<std::uint8_t> TranslateText(std::string_view utf8) {
   std::vector<std::uint8_t> bytes;
   for (std::size_t at = 0; at < utf8.size();) {
-    const auto byte = static_cast<unsigned char>(utf8[at++]);
-    if (byte < 0x80) {
-      if (byte >= 32 && byte < 127) bytes.push_back(byte);
+    const auto byte = static_cast<unsigned char>(utf8[at]);
+    // Control characters in text input carry nothing to type.
+    if (byte < 32 || byte == 127) {
+      ++at;
       continue;
     }
-    // The bytes that continue a character of several are 10xxxxxx.
-    while (at < utf8.size() && (static_cast<unsigned char>(utf8[at]) & 0xC0) == 0x80) ++at;
-    bytes.insert(bytes.end(), {keys::kExtended, keys::kCharacterOutsideAscii});
+    at = TypeCharacter(utf8, at, &bytes);
   }
   return bytes;
 }

@@ -2,10 +2,22 @@
 
 namespace video {
 
-Memory& Vram() {
+namespace {
+
+Memory& DisplayMemory() {
   static Memory memory;
   return memory;
 }
+
+thread_local Memory* current = nullptr;
+
+}  // namespace
+
+Memory& Vram() { return current ? *current : DisplayMemory(); }
+
+ScopedMemory::ScopedMemory(Memory& memory) : previous_(current) { current = &memory; }
+
+ScopedMemory::~ScopedMemory() { current = previous_; }
 
 std::array<std::uint32_t, kColourCount> ShownColours() {
   std::array<std::uint32_t, kColourCount> colours{};

@@ -24,8 +24,22 @@ struct Memory {
   std::array<Rgb6, kRegisterCount> registers{};
 };
 
-// The one display memory of the program.
+// The display memory drawn into on this thread: the program's one display memory, which the
+// backends show, unless a ScopedMemory of this thread puts another in its place.
 Memory& Vram();
+
+// While it lives, the thread draws into `memory` instead, so that a picture drawn for a file
+// never touches what the window shows. Nests; restores what was current before.
+class ScopedMemory {
+ public:
+  explicit ScopedMemory(Memory& memory);
+  ~ScopedMemory();
+  ScopedMemory(const ScopedMemory&) = delete;
+  ScopedMemory& operator=(const ScopedMemory&) = delete;
+
+ private:
+  Memory* previous_;
+};
 
 // The register each of the 16 colours is shown through, as a VGA card maps them by default.
 inline constexpr std::array<int, kColourCount> kColourRegister = {

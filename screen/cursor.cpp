@@ -161,7 +161,7 @@ void RunCursorLoop(bool listRasters) {
       ApplyMove(key.code);
     }
     if (ClampCursorToView()) {
-      ShowMessage(" Kurzor mimo obrazovku ", 500);
+      ShowMessage(" Kurzor mimo obrazovku ", kMessageMs);
       FlushKeyboard();
       ShowKeyHelp();
     }

@@ -26,7 +26,9 @@ constexpr Coord kMaxImageSide = 0xFFFF;
 
 constexpr PixelBox kScreen{0, 0, kMaxX, kMaxY};
 
-struct GraphicsState {
+}  // namespace
+
+struct DrawingState {
   std::uint8_t colour = 15;
   FillPattern fillPattern = kSolidFill;
   std::uint8_t fillColour = 15;
@@ -39,12 +41,18 @@ struct GraphicsState {
   int activePage = 0;
 };
 
-GraphicsState state = {};
+namespace {
+
+DrawingState displayState = {};
+thread_local DrawingState* currentState = nullptr;
+
+// The drawing state of this thread (see ScopedDrawingState).
+DrawingState& State() { return currentState ? *currentState : displayState; }
 
 // Sixteen colours are four bit planes: only the low four bits of a colour reach the screen.
 std::uint8_t ColourIndex(int colour) { return static_cast<std::uint8_t>(colour & 0x0F); }
 
-std::uint8_t* ActivePage() { return video::Vram().pages[state.activePage].data(); }
+std::uint8_t* ActivePage() { return video::Vram().pages[State().activePage].data(); }
 
 std::uint8_t* PixelAt(Coord x, Coord y) { return ActivePage() + y * video::kWidth + x; }
 
@@ -65,8 +73,8 @@ inline void StoreRun(std::uint8_t* target, std::size_t count, std::uint8_t colou
 
 inline void StorePixel(std::uint8_t& target, std::uint8_t colour, PutOp op) { StoreRun(&target, 1, colour, op); }
 
-Coord ScreenX(int x) { return Coord{x} + state.viewPort.x1; }
-Coord ScreenY(int y) { return Coord{y} + state.viewPort.y1; }
+Coord ScreenX(int x) { return Coord{x} + State().viewPort.x1; }
+Coord ScreenY(int y) { return Coord{y} + State().viewPort.y1; }
 
 // The rectangle with corners (x1, y1) and (x2, y2), either way round, in screen coordinates.
 PixelBox ScreenBox(int x1, int y1, int x2, int y2) {
@@ -86,7 +94,7 @@ bool Contains(const PixelBox& outer, const PixelBox& inner) {
 }
 
 bool InClip(Coord x, Coord y) {
-  return state.clip.x1 <= x && x <= state.clip.x2 && state.clip.y1 <= y && y <= state.clip.y2;
+  return State().clip.x1 <= x && x <= State().clip.x2 && State().clip.y1 <= y && y <= State().clip.y2;
 }
 
 // Fills a box that already lies inside the page.
@@ -100,15 +108,15 @@ void PlotClipped(Coord x, Coord y, std::uint8_t colour) {
 }
 
 void DrawScreenLine(Coord x1, Coord y1, Coord x2, Coord y2) {
-  const std::optional<LineSpan> span = ClipLine(x1, y1, x2, y2, state.clip);
+  const std::optional<LineSpan> span = ClipLine(x1, y1, x2, y2, State().clip);
   if (!span) return;
-  const std::uint16_t pattern = state.lineStyle == LineStyle::Dashed ? kDashPattern : kSolidPattern;
+  const std::uint16_t pattern = State().lineStyle == LineStyle::Dashed ? kDashPattern : kSolidPattern;
   const std::ptrdiff_t majorStep = span->majorDy * video::kWidth + span->majorDx;
   const std::ptrdiff_t minorStep = span->minorDy * video::kWidth + span->minorDx;
   std::uint8_t* pixel = PixelAt(span->x, span->y);
   std::int64_t error = span->error;
   for (Coord step = span->first;; ++step) {
-    if ((pattern >> (15 - (step & 15))) & 1) StorePixel(*pixel, state.colour, kDrawOp);
+    if ((pattern >> (15 - (step & 15))) & 1) StorePixel(*pixel, State().colour, kDrawOp);
     if (step == span->last) break;
     pixel += majorStep;
     error += span->errorStep;
@@ -136,9 +144,9 @@ Glyph TurnedLeft(const Glyph& glyph) {
 // Draws the set bits of an 8 x 8 cell bitmap with its top left at (x, y), each bit as a
 // size x size block in the current colour, clipped.
 void DrawCell(const Glyph& cell, Coord x, Coord y, int size) {
-  const std::uint8_t colour = state.colour;
+  const std::uint8_t colour = State().colour;
   const Coord extent = Coord{8} * size;
-  if (size == 1 && Contains(state.clip, {x, y, x + 7, y + 7})) {
+  if (size == 1 && Contains(State().clip, {x, y, x + 7, y + 7})) {
     std::uint8_t* row = PixelAt(x, y);
     for (const std::uint8_t bits : cell) {
       for (int column = 0; column < 8; ++column) {
@@ -148,13 +156,13 @@ void DrawCell(const Glyph& cell, Coord x, Coord y, int size) {
     }
     return;
   }
-  if (IsEmpty(Intersect(state.clip, {x, y, x + extent - 1, y + extent - 1}))) return;
+  if (IsEmpty(Intersect(State().clip, {x, y, x + extent - 1, y + extent - 1}))) return;
   for (int row = 0; row < 8; ++row) {
     for (int column = 0; column < 8; ++column) {
       if (((cell[row] >> (7 - column)) & 1) == 0) continue;
       const Coord left = x + Coord{column} * size;
       const Coord top = y + Coord{row} * size;
-      const PixelBox block = Intersect(state.clip, {left, top, left + size - 1, top + size - 1});
+      const PixelBox block = Intersect(State().clip, {left, top, left + size - 1, top + size - 1});
       if (!IsEmpty(block)) FillBox(block, colour);
     }
   }
@@ -170,31 +178,37 @@ Coord ImageSide(int a, int b) {
 
 }  // namespace
 
-void ResetGraphics() { state = GraphicsState{}; }
+void ResetGraphics() { State() = DrawingState{}; }
 
-void SetColor(int colour) { state.colour = ColourIndex(colour); }
+ScopedDrawingState::ScopedDrawingState() : own_(std::make_unique<DrawingState>()), previous_(currentState) {
+  currentState = own_.get();
+}
 
-int GetColor() { return state.colour; }
+ScopedDrawingState::~ScopedDrawingState() { currentState = previous_; }
+
+void SetColor(int colour) { State().colour = ColourIndex(colour); }
+
+int GetColor() { return State().colour; }
 
 void SetFillPattern(const FillPattern& pattern, int colour) {
-  state.fillPattern = pattern;
-  state.fillColour = ColourIndex(colour);
+  State().fillPattern = pattern;
+  State().fillColour = ColourIndex(colour);
 }
 
 void Bar(int x1, int y1, int x2, int y2) {
-  const PixelBox box = Intersect(ScreenBox(x1, y1, x2, y2), state.clip);
+  const PixelBox box = Intersect(ScreenBox(x1, y1, x2, y2), State().clip);
   if (IsEmpty(box)) return;
   const auto width = static_cast<std::size_t>(box.x2 - box.x1 + 1);
   for (Coord y = box.y1; y <= box.y2; ++y) {
-    const std::uint8_t bits = state.fillPattern[y & 7];
+    const std::uint8_t bits = State().fillPattern[y & 7];
     std::uint8_t* row = PixelAt(box.x1, y);
     if (bits == 0xFF || bits == 0x00) {
-      StoreRun(row, width, bits == 0xFF ? state.fillColour : 0, kDrawOp);
+      StoreRun(row, width, bits == 0xFF ? State().fillColour : 0, kDrawOp);
       continue;
     }
     for (Coord x = box.x1; x <= box.x2; ++x) {
       const bool set = (bits >> (7 - (x & 7))) & 1;
-      StorePixel(row[x - box.x1], set ? state.fillColour : 0, kDrawOp);
+      StorePixel(row[x - box.x1], set ? State().fillColour : 0, kDrawOp);
     }
   }
 }
@@ -204,12 +218,12 @@ void Line(int x1, int y1, int x2, int y2) {
 }
 
 void MoveTo(int x, int y) {
-  state.x = x;
-  state.y = y;
+  State().x = x;
+  State().y = y;
 }
 
 void LineTo(int x, int y) {
-  Line(state.x, state.y, x, y);
+  Line(State().x, State().y, x, y);
   MoveTo(x, y);
 }
 
@@ -224,7 +238,7 @@ void Rectangle(int x1, int y1, int x2, int y2) {
 // and thickness arguments are not used.
 void SetLineStyle(LineStyle style, [[maybe_unused]] int pattern, [[maybe_unused]] int thickness) {
   assert(style == LineStyle::Solid || style == LineStyle::Dashed);
-  state.lineStyle = style;
+  State().lineStyle = style;
 }
 
 void Circle(int x, int y, int radius) {
@@ -232,8 +246,8 @@ void Circle(int x, int y, int radius) {
   const Coord cx = ScreenX(x);
   const Coord cy = ScreenY(y);
   const Coord r = radius;
-  if (IsEmpty(Intersect(state.clip, {cx - r, cy - r, cx + r, cy + r}))) return;
-  const std::uint8_t colour = state.colour;
+  if (IsEmpty(Intersect(State().clip, {cx - r, cy - r, cx + r, cy + r}))) return;
+  const std::uint8_t colour = State().colour;
   // Midpoint circle over one octant, mirrored into the other seven; `decision` tells whether
   // the midpoint below the next pixel lies outside the circle.
   Coord dx = 0;
@@ -268,14 +282,14 @@ int GetPixel(int x, int y) {
 }
 
 void OutTextXY(int x, int y, std::string_view text) {
-  const int size = state.textSize;
+  const int size = State().textSize;
   const Coord cell = Coord{8} * size;
-  if (state.textDirection == TextDirection::Horizontal) {
+  if (State().textDirection == TextDirection::Horizontal) {
     Coord left = ScreenX(x);
     const Coord top = ScreenY(y);
     for (const char character : text) {
-      if (left > state.clip.x2) break;
-      if (left + cell > state.clip.x1) {
+      if (left > State().clip.x2) break;
+      if (left + cell > State().clip.x1) {
         DrawCell(GlyphOf(static_cast<std::uint8_t>(character)), left, top, size);
       }
       left += cell;
@@ -286,8 +300,8 @@ void OutTextXY(int x, int y, std::string_view text) {
   const Coord left = ScreenX(x);
   Coord top = ScreenY(y);
   for (auto character = text.rbegin(); character != text.rend(); ++character) {
-    if (top > state.clip.y2) break;
-    if (top + cell > state.clip.y1) {
+    if (top > State().clip.y2) break;
+    if (top + cell > State().clip.y1) {
       DrawCell(TurnedLeft(GlyphOf(static_cast<std::uint8_t>(*character))), left, top, size);
     }
     top += cell;
@@ -297,8 +311,8 @@ void OutTextXY(int x, int y, std::string_view text) {
 // Only the 8 x 8 font exists. Size 0, and anything below it, draws as size 1.
 void SetTextStyle([[maybe_unused]] int font, TextDirection direction, int size) {
   assert(font == 0);
-  state.textDirection = direction;
-  state.textSize = std::max(size, 1);
+  State().textDirection = direction;
+  State().textSize = std::max(size, 1);
 }
 
 std::size_t ImageSize(int x1, int y1, int x2, int y2) {
@@ -317,7 +331,7 @@ void GetImage(int x1, int y1, int x2, int y2, std::uint8_t* buffer) {
   const Coord left = ScreenX(std::min(x1, x2));
   const Coord top = ScreenY(std::min(y1, y2));
   const PixelBox whole{left, top, left + width - 1, top + height - 1};
-  const PixelBox area = Intersect(whole, state.clip);
+  const PixelBox area = Intersect(whole, State().clip);
   // What lies outside the clip area is saved as colour 0.
   if (!Contains(area, whole)) std::memset(pixels, 0, static_cast<std::size_t>(width * height));
   if (IsEmpty(area)) return;
@@ -333,7 +347,7 @@ void PutImage(int x, int y, const std::uint8_t* buffer, PutOp op) {
   const std::uint8_t* pixels = buffer + kImageHeaderBytes;
   const Coord left = ScreenX(x);
   const Coord top = ScreenY(y);
-  const PixelBox area = Intersect({left, top, left + width - 1, top + height - 1}, state.clip);
+  const PixelBox area = Intersect({left, top, left + width - 1, top + height - 1}, State().clip);
   if (IsEmpty(area)) return;
   for (Coord row = area.y1; row <= area.y2; ++row) {
     const std::uint8_t* source = pixels + (row - top) * width + (area.x1 - left);
@@ -348,11 +362,11 @@ void PutImage(int x, int y, const std::uint8_t* buffer, PutOp op) {
 void SetActivePage(int page) {
   const bool valid = page >= 0 && page < video::kPageCount;
   assert(valid);
-  if (valid) state.activePage = page;
+  if (valid) State().activePage = page;
 }
 
 void ClearDevice() {
-  video::Vram().pages[state.activePage].fill(0);
+  video::Vram().pages[State().activePage].fill(0);
   MoveTo(0, 0);
 }
 
@@ -360,12 +374,12 @@ void ClearDevice() {
 // position to its top left corner.
 void SetViewPort(int x1, int y1, int x2, int y2, bool clip) {
   assert(0 <= x1 && x1 <= x2 && x2 <= kMaxX && 0 <= y1 && y1 <= y2 && y2 <= kMaxY);
-  state.viewPort = {x1, y1, x2, y2, clip};
-  state.clip = clip ? Intersect(kScreen, {x1, y1, x2, y2}) : kScreen;
+  State().viewPort = {x1, y1, x2, y2, clip};
+  State().clip = clip ? Intersect(kScreen, {x1, y1, x2, y2}) : kScreen;
   MoveTo(0, 0);
 }
 
-ViewPort GetViewSettings() { return state.viewPort; }
+ViewPort GetViewSettings() { return State().viewPort; }
 
 // The colour registers hold six bits per primary; higher bits are dropped as the VGA does. A
 // register outside 0..63 is a caller's mistake; release builds ignore it.

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 // The graphics layer: the 640 x 480, 16-colour drawing operations the screen code is written
@@ -47,6 +48,22 @@ struct ViewPort {
 // lines, horizontal text of size 1, the whole screen as the clipping viewport, position (0, 0),
 // drawing on page 0.
 void ResetGraphics();
+
+// A drawing state of its own for this thread while it lives, starting as ResetGraphics leaves
+// it, so that a picture drawn for a file leaves the window's colour, fill, viewport and
+// position as they were. Nests; restores what was current before.
+struct DrawingState;
+class ScopedDrawingState {
+ public:
+  ScopedDrawingState();
+  ~ScopedDrawingState();
+  ScopedDrawingState(const ScopedDrawingState&) = delete;
+  ScopedDrawingState& operator=(const ScopedDrawingState&) = delete;
+
+ private:
+  std::unique_ptr<DrawingState> own_;
+  DrawingState* previous_;
+};
 
 void SetColor(int colour);
 int GetColor();

@@ -7,6 +7,11 @@
 // Clears the prompt line (kPromptLine, screen/layout.h); leaves the empty fill current.
 void ClearPromptLine();
 
+// How long a message stands: most for half a second, those that say an image file could not be
+// found or read for a whole second.
+inline constexpr int kMessageMs = 500;
+inline constexpr int kFileMessageMs = 1000;
+
 // Writes the text at kMessageAt in colour 15, waits `ms`, then clears kMessageLine.
 // Leaves colour 15 and the empty fill.
 void ShowMessage(std::string_view text, int ms);

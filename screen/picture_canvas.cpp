@@ -1,16 +1,10 @@
 #include "screen/picture_canvas.h"
 
 #include "platform/png_writer.h"
-#include "platform/video_memory.h"
-#include "screen/graphics.h"
 #include "screen/layout.h"
 
-void StartPictureCanvas() {
-  video::ResetVram();
-  gfx::ResetGraphics();
-  SetGreyPalette();
-}
+PictureCanvas::PictureCanvas() : memory_(std::make_unique<video::Memory>()), drawInto_(*memory_) { SetGreyPalette(); }
 
-bool WritePicture(const std::string& path, std::string* error) {
-  return WritePagePng(path, video::Vram().pages[0], error);
+bool PictureCanvas::Write(const std::string& path, std::string* error) const {
+  return WritePagePng(path, memory_->pages[0], error);
 }

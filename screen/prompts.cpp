@@ -17,7 +17,6 @@ constexpr int kTextEchoOffset = 120;
 constexpr int kNumberEchoOffset = 170;
 constexpr int kPromptColour = 12;
 constexpr int kNumberEchoColour = 15;
-constexpr int kMessageMs = 500;
 // Anything above the largest 16-bit value is as good as infinite for the range check.
 constexpr std::int64_t kLargestNumber = 32767;
 

@@ -9,6 +9,7 @@
 
 #include "measure/log_log_fit.h"
 #include "platform/video_memory.h"
+#include "screen/graphics.h"
 #include "screen/picture_canvas.h"
 
 namespace {
@@ -47,7 +48,7 @@ TEST(FitPictureTest, PointsSitOnTheirCountsWithBarsFromTheSmallestToTheLargestCo
   EXPECT_EQ(scale.xHigh, 3) << "ln 16 = 2.77 rounded up";
   EXPECT_EQ(scale.yLow, 1) << "ln 4 = 1.39 rounded down";
   EXPECT_EQ(scale.yHigh, 5) << "ln 86 = 4.45 rounded up";
-  StartPictureCanvas();
+  const PictureCanvas canvas;
   DrawFitPicture("spot", m);
 
   for (const measure::RasterSeries& r : m.rasters) {
@@ -87,7 +88,7 @@ TEST(FitPictureTest, TheDashedLineIsTheFitAndStaysInThePlotBox) {
   const measure::SeriesMeasurement m = OverOrigins({{32, 3, 5}, {16, 10, 13}, {8, 30, 36}, {4, 70, 80}, {2, 200, 230}});
   ASSERT_TRUE(m.fit.dimension && m.fit.intercept);
   const FitPictureScale scale = FitPictureScaleFor(m);
-  StartPictureCanvas();
+  const PictureCanvas canvas;
   DrawFitPicture("spot", m);
 
   const double a = *m.fit.intercept, b = -*m.fit.dimension;
@@ -111,7 +112,7 @@ TEST(FitPictureTest, NothingFoundDrawsTheEmptyDiagram) {
   const FitPictureScale scale = FitPictureScaleFor(m);
   EXPECT_EQ(scale.xLow, 0);
   EXPECT_EQ(scale.xHigh, 5);
-  StartPictureCanvas();
+  const PictureCanvas canvas;
   DrawFitPicture("nothing", m);
   for (int y = kFitBoxTop + 1; y < kFitBoxBottom; ++y)
     for (int x = kFitBoxLeft + 1; x < kFitBoxRight; ++x) {
@@ -122,6 +123,26 @@ TEST(FitPictureTest, NothingFoundDrawsTheEmptyDiagram) {
         ASSERT_NE(colour, kLineColour) << x << "," << y;
       }
     }
+}
+
+TEST(PictureCanvasTest, APictureLeavesTheWindowsPagesAndDrawingStateAsTheyWere) {
+  video::ResetVram();
+  gfx::ResetGraphics();
+  gfx::SetColor(9);
+  gfx::SetViewPort(10, 10, 100, 100, true);
+  video::Vram().pages[0][1234] = 7;
+  const video::Memory before = video::Vram();
+  {
+    const PictureCanvas canvas;
+    EXPECT_EQ(gfx::GetColor(), 15) << "the canvas starts as a started display";
+    DrawFitPicture("spot", OverOrigins({{16, 10, 12}, {8, 30, 33}, {4, 90, 95}}));
+    EXPECT_NE(PixelAt(1, 1), 0) << "the frame is drawn on the canvas";
+  }
+  EXPECT_EQ(video::Vram().pages, before.pages);
+  EXPECT_EQ(gfx::GetColor(), 9);
+  EXPECT_EQ(gfx::GetViewSettings().x1, 10);
+  EXPECT_EQ(gfx::GetViewSettings().y2, 100);
+  gfx::ResetGraphics();
 }
 
 }  // namespace

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "image/image_import.h"
 #include "image/store_fit.h"
+#include "tests/support/binary_run.h"
 #include "tests/support/image_files.h"
 #include "tests/support/scratch_directory.h"
 
@@ -301,6 +304,21 @@ fits.PrimaryHDU(frame.astype(np.float32)).writeto('big.fits')
     EXPECT_EQ(imported.image->undefined, undefined);
     EXPECT_NE(imported.image->description.find(ReadText(file + ".levels") + " (finite min/max), "), std::string::npos)
         << imported.image->description;
+    // The measurement never counts the sky: a window of level 0 alone finds nothing, the whole
+    // range exactly the defined pixels.
+    const std::int64_t defined = std::int64_t{c.side} * c.side - undefined;
+    for (const auto& [window, boxes] : {std::pair{"0,0", std::int64_t{0}}, std::pair{"0,255", defined}}) {
+      const BinaryRun counted = RunBinary(".", {"count", file, "--window", window, "--rasters", "1", "--format", "csv"});
+      ASSERT_EQ(counted.exitCode, 0) << counted.err;
+      const std::string row = counted.out.substr(counted.out.find('\n') + 1);
+      const std::string header = counted.out.substr(0, counted.out.find('\n'));
+      std::vector<std::string> names, values;
+      for (std::istringstream fields(header); std::getline(fields, names.emplace_back(), ',');) {}
+      for (std::istringstream fields(row); std::getline(fields, values.emplace_back(), ',');) {}
+      const auto column = static_cast<std::size_t>(std::find(names.begin(), names.end(), "n") - names.begin());
+      ASSERT_LT(column, values.size()) << counted.out;
+      EXPECT_EQ(values[column], std::to_string(boxes)) << "window " << window;
+    }
   }
 }
 
