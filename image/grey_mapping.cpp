@@ -106,6 +106,15 @@ std::vector<std::uint8_t> LevelTable(const SamplePlane& plane, double low, doubl
   return table;
 }
 
+// The levels of a row of 8- or 16-bit integers from their table. The pointers and the count are
+// the function's own, so that a store of a level (a byte, which may alias anything) does not make
+// the compiler read them again for every sample.
+template <typename T>
+void MapThroughTable(const T* samples, std::size_t count, const std::uint8_t* table, std::uint8_t* levels) {
+  using Index = std::make_unsigned_t<T>;
+  for (std::size_t i = 0; i < count; ++i) levels[i] = table[static_cast<Index>(samples[i])];
+}
+
 template <typename T>
 constexpr bool kHasTable = sizeof(T) <= 2 && std::is_integral_v<T>;
 
@@ -169,9 +178,7 @@ void PlaneLevels::MapRow(int row, std::uint8_t* levels) const {
       }
     }
     if constexpr (kHasTable<T>) {
-      using Index = std::make_unsigned_t<T>;
-      const std::uint8_t* table = table_.data();
-      for (std::size_t i = 0; i < width; ++i) levels[i] = table[static_cast<Index>(samples[i])];
+      MapThroughTable(samples, width, table_.data(), levels);
     } else {
       MapComputed(samples, width, plane_, low_, high_, undefined_ > 0, levels);
     }
