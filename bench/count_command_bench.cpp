@@ -61,7 +61,7 @@ std::string SizeName(int width, int height) { return "spot_" + std::to_string(wi
 
 CountOptions EveryOriginOptions() {
   CountOptions options;
-  options.window = kWindow;
+  options.windows = {kWindow};
   options.plan = {kRasters, measure::Grid::Cover, {measure::OriginPlan::Kind::All, 0}};
   options.format = OutputFormat::Csv;
   return options;

@@ -10,6 +10,18 @@ CountCell Cell(const std::optional<double>& value) {
   return *value;
 }
 
+CountCell Cell(const std::optional<std::string>& text) {
+  if (!text) return std::monostate{};
+  return *text;
+}
+
+// A bound of the window: a grey level as a whole number, a value or a ratio as a real.
+CountCell Bound(const CountWindow& window, const std::optional<double>& bound) {
+  if (!bound) return std::monostate{};
+  if (std::holds_alternative<measure::BrightnessWindow>(window)) return static_cast<std::int64_t>(*bound);
+  return *bound;
+}
+
 CountCell LogOf(std::int64_t value) {
   if (value <= 0) return std::monostate{};
   return std::log(static_cast<double>(value));
@@ -18,6 +30,12 @@ CountCell LogOf(std::int64_t value) {
 const measure::RasterSeries& RasterOf(const CountedImage& image, std::size_t k) { return image.measurement.rasters[k]; }
 const measure::SampleSummary& SpreadOf(const CountedImage& image, std::size_t k) { return *RasterOf(image, k).overOrigins; }
 const measure::SampleSummary& DimensionsOf(const CountedImage& image) { return image.measurement.dimensionOverOrigins; }
+const ObservationData& SeenOf(const CountedImage& image) { return image.observation; }
+
+// A raster's size in the sky; nothing where the observation does not give it.
+CountCell SizeOf(const std::vector<std::optional<double>>& sizes, std::size_t k) {
+  return k < sizes.size() ? Cell(sizes[k]) : CountCell();
+}
 
 using G = ColumnGroup;
 using I = const CountedImage&;
@@ -36,19 +54,36 @@ const ColumnRow kColumns[] = {
     {{"grid", nullptr, G::Image,
       [](I i, K) -> CountCell { return std::string(i.grid == measure::Grid::Seed ? "seed" : "cover"); }}},
     {{"scale", nullptr, G::Image, [](I i, K) -> CountCell { return std::int64_t{i.scale}; }}},
-    {{"window_lo", nullptr, G::Image, [](I i, K) -> CountCell { return std::int64_t{i.window.low}; }}},
-    {{"window_hi", nullptr, G::Image, [](I i, K) -> CountCell { return std::int64_t{i.window.high}; }}},
+    {{"window_kind", nullptr, G::Image, [](I i, K) -> CountCell { return WindowKindName(i.window); }}},
+    {{"window_lo", nullptr, G::Image, [](I i, K) { return Bound(i.window, WindowLow(i.window)); }}},
+    {{"window_hi", nullptr, G::Image, [](I i, K) { return Bound(i.window, WindowHigh(i.window)); }}},
+    {{"measure", nullptr, G::Image,
+      [](I i, K) -> CountCell { return std::string(i.counted == CountedPixels::Boundary ? "boundary" : "area"); }}},
     {{"x1", nullptr, G::Image, [](I i, K) -> CountCell { return std::int64_t{i.region.x1}; }}},
     {{"y1", nullptr, G::Image, [](I i, K) -> CountCell { return std::int64_t{i.region.y1}; }}},
     {{"x2", nullptr, G::Image, [](I i, K) -> CountCell { return std::int64_t{i.region.x2}; }}},
     {{"y2", nullptr, G::Image, [](I i, K) -> CountCell { return std::int64_t{i.region.y2}; }}},
     {{"n_undefined", nullptr, G::Image, [](I i, K) -> CountCell { return i.undefined; }}},
+    {{"date_obs", nullptr, G::Image, [](I i, K) { return Cell(SeenOf(i).dateObs); }}},
+    {{"telescope", nullptr, G::Image, [](I i, K) { return Cell(SeenOf(i).telescope); }}},
+    {{"instrument", nullptr, G::Image, [](I i, K) { return Cell(SeenOf(i).instrument); }}},
+    {{"wavelength", nullptr, G::Image, [](I i, K) { return Cell(SeenOf(i).wavelength); }}},
+    {{"bunit", nullptr, G::Image, [](I i, K) { return Cell(SeenOf(i).bunit); }}},
+    {{"cdelt1", nullptr, G::Image, [](I i, K) { return Cell(SeenOf(i).cdelt1); }}},
+    {{"cdelt2", nullptr, G::Image, [](I i, K) { return Cell(SeenOf(i).cdelt2); }}},
+    {{"hpc_x", nullptr, G::Image, [](I i, K) { return Cell(SeenOf(i).hpcX); }}},
+    {{"hpc_y", nullptr, G::Image, [](I i, K) { return Cell(SeenOf(i).hpcY); }}},
+    {{"hgs_lon", nullptr, G::Image, [](I i, K) { return Cell(SeenOf(i).hgsLon); }}},
+    {{"hgs_lat", nullptr, G::Image, [](I i, K) { return Cell(SeenOf(i).hgsLat); }}},
+    {{"mu", nullptr, G::Image, [](I i, K) { return Cell(SeenOf(i).mu); }}},
     {{"origins", nullptr, G::Image, [](I i, K) -> CountCell { return i.measurement.origins; }}, true},
     {{"result_file", nullptr, G::Image,
       [](I i, K) -> CountCell { return i.resultFile.empty() ? CountCell() : CountCell(i.resultFile); }},
      false, true},
 
     {{"raster", nullptr, G::Raster, [](I i, K k) -> CountCell { return std::int64_t{RasterOf(i, k).raster}; }}},
+    {{"r_arcsec", nullptr, G::Raster, [](I i, K k) { return SizeOf(SeenOf(i).rasterArcsec, k); }}},
+    {{"r_mm", nullptr, G::Raster, [](I i, K k) { return SizeOf(SeenOf(i).rasterMegametres, k); }}},
     {{"ln_r", nullptr, G::Raster, [](I i, K k) { return LogOf(RasterOf(i, k).raster); }}},
     {{"n", nullptr, G::Raster, [](I i, K k) -> CountCell { return RasterOf(i, k).boxes; }}},
     {{"ln_n", nullptr, G::Raster, [](I i, K k) { return LogOf(RasterOf(i, k).boxes); }}},

@@ -53,11 +53,11 @@ int RunCountCommand(const std::vector<std::string>& arguments) {
       o.images.size(), o.jobs, [&](std::size_t i) { return CountImageFile(o, o.images[i]); },
       [&](std::size_t i, ImageOutcome& outcome) {
         progress.Clear();
-        if (outcome.counted) {
+        if (!outcome.counted.empty()) {
           if (o.format == OutputFormat::Json) std::cout << (written == 0 ? "\n" : ",\n");
           std::cout << outcome.output << std::flush;
           ++written;
-          if (!o.plotFile.empty()) plotted = std::move(outcome.counted);
+          if (!o.plotFile.empty()) plotted = std::move(outcome.counted.front());
         }
         if (!outcome.error.empty()) std::cerr << "korvalumetrika count: " << outcome.error << "\n";
         exitCode = std::max(exitCode, outcome.exitCode);

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/count_options.h"
 #include "cli/count_result.h"
@@ -10,16 +11,18 @@
 // results formatted. Safe to run on several threads at once: it touches no program state.
 
 struct ImageOutcome {
-  std::optional<CountedImage> counted;
+  // One for each window that was measured, in the order of the options' windows.
+  std::vector<CountedImage> counted;
   std::string output;  // formatted, when counted
-  std::string error;   // why the image failed, when it did
+  std::string error;   // why the image (or one of its windows) failed, when it did
   // kExitDone; kExitFailed when the image failed; kExitBadUsage when the request was refused
   // for this image before it was counted (it would not fit the limits of a count).
   int exitCode = kExitDone;
 };
 
-// A failure of the image (not found, unreadable, a region beyond it, a failed append, memory)
-// comes back in `error`, never as an exception.
+// A failure of the image (not found, unreadable, a region beyond it or a region centre beyond
+// --max-angle, a failed append, memory) comes back in `error`, never as an exception; a window
+// that fails leaves the others counted.
 ImageOutcome CountImageFile(const CountOptions& options, const std::string& argument);
 
 // The columns of the run's outputs.

@@ -1,13 +1,21 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "cli/count_options.h"
 #include "cli/count_result.h"
 #include "cli/count_source.h"
+#include "core/outcome.h"
 
-// The measurement of one image of `korvalumetrika count`: the pixels of the region in the
-// window, counted over the rasters of the plan and fitted. `region` is in the grey image's
-// numbering (RegionInImage); the result shows it in the source's.
-CountedImage MeasureCountSource(const std::string& argument, const CountSource& source, const measure::Region& region,
-                                const CountOptions& options);
+// The measurement of one image of `korvalumetrika count`: for each window of the options, the
+// pixels of the region it selects (or their outline), counted over the rasters of the plan and
+// fitted. `region` is in the grey image's numbering (RegionInImage); the results show it in the
+// source's. A window that cannot be measured on this image (a relative window without a disk,
+// a value window on a source whose samples were not kept) gives its reason in its place.
+std::vector<Outcome<CountedImage>> MeasureCountSource(const std::string& argument, const CountSource& source,
+                                                      const measure::Region& region, const CountOptions& options);
+
+// What the source's header says of the observation and of the region (in the source's
+// numbering); the raster sizes are left to the measurement.
+ObservationData ObservationOf(const SolarCoordinates& coordinates, const measure::Region& sourceRegion);

@@ -15,10 +15,35 @@ const char* const kCountHelp =
     "case; a missing sun.fits is an error, not SUN.VLS). A .VLS is its 512 x 510 store; any\n"
     "other image is counted on all its pixels after the grey mapping.\n"
     "\n"
-    "  --window LO,HI       brightness window, 0..255 (default 0,255)\n"
+    "  --window LO,HI       brightness window of the grey levels, 0..255 (default 0,255)\n"
+    "  --values LO,HI       the pixels whose physical value (after BSCALE/BZERO; the grey\n"
+    "                       level of an 8-bit image) lies in LO..HI, at full precision; either\n"
+    "                       side may be empty: 50, is at least 50, ,0.3 at most 0.3\n"
+    "  --abs                --values applies to the absolute value (signed magnetograms)\n"
+    "  --relative LO,HI     the pixels whose intensity relative to the quiet Sun, I / I_QS(mu),\n"
+    "                       lies in LO..HI (umbra 0,0.65; penumbra 0.65,0.9); either side may\n"
+    "                       be empty. I_QS(mu) is a polynomial of degree 5 in mu fitted to the\n"
+    "                       medians of the disk's pixels in bins of mu 0.01 wide from --min-mu\n"
+    "                       to 1. Pixels off the disk or below --min-mu are undefined for it\n"
+    "  --disk X,Y,R         the disk's centre (numbered as --region) and radius in pixels, for\n"
+    "                       --relative; without it, from the FITS header's world coordinates\n"
+    "                       and RSUN_OBS (else RSUN_REF and DSUN_OBS)\n"
+    "  --min-mu M           the smallest mu of a --relative window (default 0.1)\n"
+    "                       --window, --values and --relative may be given several times: each\n"
+    "                       window is its own set of rows, in the order given, the same as a\n"
+    "                       run with that window alone (columns window_kind, window_lo,\n"
+    "                       window_hi; empty where a side is open)\n"
+    "  --measure area|boundary  count the selected pixels (default) or their outline: those\n"
+    "                       with one of their four neighbours not selected, undefined or\n"
+    "                       outside the image\n"
     "  --region X1,Y1,X2,Y2 corners of the region, 1-based and inclusive (default: the image);\n"
     "                       on a FITS image in FITS pixel coordinates, the first row at the\n"
     "                       bottom as ds9 shows it; on other images the first row at the top\n"
+    "  --region-arcsec X1,Y1,X2,Y2  the region's corners in helioprojective arcsec (a FITS\n"
+    "                       image with world coordinates): the bounding box of the four\n"
+    "                       corners' pixel positions, each rounded to the nearest pixel\n"
+    "  --max-angle DEG      refuse (exit 1) an image whose region's centre lies more than DEG\n"
+    "                       degrees from disk centre, or whose position is unknown\n"
     "  --rasters LIST       a comma list (32,16,8) or A..B, the powers of two from A to B\n"
     "                       (2..64); used largest first; 1..32768 (default 8,4)\n"
     "  --grid cover         the covering grid (default): boxes from the region's corner,\n"
@@ -46,6 +71,10 @@ const char* const kCountHelp =
     "  --stretch P1,P2      grey mapping from the percentiles P1 and P2 of the pixels\n"
     "                       (default: from the smallest to the largest finite value)\n"
     "\n"
+    "Every csv row (and each json object) also holds what a FITS header says, empty where it\n"
+    "says nothing: date_obs, telescope, instrument, wavelength, bunit, cdelt1 and cdelt2 (arcsec\n"
+    "per pixel), r_arcsec and r_mm (the raster in arcsec and in Mm at DSUN_OBS), and of the\n"
+    "region's centre hpc_x, hpc_y (arcsec), hgs_lon, hgs_lat (Stonyhurst degrees) and mu.\n"
     "With origins, n and ln_n are the smallest cover over the origins and d, d_se, r2, s the\n"
     "fit of those minimum counts. Output comes in the order of the images; an image that fails\n"
     "is reported on standard error and the others go on. A request that would take more than\n"
@@ -105,11 +134,30 @@ std::string ReadOrigins(const std::string& text, measure::SeriesPlan* plan) {
   return {};
 }
 
-std::string ReadWindow(const std::string& text, measure::BrightnessWindow* window) {
+std::string ReadWindow(const std::string& text, std::vector<CountWindow>* windows) {
   std::vector<std::int64_t> levels;
   if (const std::string problem = ReadWholeNumbers(text, 2, 0, 255, &levels); !problem.empty()) return problem;
   if (levels[0] > levels[1]) return "LO must not be above HI";
-  *window = {static_cast<int>(levels[0]), static_cast<int>(levels[1])};
+  windows->push_back(measure::BrightnessWindow{static_cast<int>(levels[0]), static_cast<int>(levels[1])});
+  return {};
+}
+
+// Gives every window of the kind the settings of the options that apply to all of them; answers
+// what is wrong when such an option has no window to apply to.
+std::string ApplyToWindows(bool absolute, std::optional<double> minimumMu, bool disk, std::vector<CountWindow>* windows) {
+  bool values = false, relative = false;
+  for (CountWindow& window : *windows) {
+    if (auto* v = std::get_if<measure::ValueWindow>(&window)) {
+      v->absolute = absolute;
+      values = true;
+    } else if (auto* r = std::get_if<measure::RelativeWindow>(&window)) {
+      if (minimumMu) r->minimumMu = *minimumMu;
+      relative = true;
+    }
+  }
+  if (absolute && !values) return "--abs applies --values to the absolute value; give --values LO,HI";
+  if (minimumMu && !relative) return "--min-mu applies to --relative windows; give --relative LO,HI";
+  if (disk && !relative) return "--disk gives the disk of --relative windows; give --relative LO,HI";
   return {};
 }
 
@@ -122,14 +170,47 @@ std::string ReadRegion(const std::string& text, std::optional<measure::Region>* 
   return {};
 }
 
-std::string ReadMapping(const std::string& text, GreyMapping::Kind kind, GreyMapping* mapping) {
-  if (mapping->kind != GreyMapping::Kind::MinMax && mapping->kind != kind)
-    return "--levels and --stretch exclude each other";
-  std::vector<double> bounds;
-  if (const std::string problem = ReadRealNumbers(text, 2, &bounds); !problem.empty()) return problem;
-  if (kind == GreyMapping::Kind::Stretch && !(0 <= bounds[0] && bounds[0] <= 100 && 0 <= bounds[1] && bounds[1] <= 100))
-    return "percentiles lie in 0..100";
-  *mapping = {kind, bounds[0], bounds[1]};
+std::string ReadArcsecRegion(const std::string& text, std::optional<ArcsecRegion>* region) {
+  std::vector<double> corners;
+  if (const std::string problem = ReadRealNumbers(text, 4, &corners); !problem.empty()) return problem;
+  *region = ArcsecRegion{{corners[0], corners[1]}, {corners[2], corners[3]}};
+  return {};
+}
+
+std::string ReadValues(const std::string& text, std::vector<CountWindow>* windows) {
+  measure::ValueWindow window;
+  if (const std::string problem = ReadOpenInterval(text, &window.low, &window.high); !problem.empty()) return problem;
+  windows->push_back(window);
+  return {};
+}
+
+std::string ReadRelative(const std::string& text, std::vector<CountWindow>* windows) {
+  measure::RelativeWindow window;
+  if (const std::string problem = ReadOpenInterval(text, &window.low, &window.high); !problem.empty()) return problem;
+  windows->push_back(window);
+  return {};
+}
+
+std::string ReadDisk(const std::string& text, std::optional<DiskArgument>* disk) {
+  std::vector<double> numbers;
+  if (const std::string problem = ReadRealNumbers(text, 3, &numbers); !problem.empty()) return problem;
+  if (!(numbers[2] > 0)) return "the radius R must be above 0";
+  *disk = DiskArgument{numbers[0], numbers[1], numbers[2]};
+  return {};
+}
+
+std::string ReadBoundedReal(const std::string& text, double low, double high, const char* range, double* value) {
+  std::vector<double> number;
+  if (const std::string problem = ReadRealNumbers(text, 1, &number); !problem.empty()) return problem;
+  if (!(low <= number[0] && number[0] <= high)) return std::string("expected a number in ") + range;
+  *value = number[0];
+  return {};
+}
+
+std::string ReadCountedPixels(const std::string& text, CountedPixels* counted) {
+  if (text == "area") *counted = CountedPixels::Area;
+  else if (text == "boundary") *counted = CountedPixels::Boundary;
+  else return "expected area or boundary";
   return {};
 }
 
@@ -139,9 +220,32 @@ CountCommandLine ReadCountCommandLine(const std::vector<std::string>& arguments,
   CountCommandLine line;
   CountOptions& o = line.options;
   o.jobs = defaultJobs;
-  const std::array<OptionRule, 12> rules = {{
-      {"--window", true, [&](const std::string& v) { return ReadWindow(v, &o.window); }},
+  std::vector<CountWindow> windows;
+  bool absolute = false;
+  std::optional<double> minimumMu;
+  const std::array<OptionRule, 21> rules = {{
+      {"--window", true, [&](const std::string& v) { return ReadWindow(v, &windows); }},
+      {"--values", true, [&](const std::string& v) { return ReadValues(v, &windows); }},
+      {"--abs", false, [&](const std::string&) { absolute = true; return std::string(); }},
+      {"--relative", true, [&](const std::string& v) { return ReadRelative(v, &windows); }},
+      {"--disk", true, [&](const std::string& v) { return ReadDisk(v, &o.disk); }},
+      {"--min-mu", true,
+       [&](const std::string& v) {
+         double mu = 0;
+         const std::string problem = ReadBoundedReal(v, 0, 1, "0..1", &mu);
+         if (problem.empty()) minimumMu = mu;
+         return problem;
+       }},
+      {"--measure", true, [&](const std::string& v) { return ReadCountedPixels(v, &o.counted); }},
       {"--region", true, [&](const std::string& v) { return ReadRegion(v, &o.region); }},
+      {"--region-arcsec", true, [&](const std::string& v) { return ReadArcsecRegion(v, &o.arcsecRegion); }},
+      {"--max-angle", true,
+       [&](const std::string& v) {
+         double angle = 0;
+         const std::string problem = ReadBoundedReal(v, 0, 90, "0..90", &angle);
+         if (problem.empty()) o.maxAngle = angle;
+         return problem;
+       }},
       {"--rasters", true, [&](const std::string& v) { return ReadRasterList(v, &o.plan.rasters); }},
       {"--grid", true, [&](const std::string& v) { return ReadGrid(v, &o.plan); }},
       {"--origins", true, [&](const std::string& v) { return ReadOrigins(v, &o.plan); }},
@@ -160,8 +264,8 @@ CountCommandLine ReadCountCommandLine(const std::vector<std::string>& arguments,
          o.plotFile = v;
          return v.empty() ? std::string("needs a file name") : std::string();
        }},
-      {"--levels", true, [&](const std::string& v) { return ReadMapping(v, GreyMapping::Kind::Levels, &o.mapping); }},
-      {"--stretch", true, [&](const std::string& v) { return ReadMapping(v, GreyMapping::Kind::Stretch, &o.mapping); }},
+      {"--levels", true, [&](const std::string& v) { return ReadGreyMapping(v, GreyMapping::Kind::Levels, &o.mapping); }},
+      {"--stretch", true, [&](const std::string& v) { return ReadGreyMapping(v, GreyMapping::Kind::Stretch, &o.mapping); }},
   }};
   ParsedArguments parsed = ParseArguments(arguments, rules);
   line.outcome = parsed.outcome;
@@ -174,8 +278,17 @@ CountCommandLine ReadCountCommandLine(const std::vector<std::string>& arguments,
     return line;
   };
   if (o.images.empty()) return fail("no IMAGE given");
+  if (!windows.empty()) o.windows = std::move(windows);
+  if (const std::string problem = ApplyToWindows(absolute, minimumMu, o.disk.has_value(), &o.windows); !problem.empty())
+    return fail(problem);
+  if (o.region && o.arcsecRegion) return fail("--region and --region-arcsec exclude each other");
+  if (o.append && o.windows.size() > 1)
+    return fail("--append would put the records of " + std::to_string(o.windows.size()) +
+                " windows into one result file; append them in separate runs");
   if (o.plan.grid == measure::Grid::Seed && o.plan.origins.kind != measure::OriginPlan::Kind::Single)
     return fail("--origins lays the covering grid at several origins; --grid seed lays the window program's grid once");
   if (!o.plotFile.empty() && o.images.size() > 1) return fail("--plot draws the fit of one IMAGE, not of " + std::to_string(o.images.size()));
+  if (!o.plotFile.empty() && o.windows.size() > 1)
+    return fail("--plot draws the fit of one window, not of " + std::to_string(o.windows.size()));
   return line;
 }

@@ -1,26 +1,44 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "cli/count_window.h"
 #include "measure/box_counter.h"
 #include "measure/series_measurement.h"
 #include "measure/series_result.h"
 
-// What `korvalumetrika count` found for one image, as its outputs write it.
+// What a solar image's header says of the observation and of the counted region; each empty
+// where the header lacks what it takes.
+struct ObservationData {
+  std::optional<std::string> dateObs, telescope, instrument, wavelength, bunit;
+  std::optional<double> cdelt1, cdelt2;  // arcsec per pixel along the columns and the rows
+  // The region's centre (the mean of its corners in FITS pixel coordinates): helioprojective
+  // arcsec, heliographic Stonyhurst degrees, and mu there.
+  std::optional<double> hpcX, hpcY, hgsLon, hgsLat, mu;
+  // Each raster of the measurement, in its order, in arcsec and in megametres at the observer's distance.
+  std::vector<std::optional<double>> rasterArcsec, rasterMegametres;
+};
+
+// What `korvalumetrika count` found for one image and one window, as its outputs write it.
 struct CountedImage {
   std::string name;  // the IMAGE argument as given
-  measure::BrightnessWindow window;
+  CountWindow window;
+  CountedPixels counted = CountedPixels::Area;
   // The region counted, inclusive and 1-based, numbered as the user numbers the source's pixels
   // (a FITS image's rows from the bottom).
   measure::Region region;
   measure::Grid grid = measure::Grid::Cover;
   // Source pixels per counted pixel along each side: 1 when counted at the source's own size.
   int scale = 1;
-  // The pixels of the region without a value (off the disk, blank), which never count.
+  // The pixels of the region that the window can never hold (no value: off the disk, blank; for
+  // a relative window also those off the disk or below its minimum mu).
   std::int64_t undefined = 0;
   // With --append: the result file the records went to; empty when none were appended.
   std::string resultFile;
+  ObservationData observation;
   measure::SeriesMeasurement measurement;
 };
 

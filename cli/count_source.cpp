@@ -18,6 +18,8 @@ std::string RegionText(const measure::Region& r) {
 }  // namespace
 
 Outcome<std::string> LocateImage(const std::string& argument) {
+  std::error_code error;
+  if (std::filesystem::is_directory(argument, error)) return Failure{"is a directory, not an image"};
   const std::filesystem::path given(argument);
   const std::string folder = given.has_parent_path() ? given.parent_path().string() : ".";
   const std::string name = given.filename().string();
@@ -34,10 +36,9 @@ Outcome<std::string> LocateImage(const std::string& argument) {
   return *found;
 }
 
-Outcome<CountSource> ReadCountSource(const std::string& argument, const GreyMapping& mapping) {
+Outcome<CountSource> ReadCountSource(const std::string& argument, const GreyMapping& mapping, bool keepSamples) {
   Outcome<std::string> path = LocateImage(argument);
   if (!path) return Failure{path.reason()};
-  // The plane is kept only to learn how the source numbers its rows.
   ImportOutcome imported = ReadMeasuredImage(*path, mapping);
   if (!imported.image) {
     // The import names the file by the path it was given; the user knows it by the argument.
@@ -45,9 +46,17 @@ Outcome<CountSource> ReadCountSource(const std::string& argument, const GreyMapp
     const bool named = imported.error.rfind(prefix, 0) == 0;
     return Failure{named ? imported.error.substr(prefix.size()) : imported.error};
   }
-  const bool rowsFromBottom = imported.image->plane && imported.image->plane->rowsFromBottom;
-  imported.image->plane.reset();
-  return CountSource{std::move(*path), std::move(imported.image->grey), rowsFromBottom, imported.image->undefined};
+  std::optional<SamplePlane>& plane = imported.image->plane;
+  CountSource source;
+  source.path = std::move(*path);
+  source.grey = std::move(imported.image->grey);
+  source.rowsFromBottom = plane && plane->rowsFromBottom;
+  source.undefined = imported.image->undefined;
+  if (plane) {
+    source.coordinates = SolarCoordinates(plane->header);
+    if (keepSamples) source.samples = std::move(plane);
+  }
+  return source;
 }
 
 Outcome<measure::Region> RegionInImage(const std::optional<measure::Region>& given, const CountSource& source) {
@@ -58,6 +67,19 @@ Outcome<measure::Region> RegionInImage(const std::optional<measure::Region>& giv
                    " x " + std::to_string(height) + " pixels"};
   if (!source.rowsFromBottom) return *given;
   return measure::Region{given->x1, height + 1 - given->y2, given->x2, height + 1 - given->y1};
+}
+
+Outcome<measure::Region> RegionOfArcsec(const Helioprojective& corner1, const Helioprojective& corner2,
+                                        const CountSource& source) {
+  if (!source.coordinates.HasWorldCoordinates())
+    return Failure{"--region-arcsec needs helioprojective world coordinates (HPLN/HPLT), which this image has not"};
+  const std::optional<FitsPixelBox> box = source.coordinates.PixelBoxOfArcsec(corner1, corner2);
+  if (!box) return Failure{"a corner of --region-arcsec has no pixel position in this image"};
+  const measure::Region region{box->x1, box->y1, box->x2, box->y2};
+  if (box->x1 < 1 || box->y1 < 1 || box->x2 > source.grey.width || box->y2 > source.grey.height)
+    return Failure{"--region-arcsec gives the pixels " + RegionText(region) + ", beyond the image of " +
+                   std::to_string(source.grey.width) + " x " + std::to_string(source.grey.height) + " pixels"};
+  return region;
 }
 
 measure::Region RegionInSource(const measure::Region& inImage, const CountSource& source) {

@@ -6,6 +6,8 @@
 #include "core/outcome.h"
 #include "image/grey_image.h"
 #include "image/image_import.h"
+#include "image/sample_plane.h"
+#include "image/solar_coordinates.h"
 #include "measure/box_counter.h"
 
 // The image an IMAGE argument of `korvalumetrika count` stands for, found and read.
@@ -18,6 +20,10 @@ struct CountSource {
   bool rowsFromBottom = false;
   // How many of its pixels are undefined (NaN, blank): they alone are level 0 when there are any.
   std::int64_t undefined = 0;
+  // The samples themselves, rows from the top as the grey image's: kept only when asked for.
+  std::optional<SamplePlane> samples;
+  // What the FITS header says; nothing for a source without one.
+  SolarCoordinates coordinates{std::string()};
 };
 
 // The image file that an IMAGE argument stands for, in the folder the argument names: the file
@@ -27,12 +33,19 @@ struct CountSource {
 // a missing sun.fits is never a measurement of SUN.VLS.
 Outcome<std::string> LocateImage(const std::string& argument);
 
-// The image found for the argument, read and mapped to grey levels.
-Outcome<CountSource> ReadCountSource(const std::string& argument, const GreyMapping& mapping);
+// The image found for the argument, read and mapped to grey levels; with `keepSamples` its
+// samples are kept beside the levels.
+Outcome<CountSource> ReadCountSource(const std::string& argument, const GreyMapping& mapping, bool keepSamples);
 
 // The region of the grey image (rows from the top) that a region in the source's numbering
 // stands for: the whole image when none is given; a region reaching beyond the image fails.
 Outcome<measure::Region> RegionInImage(const std::optional<measure::Region>& given, const CountSource& source);
+
+// The region of the source's pixels (in its numbering) around helioprojective corners: the
+// bounding box of the four corners' pixel positions, each rounded to the nearest pixel. Fails
+// without world coordinates, or when the box does not lie within the image.
+Outcome<measure::Region> RegionOfArcsec(const Helioprojective& corner1, const Helioprojective& corner2,
+                                        const CountSource& source);
 
 // A region of the grey image in the source's numbering again, as the outputs show it.
 measure::Region RegionInSource(const measure::Region& inImage, const CountSource& source);

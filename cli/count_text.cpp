@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <optional>
 
 #include "cli/output_text.h"
@@ -32,10 +33,33 @@ std::string Counted(std::int64_t count, const char* one, const char* many) {
   return text;
 }
 
+// A bound as the user wrote it: the shortest text that reads back as the number.
+std::string BoundText(const std::optional<double>& bound) { return bound ? RoundTripText(*bound) : std::string(); }
+
+// "window 0..60", "values 50..", "|values| 50..", "relative 0..0.65".
+std::string WindowText(const CountWindow& window) {
+  static const std::map<std::string, std::string> kWords = {
+      {"grey", "window "}, {"values", "values "}, {"abs", "|values| "}, {"relative", "relative "}};
+  return kWords.at(WindowKindName(window)) + BoundText(WindowLow(window)) + ".." + BoundText(WindowHigh(window));
+}
+
+// Where and when, as far as the header says: "  2014-01-01T00:00:45, centre -120.41,205.90 arcsec,
+// Stonyhurst 8.12,12.50 degrees, mu 0.9512"; empty when it says nothing of it.
+std::string ObservationLine(const ObservationData& o) {
+  std::string line;
+  const auto add = [&line](const std::string& part) { AppendTo(line, line.empty() ? "  " : ", ", part); };
+  if (o.dateObs) add(*o.dateObs);
+  if (o.hpcX && o.hpcY) add("centre " + Fixed(o.hpcX, 2, 0) + "," + Fixed(o.hpcY, 2, 0) + " arcsec");
+  if (o.hgsLon && o.hgsLat) add("Stonyhurst " + Fixed(o.hgsLon, 2, 0) + "," + Fixed(o.hgsLat, 2, 0) + " degrees");
+  if (o.mu) add("mu " + Fixed(o.mu, 4, 0));
+  if (!line.empty()) line += '\n';
+  return line;
+}
+
 std::string HeadLine(const CountedImage& image, const CountLayout& layout) {
   const measure::Region& r = image.region;
   std::string line;
-  AppendTo(line, image.name, ": window ", std::to_string(image.window.low), "..", std::to_string(image.window.high),
+  AppendTo(line, image.name, ": ", WindowText(image.window), image.counted == CountedPixels::Boundary ? " boundary" : "",
            ", region ", std::to_string(r.x1), ",", std::to_string(r.y1), "-", std::to_string(r.x2), ",",
            std::to_string(r.y2), image.grid == measure::Grid::Seed ? ", seed grid" : ", covering grid");
   if (layout.origins) AppendTo(line, ", ", Counted(image.measurement.origins, " origin", " origins"));
@@ -66,7 +90,7 @@ std::string OverOriginsLine(const measure::SampleSummary& d) {
 std::string TextTable(const CountedImage& image, const CountLayout& layout) {
   const measure::SeriesMeasurement& m = image.measurement;
   const bool origins = layout.origins;
-  std::string text = HeadLine(image, layout);
+  std::string text = HeadLine(image, layout) + ObservationLine(image.observation);
   text += origins ? "  raster     n min      n mean        n sd     n max      ln R   ln n min    D pair\n"
                   : "  raster         n      ln R      ln N    D pair\n";
   for (std::size_t k = 0; k < m.rasters.size(); ++k) {

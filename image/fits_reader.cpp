@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "image/fits_source.h"
 #include "image/image_limits.h"
 #include "platform/huge_pages.h"
 
@@ -191,12 +192,10 @@ int ReadRows(fitsfile* file, const Layout& layout, bool compressed, SamplePlane&
 }  // namespace
 
 std::optional<SamplePlane> ReadFits(const std::string& path, std::string* error) {
+  FitsSource source;
   FitsFile file;
   int status = 0;
-  if (fits_open_diskfile(file.Handle(), path.c_str(), READONLY, &status) != 0) {
-    *error = "not a readable FITS file: " + CfitsioReason(status);
-    return std::nullopt;
-  }
+  if (!source.Open(path, file.Handle(), error)) return std::nullopt;
   int hduCount = 0;
   fits_get_num_hdus(file.Get(), &hduCount, &status);
   for (int hdu = 1; hdu <= hduCount && status == 0; ++hdu) {
@@ -211,6 +210,7 @@ std::optional<SamplePlane> ReadFits(const std::string& path, std::string* error)
       *error = "the image of " + std::to_string(size[0]) + " x " + std::to_string(size[1]) + " pixels is too large";
       return std::nullopt;
     }
+    if (!source.DecodeTilesApart(file.Handle(), error)) return std::nullopt;
     int storedType = 0, equivalentType = 0;
     fits_get_img_type(file.Get(), &storedType, &status);
     fits_get_img_equivtype(file.Get(), &equivalentType, &status);

@@ -16,8 +16,11 @@ TEST(CountOptionsTest, DefaultsAreTheWindowProgramsStartValuesOnTheCoveringGrid)
   ASSERT_EQ(line.outcome, ParseOutcome::Run) << line.error;
   const CountOptions& o = line.options;
   EXPECT_EQ(o.images, std::vector<std::string>{"sun"});
-  EXPECT_EQ(o.window.low, 0);
-  EXPECT_EQ(o.window.high, 255);
+  ASSERT_EQ(o.windows.size(), 1u);
+  const auto* grey = std::get_if<measure::BrightnessWindow>(&o.windows[0]);
+  ASSERT_NE(grey, nullptr);
+  EXPECT_EQ(grey->low, 0);
+  EXPECT_EQ(grey->high, 255);
   EXPECT_FALSE(o.region);
   EXPECT_EQ(o.plan.rasters, (std::vector<int>{8, 4}));
   EXPECT_EQ(o.plan.grid, measure::Grid::Cover) << "a measurement counts every pixel of the region";
@@ -37,8 +40,11 @@ TEST(CountOptionsTest, EveryOptionInBothSpellings) {
   ASSERT_EQ(line.outcome, ParseOutcome::Run) << line.error;
   const CountOptions& o = line.options;
   EXPECT_EQ(o.images, (std::vector<std::string>{"a.fits", "b", "--c"})) << "after -- every argument is an image";
-  EXPECT_EQ(o.window.low, 20);
-  EXPECT_EQ(o.window.high, 150);
+  ASSERT_EQ(o.windows.size(), 1u);
+  const auto* grey = std::get_if<measure::BrightnessWindow>(&o.windows[0]);
+  ASSERT_NE(grey, nullptr);
+  EXPECT_EQ(grey->low, 20);
+  EXPECT_EQ(grey->high, 150);
   ASSERT_TRUE(o.region);
   EXPECT_EQ((std::vector<int>{o.region->x1, o.region->y1, o.region->x2, o.region->y2}), (std::vector<int>{3, 4, 100, 90}));
   EXPECT_EQ(o.plan.rasters, (std::vector<int>{64, 32, 16})) << "largest first";
@@ -105,6 +111,42 @@ TEST(CountOptionsTest, TheGridAndItsOldSpelling) {
   }
 }
 
+// A window as text, to compare a list of them at once.
+std::string Described(const CountWindow& window) {
+  const auto bound = [](const std::optional<double>& b) { return b ? std::to_string(*b) : std::string("open"); };
+  std::string text = WindowKindName(window) + " " + bound(WindowLow(window)) + " " + bound(WindowHigh(window));
+  if (const auto* r = std::get_if<measure::RelativeWindow>(&window)) text += " mu>=" + std::to_string(r->minimumMu);
+  return text;
+}
+
+TEST(CountOptionsTest, WindowsComeInTheOrderGivenWithTheSettingsThatApplyToTheirKind) {
+  const CountCommandLine line =
+      Read({"x", "--relative", "0,0.65", "--values", "50,", "--window", "0,60", "--values", ",-0.5", "--relative",
+            "0.65,0.9", "--abs", "--min-mu", "0.2", "--disk", "512.5,500,480", "--measure", "boundary",
+            "--region-arcsec", "-100.5,20,-50,80.25", "--max-angle", "60"});
+  ASSERT_EQ(line.outcome, ParseOutcome::Run) << line.error;
+  const CountOptions& o = line.options;
+  std::vector<std::string> windows;
+  for (const CountWindow& w : o.windows) windows.push_back(Described(w));
+  EXPECT_EQ(windows, (std::vector<std::string>{"relative 0.000000 0.650000 mu>=0.200000", "abs 50.000000 open",
+                                               "grey 0.000000 60.000000", "abs open -0.500000",
+                                               "relative 0.650000 0.900000 mu>=0.200000"}));
+  EXPECT_EQ(o.counted, CountedPixels::Boundary);
+  ASSERT_TRUE(o.disk);
+  EXPECT_EQ((std::vector<double>{o.disk->x, o.disk->y, o.disk->radius}), (std::vector<double>{512.5, 500, 480}));
+  ASSERT_TRUE(o.arcsecRegion);
+  EXPECT_EQ((std::vector<double>{o.arcsecRegion->corner1.x, o.arcsecRegion->corner1.y, o.arcsecRegion->corner2.x,
+                                 o.arcsecRegion->corner2.y}),
+            (std::vector<double>{-100.5, 20, -50, 80.25}));
+  EXPECT_EQ(o.maxAngle, 60.0);
+
+  const CountCommandLine plain = Read({"x", "--relative", ",0.65", "--values", "1,2"});
+  ASSERT_EQ(plain.outcome, ParseOutcome::Run) << plain.error;
+  EXPECT_EQ(Described(plain.options.windows[0]), "relative open 0.650000 mu>=0.100000") << "the default minimum mu";
+  EXPECT_EQ(Described(plain.options.windows[1]), "values 1.000000 2.000000");
+  EXPECT_EQ(plain.options.counted, CountedPixels::Area);
+}
+
 TEST(CountOptionsTest, HelpWinsOverEverythingElse) {
   EXPECT_EQ(Read({"--help"}).outcome, ParseOutcome::Help);
   EXPECT_EQ(Read({"--window", "bad", "--help"}).outcome, ParseOutcome::Help);
@@ -151,8 +193,26 @@ TEST(CountOptionsTest, MistakesAreNamed) {
       {__LINE__, {"x", "--plot", ""}, "--plot: needs a file name"},
       {__LINE__, {"x", "y", "--plot", "p.png"}, "--plot draws the fit of one IMAGE, not of 2"},
       {__LINE__, {"x", "--levels", "1,nan"}, "--levels 1,nan: nan is not a finite number"},
-      {__LINE__, {"x", "--stretch", "2,101"}, "--stretch 2,101: percentiles lie in 0..100"},
-      {__LINE__, {"x", "--levels", "0,9", "--stretch", "1,2"}, "--stretch 1,2: --levels and --stretch exclude each other"},
+      {__LINE__, {"x", "--stretch", "2,101"}, "--stretch 2,101: the percentiles lie in 0..100, the first not above the second"},
+      {__LINE__, {"x", "--levels", "0,9", "--stretch", "1,2"}, "--stretch 1,2: give only one of --levels and --stretch"},
+      {__LINE__, {"x", "--values", ","}, "--values ,: LO and HI may not both be empty"},
+      {__LINE__, {"x", "--values", "5"}, "--values 5: expected LO,HI (either may be empty: 50, or ,0.3)"},
+      {__LINE__, {"x", "--values", "1,2,3"}, "--values 1,2,3: expected LO,HI (either may be empty: 50, or ,0.3)"},
+      {__LINE__, {"x", "--values", "3,1"}, "--values 3,1: LO must not be above HI"},
+      {__LINE__, {"x", "--relative", "a,1"}, "--relative a,1: LO a is not a finite number"},
+      {__LINE__, {"x", "--relative", "0,inf"}, "--relative 0,inf: HI inf is not a finite number"},
+      {__LINE__, {"x", "--abs"}, "--abs applies --values to the absolute value; give --values LO,HI"},
+      {__LINE__, {"x", "--window", "0,9", "--min-mu", "0.2"}, "--min-mu applies to --relative windows; give --relative LO,HI"},
+      {__LINE__, {"x", "--disk", "1,2,3"}, "--disk gives the disk of --relative windows; give --relative LO,HI"},
+      {__LINE__, {"x", "--relative", "0,1", "--disk", "1,2,0"}, "--disk 1,2,0: the radius R must be above 0"},
+      {__LINE__, {"x", "--relative", "0,1", "--min-mu", "1.5"}, "--min-mu 1.5: expected a number in 0..1"},
+      {__LINE__, {"x", "--max-angle", "91"}, "--max-angle 91: expected a number in 0..90"},
+      {__LINE__, {"x", "--measure", "perimeter"}, "--measure perimeter: expected area or boundary"},
+      {__LINE__, {"x", "--region-arcsec", "1,2,3"}, "--region-arcsec 1,2,3: expected four numbers separated by commas"},
+      {__LINE__, {"x", "--region", "1,1,2,2", "--region-arcsec", "1,2,3,4"}, "--region and --region-arcsec exclude each other"},
+      {__LINE__, {"x", "--window", "0,9", "--window", "0,5", "--append"},
+       "--append would put the records of 2 windows into one result file; append them in separate runs"},
+      {__LINE__, {"x", "--window", "0,9", "--values", "0,5", "--plot", "p.png"}, "--plot draws the fit of one window, not of 2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

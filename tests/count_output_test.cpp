@@ -45,11 +45,27 @@ SampleSummary Summary(std::int64_t count, double minimum, double mean, std::opti
 CountedImage EveryFigureDistinct() {
   CountedImage image;
   image.name = "a,\"b\".fits";
-  image.window = {20, 150};
+  image.window = measure::ValueWindow{-20.5, std::nullopt, true};
+  image.counted = CountedPixels::Boundary;
   image.region = {3, 4, 90, 80};
   image.scale = 2;
   image.undefined = 7;
   image.resultFile = "./A.DAT";
+  ObservationData& o = image.observation;
+  o.dateObs = "2014-01-01T00:00:45";
+  o.telescope = "SDO/HMI";
+  o.instrument = "HMI_SIDE1";
+  o.wavelength = "6173.0";
+  o.bunit = "Mx/cm^2";
+  o.cdelt1 = 0.5;
+  o.cdelt2 = 0.625;
+  o.hpcX = -120.25;
+  o.hpcY = 200.5;
+  o.hgsLon = -8.5;
+  o.hgsLat = 12.25;
+  o.mu = 0.875;
+  o.rasterArcsec = {4.0, 2.0};
+  o.rasterMegametres = {2.5, std::nullopt};
   auto& m = image.measurement;
   m.origins = 64;
   m.rasters = {{8, 1000, Summary(64, 1000, 1010.5, 3.25, 1020)}, {4, 3000, Summary(64, 3000, 3011.25, 4.5, 3030)}};
@@ -117,16 +133,32 @@ TEST(CountOutputTest, CsvHeaderRowsAndJsonKeysHoldTheSameColumnsInTheSamePlaces)
       {__LINE__, "image", "image", "a,\"b\".fits", "\"a,\\\"b\\\".fits\""},
       {__LINE__, "grid", "grid", "cover", "\"cover\""},
       {__LINE__, "scale", "scale", "2", "2"},
-      {__LINE__, "window_lo", "window_lo", "20", "20"},
-      {__LINE__, "window_hi", "window_hi", "150", "150"},
+      {__LINE__, "window_kind", "window_kind", "abs", "\"abs\""},
+      {__LINE__, "window_lo", "window_lo", "-20.5", "-20.5"},
+      {__LINE__, "window_hi", "window_hi", "", "null"},
+      {__LINE__, "measure", "measure", "boundary", "\"boundary\""},
       {__LINE__, "x1", "x1", "3", "3"},
       {__LINE__, "y1", "y1", "4", "4"},
       {__LINE__, "x2", "x2", "90", "90"},
       {__LINE__, "y2", "y2", "80", "80"},
       {__LINE__, "n_undefined", "n_undefined", "7", "7"},
+      {__LINE__, "date_obs", "date_obs", "2014-01-01T00:00:45", "\"2014-01-01T00:00:45\""},
+      {__LINE__, "telescope", "telescope", "SDO/HMI", "\"SDO/HMI\""},
+      {__LINE__, "instrument", "instrument", "HMI_SIDE1", "\"HMI_SIDE1\""},
+      {__LINE__, "wavelength", "wavelength", "6173.0", "\"6173.0\""},
+      {__LINE__, "bunit", "bunit", "Mx/cm^2", "\"Mx/cm^2\""},
+      {__LINE__, "cdelt1", "cdelt1", "0.5", "0.5"},
+      {__LINE__, "cdelt2", "cdelt2", "0.625", "0.625"},
+      {__LINE__, "hpc_x", "hpc_x", "-120.25", "-120.25"},
+      {__LINE__, "hpc_y", "hpc_y", "200.5", "200.5"},
+      {__LINE__, "hgs_lon", "hgs_lon", "-8.5", "-8.5"},
+      {__LINE__, "hgs_lat", "hgs_lat", "12.25", "12.25"},
+      {__LINE__, "mu", "mu", "0.875", "0.875"},
       {__LINE__, "origins", "origins", "64", "64"},
       {__LINE__, "result_file", "result_file", "./A.DAT", "\"./A.DAT\""},
       {__LINE__, "raster", "rasters.1.raster", "4", "4"},
+      {__LINE__, "r_arcsec", "rasters.1.r_arcsec", "2", "2"},
+      {__LINE__, "r_mm", "rasters.1.r_mm", "", "null"},
       {__LINE__, "ln_r", "rasters.1.ln_r", "1.3862943611198906", "1.3862943611198906"},
       {__LINE__, "n", "rasters.1.n", "3000", "3000"},
       {__LINE__, "ln_n", "rasters.1.ln_n", "8.006367567650246", "8.006367567650246"},
@@ -168,15 +200,16 @@ TEST(CountOutputTest, CsvHeaderRowsAndJsonKeysHoldTheSameColumnsInTheSamePlaces)
   // Each raster's object holds the raster columns and nothing else, and the image nothing else.
   std::size_t perRaster = 0, others = 0;
   for (const auto& [path, value] : json) (path.rfind("rasters.", 0) == 0 ? perRaster : others) += 1;
-  EXPECT_EQ(perRaster, 2u * 9);
-  EXPECT_EQ(others, std::size(expected) - 9);
+  EXPECT_EQ(perRaster, 2u * 11);
+  EXPECT_EQ(others, std::size(expected) - 11);
 }
 
 TEST(CountOutputTest, TheLayoutLeavesOutTheColumnsOfOriginsAndAppend) {
   const std::string plain = CsvHeader({false, false});
   EXPECT_EQ(plain,
-            "image,grid,scale,window_lo,window_hi,x1,y1,x2,y2,n_undefined,raster,ln_r,n,ln_n,d_pair,fit_points,d,d_se,"
-            "r2,s,intercept\n");
+            "image,grid,scale,window_kind,window_lo,window_hi,measure,x1,y1,x2,y2,n_undefined,date_obs,telescope,"
+            "instrument,wavelength,bunit,cdelt1,cdelt2,hpc_x,hpc_y,hgs_lon,hgs_lat,mu,raster,r_arcsec,r_mm,ln_r,n,ln_n,"
+            "d_pair,fit_points,d,d_se,r2,s,intercept\n");
   const CountedImage seed = SeedMeasurement();
   for (const std::string& row : Lines(FormatCountedImage(seed, OutputFormat::Csv, {false, false})))
     EXPECT_EQ(CsvFields(row).size(), CsvFields(plain).size()) << row;
@@ -196,11 +229,14 @@ TEST(CountOutputTest, TextTableShowsCountsPairDimensionAndFit) {
   EXPECT_EQ(lines[4], "  fit of 2 rasters: D = 1.58496, SE -, R^2 1.00000, s -");
 
   const std::vector<std::string> full = Lines(FormatCountedImage(EveryFigureDistinct(), OutputFormat::Text, {true, true}));
-  ASSERT_EQ(full.size(), 7u);
-  EXPECT_EQ(full[0], "a,\"b\".fits: window 20..150, region 3,4-90,80, covering grid, 64 origins, scale 2, 7 undefined pixels");
-  EXPECT_EQ(full[3], "       4      3000     3011.25        4.50      3030   1.38629    8.00637   0.87500");
-  EXPECT_EQ(full[5], "  D over 60 origins: mean 1.55000, sd 0.03000, min 1.50000, max 1.60000");
-  EXPECT_EQ(full[6], "  records appended to ./A.DAT");
+  ASSERT_EQ(full.size(), 8u);
+  EXPECT_EQ(full[0],
+            "a,\"b\".fits: |values| -20.5.. boundary, region 3,4-90,80, covering grid, 64 origins, scale 2, 7 undefined "
+            "pixels");
+  EXPECT_EQ(full[1], "  2014-01-01T00:00:45, centre -120.25,200.50 arcsec, Stonyhurst -8.50,12.25 degrees, mu 0.8750");
+  EXPECT_EQ(full[4], "       4      3000     3011.25        4.50      3030   1.38629    8.00637   0.87500");
+  EXPECT_EQ(full[6], "  D over 60 origins: mean 1.55000, sd 0.03000, min 1.50000, max 1.60000");
+  EXPECT_EQ(full[7], "  records appended to ./A.DAT");
 }
 
 TEST(OutputTextTest, NumbersRoundTripAndTextsAreQuoted) {

@@ -11,12 +11,14 @@ dir=$(new_directory)
 head -c 261120 /dev/urandom >"$dir/NOISE.VLS"
 
 (cd "$dir" && /usr/bin/time -f '%M' -o "$WORK/peak" "$KORVA_BINARY" count NOISE --window 250,255 \
-  --origins all --rasters 32768,16384 --jobs 1 --format csv --no-header) >"$WORK/out" 2>"$WORK/err" ||
+  --origins all --rasters 32768,16384 --jobs 1 --format csv) >"$WORK/csv" 2>"$WORK/err" ||
   fail "count failed: $(cat "$WORK/err")"
+tail -n +2 "$WORK/csv" >"$WORK/out"
+origins_column=$(head -n 1 "$WORK/csv" | tr , '\n' | grep -nx origins | cut -d: -f1)
 peak_kb=$(tail -n 1 "$WORK/peak")
 [ "$peak_kb" -lt 300000 ] || fail "count took $peak_kb KB"
 [ "$(wc -l <"$WORK/out")" -eq 2 ] || fail "expected a row for each raster: $(cat "$WORK/out")"
-cut -d, -f11 "$WORK/out" | grep -qx 1073741824 || fail "expected 2^30 origins: $(cat "$WORK/out")"
+cut -d, -f"$origins_column" "$WORK/out" | grep -qx 1073741824 || fail "expected 2^30 origins: $(cat "$WORK/out")"
 
 code=0
 (cd "$dir" && "$KORVA_BINARY" count NOISE --origins 30000000 --rasters 32768) >"$WORK/out" 2>"$WORK/err" || code=$?

@@ -128,4 +128,5 @@ def main():
         print("raster", raster, arcsec, megametres)
 
 
-main()
+if __name__ == "__main__":
+    main()

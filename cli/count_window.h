@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "measure/box_counter.h"
+#include "measure/limb_darkening.h"
+#include "measure/value_mask.h"
+
+// The window of one set of count's rows: the pixels it selects by their grey level after the
+// mapping (--window), by their physical value or its absolute value (--values, --abs), or by
+// their intensity relative to the quiet Sun at their mu (--relative).
+using CountWindow = std::variant<measure::BrightnessWindow, measure::ValueWindow, measure::RelativeWindow>;
+
+// What is counted of the pixels a window selects: all of them, or their outline (the selected
+// pixels with one of their four neighbours not selected, undefined or outside the image).
+enum class CountedPixels { Area, Boundary };
+
+// "grey", "values", "abs" or "relative", as the window_kind column names it.
+std::string WindowKindName(const CountWindow& window);
+
+// The window's bounds; empty where a side is open.
+std::optional<double> WindowLow(const CountWindow& window);
+std::optional<double> WindowHigh(const CountWindow& window);
+
+// Whether the window reads the source's own samples rather than the grey levels.
+inline bool ReadsSamples(const CountWindow& window) {
+  return !std::holds_alternative<measure::BrightnessWindow>(window);
+}
+
+// Reads "LO,HI" of real numbers, either side empty ("50," is at least 50, ",0.3" at most 0.3,
+// but not both); answers what is wrong with the text, or the empty text.
+std::string ReadOpenInterval(const std::string& text, std::optional<double>* low, std::optional<double>* high);

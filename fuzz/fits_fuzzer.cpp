@@ -1,0 +1,81 @@
+// Arbitrary bytes as a FITS file through the import, read twice: as they are (F.fits) and
+// gzip-compressed (G.fits.gz). Every input must end in a clear refusal naming the file, or in a
+// grey picture of the size it says; nothing is written; and the compressed file must give what
+// the plain one gives, for the inflation stops only where the reader has what it needs.
+// Tile-compressed images are decompressed by the tile decoder in a process of its own, so a
+// decoder that a crafted tile breaks shows here as a refusal, never as a crash of this process.
+#include <zlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/support/fuzz_check.h"
+#include "fuzz/support/fuzz_scratch.h"
+#include "image/image_import.h"
+
+// A damaged header can make CFITSIO ask for an absurd amount of memory; it tests what it gets
+// and reports the failure. The sanitizer lets such a request fail as the system's allocator
+// would, instead of ending the run.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  KeepArtifactsInStartDirectory(argc, argv);
+  return 0;
+}
+
+namespace {
+
+// The bytes as one gzip member, as gzip(1) writes it.
+std::string Gzipped(std::string_view bytes) {
+  z_stream stream{};
+  deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+  std::string packed(deflateBound(&stream, static_cast<uLong>(bytes.size())), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+  stream.avail_out = static_cast<uInt>(packed.size());
+  Require(deflate(&stream, Z_FINISH) == Z_STREAM_END, "zlib compresses the input");
+  packed.resize(stream.total_out);
+  deflateEnd(&stream);
+  return packed;
+}
+
+void RequireClearOutcome(const ImportOutcome& outcome, const std::string& name) {
+  if (!outcome.image) {
+    Require(outcome.error.rfind(name + ": ", 0) == 0 && outcome.error.size() > name.size() + 2,
+            "a refusal names the file and the reason");
+    return;
+  }
+  Require(outcome.error.empty(), "an image comes without an error");
+  const GreyImage& grey = outcome.image->grey;
+  Require(grey.width >= 1 && grey.height >= 1, "an image has pixels");
+  Require(grey.pixels.size() == static_cast<std::size_t>(grey.width) * static_cast<std::size_t>(grey.height),
+          "an image holds width x height levels");
+  Require(!outcome.image->description.empty(), "an image is described");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const FuzzScratch scratch;
+  const ScratchVisit visit(scratch);
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  scratch.WriteFile("F.fits", bytes);
+  scratch.WriteFile("G.fits.gz", Gzipped(bytes));
+
+  const ImportOutcome plain = ReadGreyImage("F.fits", {});
+  const ImportOutcome inflated = ReadGreyImage("G.fits.gz", {});
+  Require(scratch.Entries() == std::vector<std::string>{"F.fits", "G.fits.gz"}, "the import writes nothing");
+  RequireClearOutcome(plain, "F.fits");
+  RequireClearOutcome(inflated, "G.fits.gz");
+  Require(plain.image.has_value() == inflated.image.has_value(), "the gzip-compressed file reads as the plain one");
+  if (plain.image) {
+    Require(plain.image->grey.width == inflated.image->grey.width && plain.image->grey.height == inflated.image->grey.height &&
+                plain.image->grey.pixels == inflated.image->grey.pixels,
+            "the gzip-compressed file gives the plain one's picture");
+  }
+  return 0;
+}
