@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kSide = 4096;
-
 // A temporary directory, current while the benchmarks run, with a 4096 x 4096 16-bit FITS file
 // (a solar disc with limb darkening, a spot and noise, made by astropy) and a JPEG 2000 file of
 // the same picture in 8 bits (made by openjpeg), as the archives' browse images are.

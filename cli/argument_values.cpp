@@ -73,3 +73,13 @@ std::string ReadRealNumbers(std::string_view text, std::size_t count, std::vecto
   *numbers = std::move(values);
   return {};
 }
+
+std::string ReadGreyMapping(std::string_view text, GreyMapping::Kind kind, GreyMapping* mapping) {
+  if (mapping->kind != GreyMapping::Kind::MinMax && mapping->kind != kind) return "give only one of --levels and --stretch";
+  std::vector<double> bounds;
+  if (std::string problem = ReadRealNumbers(text, 2, &bounds); !problem.empty()) return problem;
+  const GreyMapping read{kind, bounds[0], bounds[1]};
+  if (std::string problem = MappingProblem(read); !problem.empty()) return problem;
+  *mapping = read;
+  return {};
+}

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "image/grey_mapping.h"
+
 // Values of command-line options. Each reader returns what is wrong with the text, or the empty
 // text when it is accepted and its values are stored.
 
@@ -18,3 +20,7 @@ std::string ReadRealNumbers(std::string_view text, std::size_t count, std::vecto
 
 // One whole decimal number in low..high.
 std::string ReadWholeNumber(std::string_view text, std::int64_t low, std::int64_t high, std::int64_t* number);
+
+// LO,HI of --levels or --stretch (`kind`), checked by the grey mapping's own rule. The two
+// options exclude each other; a second one of the same kind replaces the first.
+std::string ReadGreyMapping(std::string_view text, GreyMapping::Kind kind, GreyMapping* mapping);

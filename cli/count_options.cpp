@@ -214,17 +214,6 @@ std::string ReadCountedPixels(const std::string& text, CountedPixels* counted) {
   return {};
 }
 
-std::string ReadMapping(const std::string& text, GreyMapping::Kind kind, GreyMapping* mapping) {
-  if (mapping->kind != GreyMapping::Kind::MinMax && mapping->kind != kind)
-    return "--levels and --stretch exclude each other";
-  std::vector<double> bounds;
-  if (const std::string problem = ReadRealNumbers(text, 2, &bounds); !problem.empty()) return problem;
-  if (kind == GreyMapping::Kind::Stretch && !(0 <= bounds[0] && bounds[0] <= 100 && 0 <= bounds[1] && bounds[1] <= 100))
-    return "percentiles lie in 0..100";
-  *mapping = {kind, bounds[0], bounds[1]};
-  return {};
-}
-
 }  // namespace
 
 CountCommandLine ReadCountCommandLine(const std::vector<std::string>& arguments, int defaultJobs) {
@@ -275,8 +264,8 @@ CountCommandLine ReadCountCommandLine(const std::vector<std::string>& arguments,
          o.plotFile = v;
          return v.empty() ? std::string("needs a file name") : std::string();
        }},
-      {"--levels", true, [&](const std::string& v) { return ReadMapping(v, GreyMapping::Kind::Levels, &o.mapping); }},
-      {"--stretch", true, [&](const std::string& v) { return ReadMapping(v, GreyMapping::Kind::Stretch, &o.mapping); }},
+      {"--levels", true, [&](const std::string& v) { return ReadGreyMapping(v, GreyMapping::Kind::Levels, &o.mapping); }},
+      {"--stretch", true, [&](const std::string& v) { return ReadGreyMapping(v, GreyMapping::Kind::Stretch, &o.mapping); }},
   }};
   ParsedArguments parsed = ParseArguments(arguments, rules);
   line.outcome = parsed.outcome;

@@ -58,16 +58,6 @@ std::string ReadName(const std::string& value, std::string* name) {
   return {};
 }
 
-std::string ReadMapping(const std::string& value, GreyMapping::Kind kind, GreyMapping* mapping) {
-  if (mapping->kind != GreyMapping::Kind::MinMax) return "give only one of --levels and --stretch";
-  std::vector<double> bounds;
-  if (const std::string problem = ReadRealNumbers(value, 2, &bounds); !problem.empty()) return problem;
-  if (kind == GreyMapping::Kind::Stretch && !(0 <= bounds[0] && bounds[0] <= bounds[1] && bounds[1] <= 100))
-    return "the percentiles lie in 0..100, the first not above the second";
-  *mapping = {kind, bounds[0], bounds[1]};
-  return {};
-}
-
 std::string ReadPlacement(const std::string& value, StorePlacement::Kind kind, StorePlacement* placement) {
   if (placement->kind != StorePlacement::Kind::Fit) return "give only one of --crop and --center";
   std::vector<std::int64_t> at;
@@ -81,8 +71,8 @@ ParseOutcome ReadRequest(const std::vector<std::string>& arguments, ImportReques
   const std::array<OptionRule, 6> rules = {{
       {"--name", true, [&](const std::string& v) { return ReadName(v, &request->name); }},
       {"--force", false, [&](const std::string&) { request->force = true; return std::string(); }},
-      {"--levels", true, [&](const std::string& v) { return ReadMapping(v, GreyMapping::Kind::Levels, &request->mapping); }},
-      {"--stretch", true, [&](const std::string& v) { return ReadMapping(v, GreyMapping::Kind::Stretch, &request->mapping); }},
+      {"--levels", true, [&](const std::string& v) { return ReadGreyMapping(v, GreyMapping::Kind::Levels, &request->mapping); }},
+      {"--stretch", true, [&](const std::string& v) { return ReadGreyMapping(v, GreyMapping::Kind::Stretch, &request->mapping); }},
       {"--crop", true, [&](const std::string& v) { return ReadPlacement(v, StorePlacement::Kind::Crop, &request->placement); }},
       {"--center", true,
        [&](const std::string& v) { return ReadPlacement(v, StorePlacement::Kind::Center, &request->placement); }},

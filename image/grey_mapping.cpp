@@ -92,7 +92,7 @@ std::string MappingProblem(const GreyMapping& mapping) {
       return {};
     case GreyMapping::Kind::Stretch:
       if (!(mapping.low >= 0 && mapping.high <= 100 && mapping.low <= mapping.high))
-        return "the percentiles must lie within 0..100, the first not above the second";
+        return "the percentiles lie in 0..100, the first not above the second";
       return {};
   }
   return "unknown mapping";

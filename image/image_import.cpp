@@ -11,12 +11,11 @@
 
 #include <sys/stat.h>
 
-#include "image/fits_reader.h"
 #include "image/grey_mapping.h"
 #include "image/image_store.h"
 #include "image/pcx_decode.h"
+#include "image/reader_modules.h"
 #include "image/store_image_file.h"
-#include "image/vips_reader.h"
 #include "platform/directory.h"
 #include "platform/posix_io.h"
 #include "platform/whole_file.h"
@@ -85,8 +84,8 @@ std::optional<SamplePlane> ReadSamples(const std::string& path, std::string* err
       if (!picture) return std::nullopt;
       return EightBitPlane(*picture, "8-bit PCX");
     }
-    case FileKind::Fits: return ReadFits(path, error);
-    case FileKind::Other: return ReadWithVips(path, error);
+    case FileKind::Fits: return ReadThroughFitsModule(path, error);
+    case FileKind::Other: return ReadThroughVipsModule(path, error);
   }
   return std::nullopt;
 }

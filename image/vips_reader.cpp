@@ -2,9 +2,13 @@
 
 #include <vips/vips8>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -22,19 +26,46 @@ constexpr std::string_view kAllowedLoaders[] = {
     "VipsForeignLoadJpegFile", "VipsForeignLoadPpmFile",  "VipsForeignLoadWebpFile",
 };
 
+// The first warning libvips gave on this thread in the current read. Some failures come only as
+// warnings: libpng's complaint about a header it refuses ("Image height exceeds user limit in
+// IHDR") is one, and the error that follows it has no text of its own.
+thread_local std::string firstWarning;
+
+// Keeps libvips' warnings for the reason of a failure instead of printing them: the program
+// says what went wrong in its own message.
+void KeepWarning(const gchar* /*domain*/, GLogLevelFlags /*level*/, const gchar* message, gpointer /*data*/) {
+  if (firstWarning.empty() && message != nullptr) firstWarning = message;
+}
+
+// The folder this module was loaded from.
+std::string ModuleFolder() {
+  Dl_info self{};
+  if (::dladdr(reinterpret_cast<const void*>(&ModuleFolder), &self) == 0 || self.dli_fname == nullptr) return ".";
+  return std::filesystem::path(self.dli_fname).parent_path().string();
+}
+
 void StartVips() {
   static std::once_flag started;
   std::call_once(started, [] {
+    // libvips loads every plugin module of its library folder when it starts (HEIF, JPEG XL,
+    // PDF, OpenSlide, ImageMagick and their libraries, some 20 ms), for loaders the import
+    // never lets read a file. It looks for them under VIPSHOME, which is set to this module's
+    // own folder: it holds no plugins, and it is the folder this code was trusted from anyway.
+    ::setenv("VIPSHOME", ModuleFolder().c_str(), 1);
     VIPS_INIT("korvalumetrika");
+    g_log_set_handler("VIPS", G_LOG_LEVEL_WARNING, KeepWarning, nullptr);
     // Each file is read once; a cache would also answer a rewritten file with its old pixels.
     vips_cache_set_max(0);
   });
 }
 
-// libvips' error text of this thread, on one line.
+// libvips' error text of this thread, on one line; its first warning when the error has no
+// text, or a reason of ours when neither says anything.
 std::string VipsReason(const vips::VError& failure) {
   std::string reason = failure.what();
   vips_error_clear();
+  if (reason.find_first_not_of(" \n") == std::string::npos) reason = firstWarning;
+  if (reason.empty()) reason = "libvips could not decode it and gave no reason";
   while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
   std::replace(reason.begin(), reason.end(), '\n', ' ');
   return reason;
@@ -94,6 +125,7 @@ struct GFree {
 
 std::optional<SamplePlane> ReadWithVips(const std::string& path, std::string* error) {
   StartVips();
+  firstWarning.clear();
   // libvips takes a name's trailing "[...]" for load options and reads the file named before
   // it: the loader is looked for with an empty pair of brackets added, which makes the whole
   // name the file's, and is then called with the name as it is.

@@ -1,13 +1,14 @@
 #include "platform/backend_sdl.h"
 
-#include <SDL.h>
-
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/keyboard.h"
 #include "platform/program_end.h"
 #include "platform/sdl_keys.h"
+#include "platform/sdl_library.h"
 #include "platform/sdl_signal_wake.h"
 #include "platform/video_driver.h"
 #include "platform/video_memory.h"
@@ -17,6 +18,7 @@ namespace sdl_backend {
 namespace {
 
 struct {
+  const sdl_library::Functions* call = nullptr;  // SDL, once the window has loaded it
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
@@ -25,22 +27,22 @@ struct {
 // The largest whole-number scale at which the 640 x 480 screen fits the desktop.
 int WindowScale() {
   SDL_DisplayMode desktop;
-  if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return 1;
+  if (sdl.call->GetDesktopDisplayMode(0, &desktop) != 0) return 1;
   return std::max(1, std::min(desktop.w / video::kWidth, desktop.h / video::kHeight));
 }
 
-std::string Failure(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+std::string Failure(const char* what) { return std::string(what) + ": " + sdl.call->GetError(); }
 
 void ToggleFullScreen() {
-  const bool full = SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_SetWindowFullscreen(sdl.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  const bool full = sdl.call->GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  sdl.call->SetWindowFullscreen(sdl.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 void ShowTexture() {
-  SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(sdl.renderer);
-  SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, nullptr);
-  SDL_RenderPresent(sdl.renderer);
+  sdl.call->SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
+  sdl.call->RenderClear(sdl.renderer);
+  sdl.call->RenderCopy(sdl.renderer, sdl.texture, nullptr, nullptr);
+  sdl.call->RenderPresent(sdl.renderer);
 }
 
 // Keys that type text arrive as text input; key-down events give only the keys without text.
@@ -73,10 +75,10 @@ void HandleMouseButton(const SDL_MouseButtonEvent& button) {
 // scaled down to fit, keeping its aspect and smoothed so that no one-pixel line is lost.
 void FitScreenToWindow() {
   int width = 0, height = 0;
-  if (SDL_GetRendererOutputSize(sdl.renderer, &width, &height) != 0) return;
+  if (sdl.call->GetRendererOutputSize(sdl.renderer, &width, &height) != 0) return;
   const bool fits = width >= video::kWidth && height >= video::kHeight;
-  SDL_RenderSetIntegerScale(sdl.renderer, fits ? SDL_TRUE : SDL_FALSE);
-  SDL_SetTextureScaleMode(sdl.texture, fits ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+  sdl.call->RenderSetIntegerScale(sdl.renderer, fits ? SDL_TRUE : SDL_FALSE);
+  sdl.call->SetTextureScaleMode(sdl.texture, fits ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
 }
 
 std::string EnvironmentValue(const char* name) {
@@ -102,14 +104,17 @@ void Handle(const SDL_Event& event) {
 }  // namespace
 
 platform::DisplayOpenResult Open() {
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  std::string loadFailure;
+  sdl.call = sdl_library::Load(&loadFailure);
+  if (sdl.call == nullptr) return {false, loadFailure};
+  sdl.call->SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   // SDL would turn SIGINT and SIGTERM into a quit event, the same as a closed window; the
   // program handles them itself (ending_signals.h).
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return {false, Failure("SDL_Init")};
-  const char* current = SDL_GetCurrentVideoDriver();
+  sdl.call->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (sdl.call->Init(SDL_INIT_VIDEO) != 0) return {false, Failure("SDL_Init")};
+  const char* current = sdl.call->GetCurrentVideoDriver();
   const std::string driver = current == nullptr ? "" : current;
-  const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  const char* requested = sdl.call->GetHint(SDL_HINT_VIDEODRIVER);
   if (!VideoDriverShowsWindow(driver, requested == nullptr ? "" : requested)) {
     const std::string reason = "no display to show the window on (" + EnvironmentValue("DISPLAY") + ", " +
                                EnvironmentValue("WAYLAND_DISPLAY") + "): SDL could start only its \"" + driver +
@@ -118,48 +123,49 @@ platform::DisplayOpenResult Open() {
     return {false, reason};
   }
   const int scale = WindowScale();
-  sdl.window = SDL_CreateWindow("Korvalumetrika v2.0", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                video::kWidth * scale, video::kHeight * scale, SDL_WINDOW_RESIZABLE);
+  sdl.window = sdl.call->CreateWindow("Korvalumetrika v2.0", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      video::kWidth * scale, video::kHeight * scale, SDL_WINDOW_RESIZABLE);
   if (sdl.window == nullptr) {
     const std::string reason = Failure("SDL_CreateWindow");
     Close();
     return {false, reason};
   }
-  sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
+  sdl.renderer = sdl.call->CreateRenderer(sdl.window, -1, 0);
   if (sdl.renderer == nullptr) {
     const std::string reason = Failure("SDL_CreateRenderer");
     Close();
     return {false, reason};
   }
-  SDL_RenderSetLogicalSize(sdl.renderer, video::kWidth, video::kHeight);
-  sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                  video::kWidth, video::kHeight);
+  sdl.call->RenderSetLogicalSize(sdl.renderer, video::kWidth, video::kHeight);
+  sdl.texture = sdl.call->CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                        video::kWidth, video::kHeight);
   if (sdl.texture == nullptr) {
     const std::string reason = Failure("SDL_CreateTexture");
     Close();
     return {false, reason};
   }
-  SDL_SetWindowMinimumSize(sdl.window, video::kWidth, video::kHeight);
+  sdl.call->SetWindowMinimumSize(sdl.window, video::kWidth, video::kHeight);
   FitScreenToWindow();
-  SDL_StartTextInput();
-  StartSignalWake();
+  sdl.call->StartTextInput();
+  StartSignalWake(*sdl.call);
   return {true, {}};
 }
 
 void Close() {
+  if (sdl.call == nullptr) return;
   StopSignalWake();
-  if (sdl.texture != nullptr) SDL_DestroyTexture(sdl.texture);
-  if (sdl.renderer != nullptr) SDL_DestroyRenderer(sdl.renderer);
-  if (sdl.window != nullptr) SDL_DestroyWindow(sdl.window);
+  if (sdl.texture != nullptr) sdl.call->DestroyTexture(sdl.texture);
+  if (sdl.renderer != nullptr) sdl.call->DestroyRenderer(sdl.renderer);
+  if (sdl.window != nullptr) sdl.call->DestroyWindow(sdl.window);
+  sdl.call->Quit();
   sdl = {};
-  SDL_Quit();
 }
 
 void Present() {
   if (sdl.texture == nullptr) return;
   void* pixels = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(sdl.texture, nullptr, &pixels, &pitch) != 0) return;
+  if (sdl.call->LockTexture(sdl.texture, nullptr, &pixels, &pitch) != 0) return;
   const auto colours = video::ShownColours();
   const video::Page& page = video::Vram().pages[0];
   for (int y = 0; y < video::kHeight; ++y) {
@@ -167,26 +173,32 @@ void Present() {
     const std::uint8_t* source = page.data() + y * video::kWidth;
     for (int x = 0; x < video::kWidth; ++x) row[x] = 0xFF000000u | colours[source[x] & 0x0F];
   }
-  SDL_UnlockTexture(sdl.texture);
+  sdl.call->UnlockTexture(sdl.texture);
   ShowTexture();
 }
 
 void PumpEvents() {
+  if (sdl.window == nullptr) return;  // no display: no events
   SDL_Event event;
-  while (SDL_PollEvent(&event)) Handle(event);
+  while (sdl.call->PollEvent(&event)) Handle(event);
 }
 
 void WaitForInput(int timeoutMs) {
   if (sdl.window == nullptr) {  // no display (it failed to start): only time can pass
-    if (timeoutMs > 0) SDL_Delay(static_cast<Uint32>(timeoutMs));
+    if (timeoutMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
     return;
   }
   SDL_Event event;
-  const int got = timeoutMs < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeoutMs);
+  const int got = timeoutMs < 0 ? sdl.call->WaitEvent(&event) : sdl.call->WaitEventTimeout(&event, timeoutMs);
   if (got) Handle(event);
   PumpEvents();
 }
 
-std::uint64_t NowMs() { return SDL_GetTicks64(); }
+// From the first call on; SDL's own clock would start only with SDL.
+std::uint64_t NowMs() {
+  static const auto start = std::chrono::steady_clock::now();
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+}
 
 }  // namespace sdl_backend

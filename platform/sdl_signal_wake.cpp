@@ -1,7 +1,5 @@
 #include "platform/sdl_signal_wake.h"
 
-#include <SDL.h>
-
 #include <cerrno>
 #include <thread>
 
@@ -23,27 +21,27 @@ struct {
 
 // Waits for the signal descriptor or the stop pipe; on a signal, pushes an event of no meaning,
 // which ends the window's wait.
-void WaitForSignal(int signalFd, int stopFd, Uint32 eventType) {
+void WaitForSignal(const sdl_library::Functions* sdl, int signalFd, int stopFd, Uint32 eventType) {
   pollfd ready[2] = {{signalFd, POLLIN, 0}, {stopFd, POLLIN, 0}};
   while (::poll(ready, 2, -1) < 0 && errno == EINTR) {
   }
   if ((ready[0].revents & POLLIN) == 0) return;
   SDL_Event event = {};
   event.type = eventType;
-  SDL_PushEvent(&event);
+  sdl->PushEvent(&event);
 }
 
 }  // namespace
 
-void StartSignalWake() {
+void StartSignalWake(const sdl_library::Functions& sdl) {
   const int signalFd = EndingSignalDescriptor();
   if (signalFd < 0 || wake.thread.joinable()) return;
-  const Uint32 eventType = SDL_RegisterEvents(1);
+  const Uint32 eventType = sdl.RegisterEvents(1);
   int ends[2];
   if (eventType == static_cast<Uint32>(-1) || ::pipe2(ends, O_CLOEXEC) != 0) return;
   wake.stopRead = ends[0];
   wake.stopWrite = ends[1];
-  wake.thread = std::thread(WaitForSignal, signalFd, wake.stopRead, eventType);
+  wake.thread = std::thread(WaitForSignal, &sdl, signalFd, wake.stopRead, eventType);
 }
 
 void StopSignalWake() {

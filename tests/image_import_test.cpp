@@ -1,6 +1,7 @@
 #include "image/image_import.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -342,6 +343,31 @@ TEST_F(ImageImportTest, TheFactorOfAScaleAndTheWindowOfACropAreSaid) {
   }
 }
 
+// A PNG of one grey row whose header claims `height` rows: libpng refuses the header in a
+// warning alone.
+std::vector<std::uint8_t> PngClaimingHeight(std::uint32_t height) {
+  std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  const auto put32 = [&](std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<std::uint8_t>(value >> shift));
+  };
+  const auto chunk = [&](const char* type, std::vector<std::uint8_t> data) {
+    put32(static_cast<std::uint32_t>(data.size()));
+    data.insert(data.begin(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    put32(static_cast<std::uint32_t>(crc32(0, data.data(), static_cast<uInt>(data.size()))));
+  };
+  chunk("IHDR", {0, 0, 0, 1, static_cast<std::uint8_t>(height >> 24), static_cast<std::uint8_t>(height >> 16),
+                 static_cast<std::uint8_t>(height >> 8), static_cast<std::uint8_t>(height), 8, 0, 0, 0, 0});
+  const std::uint8_t row[] = {0, 128};
+  std::vector<std::uint8_t> packed(compressBound(sizeof row));
+  uLongf packedSize = packed.size();
+  compress(packed.data(), &packedSize, row, sizeof row);
+  packed.resize(packedSize);
+  chunk("IDAT", packed);
+  chunk("IEND", {});
+  return png;
+}
+
 TEST_F(ImageImportTest, FilesThatHoldNoImageAreRefusedWithTheirNameAndTheReason) {
   WritePgm("good.pgm", kLevels8, 255);
   // Noise, so that the compressed rows are long and half of the file ends within them.
@@ -359,6 +385,7 @@ TEST_F(ImageImportTest, FilesThatHoldNoImageAreRefusedWithTheirNameAndTheReason)
   header.replace(0, 30, "SIMPLE  =                    T");
   WriteFileBytes("cut.fits", std::vector<std::uint8_t>(header.begin(), header.end()));  // a header with no END
   std::filesystem::create_directory("folder.fits");
+  WriteFileBytes("w1h2e9.png", PngClaimingHeight(2000000000));
   struct Case {
     int line;
     std::string file;
@@ -367,6 +394,8 @@ TEST_F(ImageImportTest, FilesThatHoldNoImageAreRefusedWithTheirNameAndTheReason)
   const Case cases[] = {
       {__LINE__, "cut.png", "cannot be read"},
       {__LINE__, "cut.jpg", "cannot be read"},
+      // The error of libvips has no text here: the reason is libpng's warning.
+      {__LINE__, "w1h2e9.png", "cannot be read: Image height exceeds user limit in IHDR"},
       {__LINE__, "empty.fits", "an empty file"},
       {__LINE__, "empty.png", "an empty file"},
       {__LINE__, "text.fits", "not a readable FITS file"},

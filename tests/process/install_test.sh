@@ -23,4 +23,25 @@ code=0
 grep -F -e "$source_tree" -e "$(realpath "$build")" "$WORK/opened" >"$WORK/from_tree" || true
 [ ! -s "$WORK/from_tree" ] || fail "the installed program opened files of the tree: $(cat "$WORK/from_tree")"
 grep -q 'vlastny.VLS' "$WORK/opened" || fail "strace saw no file the program wrote: $(head "$WORK/opened")"
+
+# The readers of libvips and CFITSIO are modules installed beside the program: the installed
+# program finds them there, not in the build tree.
+printf 'P5\n2 2\n255\n\x10\x20\x30\x40' >"$data/grey.pgm"
+{
+  for card in "SIMPLE  =                    T" "BITPIX  =                    8" "NAXIS   =                    2" \
+              "NAXIS1  =                    2" "NAXIS2  =                    2" "END"; do
+    printf '%-80s' "$card"
+  done
+  printf '%*s' $((2880 - 6 * 80)) ''
+  printf '\x10\x20\x30\x40'
+  head -c $((2880 - 4)) /dev/zero
+} >"$data/grey.fits"
+for image in grey.pgm grey.fits; do
+  code=0
+  (cd "$data" && exec strace -f -qq -e trace=open,openat -o "$WORK/opened" "$installed" count "$image" --rasters 2,1) \
+    >"$WORK/count.out" 2>"$WORK/stderr" || code=$?
+  [ "$code" -eq 0 ] || fail "count $image: exit code $code: $(cat "$WORK/stderr")"
+  grep -F -e "$source_tree" -e "$(realpath "$build")" "$WORK/opened" >"$WORK/from_tree" || true
+  [ ! -s "$WORK/from_tree" ] || fail "count $image opened files of the tree: $(cat "$WORK/from_tree")"
+done
 echo "PASS"

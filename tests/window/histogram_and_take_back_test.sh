@@ -23,7 +23,7 @@ type_text v                  # the first measurement, over the whole window 0..2
 expect_result_bytes 24
 cp "$WORK/VLASTNY.DAT" "$WORK/first.dat"
 
-type_text h                  # the histogram over the view
+until_settled 0.5 type_text h   # the histogram over the view; it sees clicks only once drawn
 click_at 103 100             # level 100, nearer the low mark: the window 100..255
 press Return
 headless_screenshot '{Enter}{Enter}tnvlastny{Enter}vh{Click 103,100}{Enter}' "$WORK/after_h.png"

@@ -16,19 +16,16 @@ fits.HDUList([fits.PrimaryHDU(), fits.CompImageHDU(data)]).writeto('sun.fits')
 start_xvfb
 start_program
 press Return                 # leaves the title screen
-press Return                 # no image at the first prompt: "!! Neznamy subor !!" for a second
-sleep 1.2
+until_settled 1.5 press Return  # no image at the first prompt: "!! Neznamy subor !!" for a second
 type_text n
 type_text sun
 press Return
-sleep 1
-capture
-[ -f "$WORK/SUN.VLS" ] || fail "no SUN.VLS: $(cat "$WORK/program.out")"
-[ -f "$WORK/SUN.DAT" ] || fail "no SUN.DAT: the image was not selected"
-[ "$(stat -c %s "$WORK/SUN.VLS")" -eq 261120 ] || fail "SUN.VLS is not 261120 bytes"
 # The view shows every second pixel from (1, 1): the bright half at the left, dark at the right.
 expect_colour 20 20 15
 expect_colour 200 20 0
+[ -f "$WORK/SUN.VLS" ] || fail "no SUN.VLS: $(cat "$WORK/program.out")"
+[ -f "$WORK/SUN.DAT" ] || fail "no SUN.DAT: the image was not selected"
+[ "$(stat -c %s "$WORK/SUN.VLS")" -eq 261120 ] || fail "SUN.VLS is not 261120 bytes"
 type_text q
 expect_exit 0
 echo "PASS"

@@ -42,16 +42,48 @@ start_program() {
   sleep 0.5
 }
 
-# Types text or presses keys in the window, and gives the program time to draw.
+# Types text or presses keys in the window, and gives the program time to draw. What a test
+# then checks on the screen it waits for (expect_colour, expect_screen_becomes), so that a
+# program slowed down by a loaded machine is not taken for a wrong one.
 type_text() { xdotool type --delay 30 "$1"; sleep 0.3; }
 press() { xdotool key --delay 30 "$@"; sleep 0.3; }
+
+# Milliseconds of a clock that only runs forward.
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# Runs the command $2... (keys typed or pressed, a click) and waits for what it does, however
+# slowly the program answers: until the screen differs from the screen before (for at most
+# 10 s; then the change is taken as made), then until the screen has not changed for $1
+# seconds. After a key that brings up a message, $1 longer than the message shows waits it
+# out: keys typed while a message shows are dropped, so the next key may be typed only then.
+until_settled() {
+  local quiet_ms deadline since
+  quiet_ms=$(awk -v s="$1" 'BEGIN { printf "%d", s * 1000 }')
+  shift
+  capture
+  mv "$WORK/screen.png" "$WORK/before.png"
+  "$@"
+  deadline=$((SECONDS + 10))
+  while capture && same_images "$WORK/screen.png" "$WORK/before.png" && [ "$SECONDS" -lt "$deadline" ]; do
+    sleep 0.05
+  done
+  mv "$WORK/screen.png" "$WORK/before.png"
+  since=$(now_ms)
+  while [ $(($(now_ms) - since)) -lt "$quiet_ms" ]; do
+    sleep 0.1
+    capture
+    if ! same_images "$WORK/screen.png" "$WORK/before.png"; then
+      mv "$WORK/screen.png" "$WORK/before.png"
+      since=$(now_ms)
+    fi
+  done
+}
 
 # From the title screen to the main screen with the test image selected: past the title and
 # the empty first prompt ("!! Neznamy subor !!" for a second), T makes vlastny.VLS, N selects it.
 select_test_image() {
   press Return
-  press Return
-  sleep 1.2
+  until_settled 1.5 press Return
   type_text t
   type_text n
   type_text vlastny
@@ -72,14 +104,25 @@ grey_at() {
   convert "$WORK/screen.png" -format "%[fx:int(255*p{$1,$2}.r+0.5)]" info:
 }
 
-# Checks that pixel (x, y) shows colour index k of the grey ramp: 6-bit 4k+3 as 8-bit.
+# Checks that pixel (x, y) of the screen shows, or comes to show within 10 s, colour index k of
+# the grey ramp: 6-bit 4k+3 as 8-bit. Leaves the capture it saw it in.
 expect_colour() {
   local x=$1 y=$2 k=$3
   local six=$((4 * k + 3))
-  local expected=$(((six << 2) | (six >> 4)))
-  local got
-  got=$(grey_at "$x" "$y")
-  [ "$got" -eq "$expected" ] || fail "pixel ($x,$y) is $got, expected colour $k ($expected)"
+  expect_grey_becomes "$x" "$y" $(((six << 2) | (six >> 4))) "colour $k"
+}
+
+# Checks that pixel (x, y) of the screen has, or comes to have within 10 s, the grey level $3
+# ($4 names it in the failure). Leaves the capture it saw it in.
+expect_grey_becomes() {
+  local x=$1 y=$2 expected=$3 deadline=$((SECONDS + 10)) got
+  while :; do
+    capture
+    got=$(grey_at "$x" "$y")
+    [ "$got" -eq "$expected" ] && return 0
+    [ "$SECONDS" -ge "$deadline" ] && fail "pixel ($x,$y) is $got, expected ${4:-$expected} ($expected)"
+    sleep 0.2
+  done
 }
 
 # Runs the program headless in a directory of its own on the key script $1 and writes its
@@ -90,6 +133,9 @@ headless_screenshot() {
   printf '%s' "$1" >"$dir.keys"
   (cd "$dir" && "$KORVA_BINARY" --headless --keys "$dir.keys" --screenshot "$2") || fail "the headless run failed"
 }
+
+# Whether the images $1 and $2 are the same, pixel for pixel.
+same_images() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 || true)" = "0" ]; }
 
 # Fails unless the images $1 and $2 are the same, pixel for pixel.
 expect_same_images() {

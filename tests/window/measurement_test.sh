@@ -6,29 +6,22 @@ start_xvfb
 start_program
 
 select_test_image
-sleep 0.5
-capture
 expect_colour 350 0 10       # the main screen is still there
 [ -f "$WORK/vlastny.VLS" ] || fail "no vlastny.VLS"
 [ -f "$WORK/VLASTNY.DAT" ] || fail "no VLASTNY.DAT after selecting vlastny"
 
-type_text v                  # rasters 8 and 4 over the whole image
-sleep 0.5
+until_settled 1 type_text v  # rasters 8 and 4 over the whole image
 type_text l                  # the listing of the two records
-capture
 expect_colour 0 380 15       # the listing's frame (the colour left by the last message)
-press Escape
-capture
+until_settled 0.5 press Escape
 before_view=$(grey_at 170 20)
 before_corner=$(grey_at 639 470)
 type_text g                  # the graph
-capture
 expect_colour 170 20 2       # the graph's covered area
 expect_colour 171 21 8       # its frame
-press Return
-capture                      # put back: the screen as it was before the graph
-[ "$(grey_at 170 20)" -eq "$before_view" ] || fail "the image view was not put back"
-[ "$(grey_at 639 470)" -eq "$before_corner" ] || fail "the area by the results was not put back"
+press Return                 # put back: the screen as it was before the graph
+expect_grey_becomes 170 20 "$before_view" "the image view's grey before the graph"
+expect_grey_becomes 639 470 "$before_corner" "the grey by the results before the graph"
 type_text q
 expect_exit 0
 

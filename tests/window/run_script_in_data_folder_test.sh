@@ -23,8 +23,7 @@ timeout 20 xdotool search --sync --name "Korvalumetrika v2.0" >/dev/null ||
 sleep 0.5
 
 press Return                 # the title
-press Return                 # no image name: "!! Neznamy subor !!" for a second
-sleep 1.2
+until_settled 1.5 press Return  # no image name: "!! Neznamy subor !!" for a second
 type_text t                  # the test image, vlastny.VLS
 sleep 0.5
 press Escape

@@ -9,8 +9,7 @@ start_program
 press Return                        # the title
 type_text vlastny                   # no such image yet: "!! Neznamy subor !!"
 press BackSpace Delete Left         # erasing, and an arrow the prompt ignores
-press Return
-sleep 1.2
+until_settled 1.5 press Return
 type_text t
 type_text n
 type_text "vlastny"
@@ -28,16 +27,12 @@ press Return
 type_text 4
 press Return
 type_text z
-sleep 0.5
-capture
-press Escape
-expect_exit 0
-
 printf '%s' '{Enter}vlastny{Backspace}{Del}{Left}{Enter}tnvlastny{Enter}j{Right}{Right}{Down}{End}{PgDn}{Home}{Up}{PgUp}{Enter}o{Enter}{End}{End}{PgDn}{PgDn}{Left}{Enter}r16{Enter}4{Enter}z' \
   >"$WORK/keys.txt"
 mkdir "$WORK/headless"
 (cd "$WORK/headless" && "$KORVA_BINARY" --headless --keys "$WORK/keys.txt" --screenshot "$WORK/headless.png") ||
   fail "the headless run failed"
-different=$(compare -metric AE "$WORK/screen.png" "$WORK/headless.png" null: 2>&1 || true)
-[ "$different" = "0" ] || fail "$different pixels differ between the window and the headless screen"
+expect_screen_becomes "$WORK/headless.png"
+press Escape
+expect_exit 0
 echo "PASS"

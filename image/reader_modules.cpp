@@ -1,0 +1,50 @@
+#include "image/reader_modules.h"
+
+#include "image/fits_reader.h"
+#include "image/vips_reader.h"
+#include "platform/loadable_library.h"
+
+namespace {
+
+// A reader found in a module, or why there is none.
+template <typename Reader>
+struct ModuleReader {
+  Reader* read = nullptr;
+  std::string reason;
+};
+
+// Opens the module `fileName` and asks its entry function `entry` for its reader.
+template <typename Reader>
+ModuleReader<Reader> LoadReader(const char* what, const char* fileName, const char* entry) {
+  const platform::LoadedLibrary module = platform::OpenProgramModule(fileName);
+  const std::string failure = std::string("the ") + what + " cannot be loaded: ";
+  if (module.handle == nullptr) return {nullptr, failure + module.reason};
+  void* found = platform::LibrarySymbol(module, entry);
+  if (found == nullptr) return {nullptr, failure + fileName + " has no " + entry};
+  using Entry = Reader* (*)();
+  return {reinterpret_cast<Entry>(found)(), {}};
+}
+
+// Reads the file with the module's reader, or fails with the reason it could not be loaded.
+template <typename Reader>
+std::optional<SamplePlane> ReadWith(const ModuleReader<Reader>& reader, const std::string& path, std::string* error) {
+  if (reader.read == nullptr) {
+    *error = reader.reason;
+    return std::nullopt;
+  }
+  return reader.read(path, error);
+}
+
+}  // namespace
+
+// Each module is loaded once, by whichever thread asks first; the others wait for it.
+
+std::optional<SamplePlane> ReadThroughVipsModule(const std::string& path, std::string* error) {
+  static const auto reader = LoadReader<decltype(ReadWithVips)>("libvips reader", "korvalumetrika-vips.so", "KorvaVipsReader");
+  return ReadWith(reader, path, error);
+}
+
+std::optional<SamplePlane> ReadThroughFitsModule(const std::string& path, std::string* error) {
+  static const auto reader = LoadReader<decltype(ReadFits)>("FITS reader", "korvalumetrika-fits.so", "KorvaFitsReader");
+  return ReadWith(reader, path, error);
+}
