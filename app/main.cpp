@@ -100,9 +100,8 @@ bool LoadScriptFile(const std::string& path) {
   }
   std::stringstream text;
   text << file.rdbuf();
-  std::string error;
-  if (!headless::LoadKeyScript(text.str(), &error)) {
-    std::cerr << "korvalumetrika: " << path << ": " << error << "\n";
+  if (const Outcome<void> loaded = headless::LoadKeyScript(text.str()); !loaded) {
+    std::cerr << "korvalumetrika: " << path << ": " << loaded.reason() << "\n";
     return false;
   }
   return true;

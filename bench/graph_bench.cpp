@@ -52,9 +52,8 @@ void BM_ShowGraph1000Records(benchmark::State& state) {
   HeadlessResultFile file([] {
     for (int k = 0; k < 1000; k += 2) AppendResultPair("BENCH.DAT", Record(k), Record(k + 1));
   });
-  std::string error;
   for (auto _ : state) {
-    headless::LoadKeyScript("{Enter}", &error);
+    (void)headless::LoadKeyScript("{Enter}");
     ShowGraph();
   }
 }
@@ -88,9 +87,8 @@ void BM_ShowGraph100MegabyteFile(benchmark::State& state) {
     std::ofstream out("BENCH.DAT", std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   });
-  std::string error;
   for (auto _ : state) {
-    headless::LoadKeyScript("{Enter}", &error);
+    (void)headless::LoadKeyScript("{Enter}");
     ShowGraph();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *

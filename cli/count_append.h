@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/outcome.h"
+#include "platform/outcome.h"
 #include "measure/series_result.h"
 
 // What `korvalumetrika count --append` writes: for each consecutive pair of rasters whose counts

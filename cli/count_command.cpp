@@ -19,9 +19,9 @@ namespace {
 bool DrawPlot(const CountedImage& image, const std::string& path) {
   const PictureCanvas canvas;
   DrawFitPicture(image.name, image.measurement);
-  std::string error;
-  if (canvas.Write(path, &error)) return true;
-  std::cerr << "korvalumetrika count: " << path << ": " << error << "\n";
+  const Outcome<void> written = canvas.Write(path);
+  if (written) return true;
+  std::cerr << "korvalumetrika count: " << path << ": " << written.reason() << "\n";
   return false;
 }
 

@@ -6,7 +6,7 @@
 #include "cli/count_options.h"
 #include "cli/count_result.h"
 #include "cli/count_source.h"
-#include "core/outcome.h"
+#include "platform/outcome.h"
 
 // The measurement of one image of `korvalumetrika count`: for each window of the options, the
 // pixels of the region it selects (or their outline), counted over the rasters of the plan and

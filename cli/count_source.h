@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "core/outcome.h"
+#include "platform/outcome.h"
 #include "image/grey_image.h"
 #include "image/image_import.h"
 #include "image/sample_plane.h"

@@ -31,9 +31,8 @@ int Fail(const std::string& what) {
 }
 
 int DrawResultFile(const std::string& path, const std::string& output) {
-  std::string problem;
-  std::optional<ResultFileInput> input = OpenResultFileInput(path, &problem);
-  if (!input) return Fail(problem);
+  Outcome<ResultFileInput> input = OpenResultFileInput(path);
+  if (!input) return Fail(input.reason());
   if (input->tornBytes > 0)
     std::cerr << "korvalumetrika plot: " << path << ": the last " << input->tornBytes
               << " bytes make no whole record and are left out, as the graph leaves them out\n";
@@ -43,8 +42,7 @@ int DrawResultFile(const std::string& path, const std::string& output) {
 
   const PictureCanvas canvas;
   DrawGraph([&](std::int64_t limit, const ResultRecordBlockVisitor& visit) { return ScanSurveyed(*input, limit, visit); });
-  std::string error;
-  if (!canvas.Write(output, &error)) return Fail(output + ": " + error);
+  if (const Outcome<void> written = canvas.Write(output); !written) return Fail(output + ": " + written.reason());
   return kExitDone;
 }
 

@@ -38,20 +38,19 @@ void TypeRestOfWord() {
 // A screenshot that cannot be written ends the run with exit code 1: the picture asked for is
 // missing, which must not pass for success.
 void Screenshot(const std::string& path) {
-  std::string error;
-  if (!WritePagePng(path, video::Vram().pages[0], &error))
-    EndProgramWith(1, "korvalumetrika: screenshot " + path + ": " + error + "\n");
+  if (const Outcome<void> written = WritePagePng(path, video::Vram().pages[0]); !written)
+    EndProgramWith(1, "korvalumetrika: screenshot " + path + ": " + written.reason() + "\n");
 }
 
 }  // namespace
 
 namespace headless {
 
-bool LoadKeyScript(std::string_view script, std::string* error) {
-  std::vector<KeyScriptItem> items;
-  if (!ParseKeyScript(script, &items, error)) return false;
-  run.script.assign(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
-  return true;
+Outcome<void> LoadKeyScript(std::string_view script) {
+  Outcome<std::vector<KeyScriptItem>> items = ParseKeyScript(script);
+  if (!items) return Failure{items.reason()};
+  run.script.assign(std::make_move_iterator(items->begin()), std::make_move_iterator(items->end()));
+  return {};
 }
 
 void SetFinalScreenshot(std::string path) { run.finalScreenshot = std::move(path); }

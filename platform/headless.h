@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/outcome.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -9,9 +11,9 @@
 // clock, and tests may look at the screen at every wait.
 namespace headless {
 
-// Replaces the remaining script. Returns false and sets `error` when the text is not a valid
-// key script (the syntax is described in key_script.h).
-bool LoadKeyScript(std::string_view script, std::string* error);
+// Replaces the remaining script; fails, saying why, when the text is not a valid key script
+// (the syntax is described in key_script.h).
+Outcome<void> LoadKeyScript(std::string_view script);
 
 // The file that receives a PNG of the visible page when the script has run out. A screenshot
 // (this one, or one of the script's) that cannot be written ends the program with exit code 1

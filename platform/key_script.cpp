@@ -99,8 +99,8 @@ bool ParseBraced(std::string_view inside, KeyScriptItem* item, std::string* erro
 
 }  // namespace
 
-bool ParseKeyScript(std::string_view text, std::vector<KeyScriptItem>* items, std::string* error) {
-  items->clear();
+Outcome<std::vector<KeyScriptItem>> ParseKeyScript(std::string_view text) {
+  std::vector<KeyScriptItem> items;
   bool lineStart = true;
   bool afterCharacter = false;
   for (std::size_t at = 0; at < text.size();) {
@@ -126,10 +126,9 @@ bool ParseKeyScript(std::string_view text, std::vector<KeyScriptItem>* items, st
         item.keyBytes = {'{'};
         at += 2;
       } else if (close == std::string_view::npos) {
-        *error = "unclosed { at character " + std::to_string(at + 1);
-        return false;
+        return Failure{"unclosed { at character " + std::to_string(at + 1)};
       } else {
-        if (!ParseBraced(text.substr(at + 1, close - at - 1), &item, error)) return false;
+        if (std::string error; !ParseBraced(text.substr(at + 1, close - at - 1), &item, &error)) return Failure{error};
         at = close + 1;
       }
     } else {
@@ -139,7 +138,7 @@ bool ParseKeyScript(std::string_view text, std::vector<KeyScriptItem>* items, st
     const bool character = c != '{';
     item.inWord = character && afterCharacter;
     afterCharacter = character;
-    items->push_back(std::move(item));
+    items.push_back(std::move(item));
   }
-  return true;
+  return items;
 }

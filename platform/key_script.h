@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/outcome.h"
 #include "platform/keyboard.h"
 
 // A key script types keys into the headless program.
@@ -37,5 +38,5 @@ struct KeyScriptItem {
   bool inWord = false;                 // a character right after another character
 };
 
-// Parses a script. Returns false with a message naming the fault when the text is invalid.
-bool ParseKeyScript(std::string_view text, std::vector<KeyScriptItem>* items, std::string* error);
+// Parses a script; fails with a message naming the fault when the text is invalid.
+Outcome<std::vector<KeyScriptItem>> ParseKeyScript(std::string_view text);

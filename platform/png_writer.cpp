@@ -100,23 +100,18 @@ std::optional<ReplaceFailure> Replace(const std::string& path, const std::vector
 
 }  // namespace
 
-bool WritePagePng(const std::string& path, const video::Page& page, std::string* error) {
+Outcome<void> WritePagePng(const std::string& path, const video::Page& page) {
   const std::optional<std::vector<std::uint8_t>> encoded = EncodePage(page);
-  if (!encoded) {
-    *error = "the PNG could not be encoded";
-    return false;
-  }
+  if (!encoded) return Failure{"the PNG could not be encoded"};
   std::optional<ReplaceFailure> failure;
   {
     const EndingSignalsDeferred deferred;
     failure = Replace(path, *encoded);
   }  // a signal that the deferral held back ends the program here, the old file in place
-  if (!failure) return true;
+  if (!failure) return {};
   if (failure->signalled) {
     EndIfSignalled();  // the program's own handlers noted it: its ending road
-    *error = "stopped by a signal";
-    return false;
+    return Failure{"stopped by a signal"};
   }
-  *error = failure->reason;
-  return false;
+  return Failure{failure->reason};
 }

@@ -5,6 +5,4 @@
 
 PictureCanvas::PictureCanvas() : memory_(std::make_unique<video::Memory>()), drawInto_(*memory_) { SetGreyPalette(); }
 
-bool PictureCanvas::Write(const std::string& path, std::string* error) const {
-  return WritePagePng(path, memory_->pages[0], error);
-}
+Outcome<void> PictureCanvas::Write(const std::string& path) const { return WritePagePng(path, memory_->pages[0]); }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/outcome.h"
 #include "platform/video_memory.h"
 #include "screen/graphics.h"
 
@@ -15,9 +16,9 @@ class PictureCanvas {
   // k is 4k + 3 of 63), so that a picture looks as the window would show it.
   PictureCanvas();
 
-  // Writes the visible page as a 640 x 480 PNG; false with a reason when the file cannot be
+  // Writes the visible page as a 640 x 480 PNG; fails with a reason when the file cannot be
   // written.
-  bool Write(const std::string& path, std::string* error) const;
+  Outcome<void> Write(const std::string& path) const;
 
  private:
   std::unique_ptr<video::Memory> memory_;

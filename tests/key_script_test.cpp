@@ -34,35 +34,34 @@ TEST(KeyScriptTest, TypesCharactersNamedKeysAndBytes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    std::vector<KeyScriptItem> items;
-    std::string error;
-    ASSERT_TRUE(ParseKeyScript(c.script, &items, &error)) << error;
-    EXPECT_EQ(Keys(items), c.keys);
+    const Outcome<std::vector<KeyScriptItem>> items = ParseKeyScript(c.script);
+    ASSERT_TRUE(items) << items.reason();
+    EXPECT_EQ(Keys(*items), c.keys);
   }
 }
 
 TEST(KeyScriptTest, CharactersAfterACharacterOnTheSameLineAreInItsWord) {
-  std::vector<KeyScriptItem> items;
-  std::string error;
-  ASSERT_TRUE(ParseKeyScript("ab\u00fa{Enter}c\nd{{e", &items, &error)) << error;
+  const Outcome<std::vector<KeyScriptItem>> parsed = ParseKeyScript("ab\u00fa{Enter}c\nd{{e");
+  ASSERT_TRUE(parsed) << parsed.reason();
+  const std::vector<KeyScriptItem>& items = *parsed;
   std::vector<bool> inWord;
   for (const KeyScriptItem& item : items) inWord.push_back(item.inWord);
   EXPECT_EQ(inWord, (std::vector<bool>{false, true, true, false, false, false, false, false}));
 }
 
 TEST(KeyScriptTest, ScreenshotIsAnItemOfItsOwn) {
-  std::vector<KeyScriptItem> items;
-  std::string error;
-  ASSERT_TRUE(ParseKeyScript("q{Screenshot out dir/a.png}w", &items, &error)) << error;
+  const Outcome<std::vector<KeyScriptItem>> parsed = ParseKeyScript("q{Screenshot out dir/a.png}w");
+  ASSERT_TRUE(parsed) << parsed.reason();
+  const std::vector<KeyScriptItem>& items = *parsed;
   ASSERT_EQ(items.size(), 3u);
   EXPECT_EQ(items[1].screenshotPath, "out dir/a.png");
   EXPECT_TRUE(items[1].keyBytes.empty());
 }
 
 TEST(KeyScriptTest, ClickIsAnItemOfItsOwnAtAScreenPixel) {
-  std::vector<KeyScriptItem> items;
-  std::string error;
-  ASSERT_TRUE(ParseKeyScript("j{Click 0,0}{Click 639,479}{Click 100,60}", &items, &error)) << error;
+  const Outcome<std::vector<KeyScriptItem>> parsed = ParseKeyScript("j{Click 0,0}{Click 639,479}{Click 100,60}");
+  ASSERT_TRUE(parsed) << parsed.reason();
+  const std::vector<KeyScriptItem>& items = *parsed;
   ASSERT_EQ(items.size(), 4u);
   EXPECT_FALSE(items[0].click);
   EXPECT_EQ(items[1].click, (ScreenPoint{0, 0}));
@@ -76,10 +75,9 @@ TEST(KeyScriptTest, RejectsFaultyScriptsWithAReason) {
                              "{Click 5}", "{Click 640,0}", "{Click 0,480}", "{Click -1,3}", "{Click 1, 2}",
                              "{Click 1,2,3}", "{Click x,y}"}) {
     SCOPED_TRACE(script);
-    std::vector<KeyScriptItem> items;
-    std::string error;
-    EXPECT_FALSE(ParseKeyScript(script, &items, &error));
-    EXPECT_FALSE(error.empty());
+    const Outcome<std::vector<KeyScriptItem>> items = ParseKeyScript(script);
+    ASSERT_FALSE(items);
+    EXPECT_FALSE(items.reason().empty());
   }
 }
 

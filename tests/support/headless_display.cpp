@@ -12,7 +12,9 @@ bool PrepareHeadlessRun(std::string_view script, std::string* error) {
   ResetProgram();
   headless::ResetHeadless();
   platform::SelectBackend(platform::BackendKind::Headless);
-  return headless::LoadKeyScript(script, error);
+  const Outcome<void> loaded = headless::LoadKeyScript(script);
+  if (!loaded) *error = loaded.reason();
+  return static_cast<bool>(loaded);
 }
 
 bool StartHeadlessDisplay(std::string_view script, std::string* error) {

@@ -6,6 +6,7 @@
 
 // The result of an operation that can fail: its value, or the reason it failed in words for the
 // user ("no such file", "the region 1,1,41,30 reaches beyond the image of 40 x 30 pixels").
+// Every layer's fallible operations answer so; Outcome<void> is an operation with no value.
 
 struct Failure {
   std::string reason;
@@ -30,3 +31,20 @@ class Outcome {
  private:
   std::variant<Value, Failure> state_;
 };
+
+template <>
+class Outcome<void> {
+ public:
+  Outcome() = default;
+  Outcome(Failure failure) : failed_(true), reason_(std::move(failure.reason)) {}
+
+  explicit operator bool() const { return !failed_; }
+
+  // Only for an outcome that failed.
+  const std::string& reason() const { return reason_; }
+
+ private:
+  bool failed_ = false;
+  std::string reason_;
+};
+
