@@ -20,9 +20,9 @@ from korvalumetrika import _core
 
 __all__ = ["Measurement", "count", "count_many", "read"]
 
-# Options of the command line that shape its output or its run rather than the measurement; a
-# script has the results as values and its own threads.
-# The result file that append writes is the window program's own, by image file.
+# Options of the command line that shape its output or its run rather than the measurement: a
+# script has the results as values and its own threads, and the result file that append writes
+# is the window program's own, kept by image file.
 _COMMAND_ONLY_OPTIONS = {"format", "no_header", "jobs", "plot", "help", "append"}
 # The options that choose the pixels to count, which a selection already is.
 _WINDOW_OPTIONS = {"window", "values", "abs", "relative", "disk", "min_mu", "levels", "stretch"}
