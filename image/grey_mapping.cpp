@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "image/plane_statistics.h"
+#include "image/sample_row_pieces.h"
 #include "platform/huge_pages.h"
 
 namespace {
@@ -44,7 +45,7 @@ inline std::uint8_t LevelOf(double v, double low, double high, double bottom) {
 // integers and reals. Inlined into each variant below, which the compiler vectorises for its
 // own instruction set.
 template <typename T>
-[[gnu::always_inline]] inline void MapComputedRow(const T* samples, std::size_t count, const SamplePlane& plane, double low,
+[[gnu::always_inline]] inline void MapComputedRow(const T* samples, std::size_t count, const SampleView& plane, double low,
                                                   double high, bool reserveZero, std::uint8_t* levels) {
   const double bottom = reserveZero ? 1 : 0;
   if (high == low) {
@@ -69,7 +70,7 @@ template <typename T>
 // the same operations in the same order, so the same levels to the bit. No FMA: a fused
 // multiply-add would round differently.
 template <typename T>
-__attribute__((target("avx2"))) void MapComputedAvx2(const T* samples, std::size_t count, const SamplePlane& plane, double low,
+__attribute__((target("avx2"))) void MapComputedAvx2(const T* samples, std::size_t count, const SampleView& plane, double low,
                                                      double high, bool reserveZero, std::uint8_t* levels) {
   MapComputedRow(samples, count, plane, low, high, reserveZero, levels);
 }
@@ -81,7 +82,7 @@ const bool kHasAvx2 = [] {
 #endif
 
 template <typename T>
-void MapComputed(const T* samples, std::size_t count, const SamplePlane& plane, double low, double high, bool reserveZero,
+void MapComputed(const T* samples, std::size_t count, const SampleView& plane, double low, double high, bool reserveZero,
                  std::uint8_t* levels) {
 #if defined(__x86_64__) && defined(__GNUC__)
   if (kHasAvx2) return MapComputedAvx2(samples, count, plane, low, high, reserveZero, levels);
@@ -92,7 +93,7 @@ void MapComputed(const T* samples, std::size_t count, const SamplePlane& plane, 
 // The lookup table of an 8- or 16-bit integer type: the level of each stored value, indexed by
 // the value's bits as an unsigned number.
 template <typename T>
-std::vector<std::uint8_t> LevelTable(const SamplePlane& plane, double low, double high, bool reserveZero) {
+std::vector<std::uint8_t> LevelTable(const SampleView& plane, double low, double high, bool reserveZero) {
   using Index = std::make_unsigned_t<T>;
   std::vector<std::uint8_t> table(std::size_t{1} << (8 * sizeof(T)));
   const double bottom = reserveZero ? 1 : 0;
@@ -134,8 +135,12 @@ std::string MappingProblem(const GreyMapping& mapping) {
   return "unknown mapping";
 }
 
-PlaneLevels::PlaneLevels(const SamplePlane& plane, const GreyMapping& mapping) : plane_(plane) {
-  const PlaneStatistics statistics = StatisticsOf(plane);
+PlaneLevels::PlaneLevels(const SampleView& samples, const GreyMapping& mapping)
+    : PlaneLevels(samples, mapping, StatisticsOf(samples)) {}
+
+PlaneLevels::PlaneLevels(const SampleView& samples, const GreyMapping& mapping, const PlaneStatistics& statistics)
+    : samples_(samples) {
+  const SampleView& plane = samples_;
   undefined_ = statistics.undefined;
   const bool reserveZero = undefined_ > 0;
   const bool eightBit = plane.type == SampleType::U8 && plane.scale == 1 && plane.zero == 0;
@@ -167,21 +172,21 @@ PlaneLevels::PlaneLevels(const SamplePlane& plane, const GreyMapping& mapping) :
 }
 
 void PlaneLevels::MapRow(int row, std::uint8_t* levels) const {
-  const auto width = static_cast<std::size_t>(plane_.width);
-  const std::size_t first = static_cast<std::size_t>(row) * width;
-  WithSampleType(plane_.type, [&]<typename T>(T*) {
-    const T* samples = plane_.As<T>() + first;
-    if constexpr (std::is_same_v<T, std::uint8_t>) {
-      if (asTheyAre_) {
-        std::memcpy(levels, samples, width);
-        return;
+  WithSampleType(samples_.type, [&]<typename T>(T*) {
+    sample_rows::ForEachPiece<T>(samples_, row, [&](const T* samples, std::size_t count, int firstColumn) {
+      std::uint8_t* out = levels + firstColumn;
+      if constexpr (std::is_same_v<T, std::uint8_t>) {
+        if (asTheyAre_) {
+          std::memcpy(out, samples, count);
+          return;
+        }
       }
-    }
-    if constexpr (kHasTable<T>) {
-      MapThroughTable(samples, width, table_.data(), levels);
-    } else {
-      MapComputed(samples, width, plane_, low_, high_, undefined_ > 0, levels);
-    }
+      if constexpr (kHasTable<T>) {
+        MapThroughTable(samples, count, table_.data(), out);
+      } else {
+        MapComputed(samples, count, samples_, low_, high_, undefined_ > 0, out);
+      }
+    });
   });
 }
 

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "core/sample_view.h"
 #include "image/grey_image.h"
+#include "image/plane_statistics.h"
 #include "image/sample_plane.h"
 
 // How the samples of an image become levels 0..255. 8-bit grey data keep their values under
@@ -34,11 +36,15 @@ struct MappedGrey {
 std::string MappingProblem(const GreyMapping& mapping);
 
 // The levels of one plane under one mapping, worked out once (LO and HI, the undefined pixels)
-// and then given row by row, so that a caller may map a picture as it goes through it. The plane
-// must outlive it.
+// and then given row by row, so that a caller may map a picture as it goes through it. The
+// samples are read where they lie, in any layout and byte order the view describes; they must
+// outlive it. A caller that has the plane's statistics (StatisticsOf) already may hand them over
+// rather than have them found again.
 class PlaneLevels {
  public:
-  PlaneLevels(const SamplePlane& plane, const GreyMapping& mapping);
+  PlaneLevels(const SampleView& samples, const GreyMapping& mapping);
+  PlaneLevels(const SampleView& samples, const GreyMapping& mapping, const PlaneStatistics& statistics);
+  PlaneLevels(const SamplePlane& plane, const GreyMapping& mapping) : PlaneLevels(plane.View(), mapping) {}
 
   // The levels of the plane's row (0 at the top), `plane.width` of them, into `levels`.
   void MapRow(int row, std::uint8_t* levels) const;
@@ -48,7 +54,7 @@ class PlaneLevels {
   std::int64_t Undefined() const { return undefined_; }
 
  private:
-  const SamplePlane& plane_;
+  SampleView samples_;
   std::int64_t undefined_ = 0;
   bool asTheyAre_ = false;
   double low_ = 0, high_ = 0;

@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "image/real_extremes.h"
+#include "image/sample_row_pieces.h"
 
 namespace {
 
 // The plane's blank value as a sample of type T, when it has one that a sample of T can hold.
 template <typename T>
-std::optional<T> BlankOf(const SamplePlane& plane) {
+std::optional<T> BlankOf(const SampleView& plane) {
   if constexpr (std::is_integral_v<T>) {
     if (plane.blank && *plane.blank >= std::numeric_limits<T>::lowest() && *plane.blank <= std::numeric_limits<T>::max())
       return static_cast<T>(*plane.blank);
@@ -20,42 +21,66 @@ std::optional<T> BlankOf(const SamplePlane& plane) {
   return std::nullopt;
 }
 
-double Physical(const SamplePlane& plane, double stored) {
+double Physical(const SampleView& plane, double stored) {
   return plane.scale == 1 && plane.zero == 0 ? stored : stored * plane.scale + plane.zero;
 }
 
+// Calls visit(samples, count) for every piece of every row of the plane, top row first.
+template <typename T, typename Visit>
+void ForEachSamplePiece(const SampleView& plane, Visit&& visit) {
+  for (int row = 0; row < plane.height; ++row)
+    sample_rows::ForEachPiece<T>(plane, row, [&](const T* samples, std::size_t count, int) { visit(samples, count); });
+}
+
 // The physical range of the stored values from..to (from <= to), whatever the sign of the scale.
-PlaneStatistics RangeOf(const SamplePlane& plane, double from, double to, std::int64_t undefined) {
+PlaneStatistics RangeOf(const SampleView& plane, double from, double to, std::int64_t undefined) {
   const double a = Physical(plane, from), b = Physical(plane, to);
   return {std::min(a, b), std::max(a, b), undefined};
 }
 
+// The smallest and largest sample of a piece and its blank samples, folded into the running
+// ones; the pointer and the count are the function's own, so that the loop is vectorised.
 template <typename T>
-PlaneStatistics IntegerStatistics(const SamplePlane& plane) {
-  const T* samples = plane.As<T>();
-  const std::size_t count = plane.SampleCount();
-  T low = std::numeric_limits<T>::max(), high = std::numeric_limits<T>::lowest();
-  std::int64_t undefined = 0;
-  if (const std::optional<T> blank = BlankOf<T>(plane)) {
+void FoldIntegers(const T* samples, std::size_t count, const std::optional<T>& blank, T& low, T& high, std::int64_t& undefined) {
+  T pieceLow = low, pieceHigh = high;
+  if (blank) {
+    const T b = *blank;
+    std::int64_t blanks = 0;
     for (std::size_t i = 0; i < count; ++i) {
       const T v = samples[i];
-      const bool isBlank = v == *blank;
-      undefined += isBlank;
-      low = std::min(low, isBlank ? std::numeric_limits<T>::max() : v);
-      high = std::max(high, isBlank ? std::numeric_limits<T>::lowest() : v);
+      const bool isBlank = v == b;
+      blanks += isBlank;
+      pieceLow = std::min(pieceLow, isBlank ? std::numeric_limits<T>::max() : v);
+      pieceHigh = std::max(pieceHigh, isBlank ? std::numeric_limits<T>::lowest() : v);
     }
+    undefined += blanks;
   } else {
-    for (std::size_t i = 0; i < count; ++i) low = std::min(low, samples[i]), high = std::max(high, samples[i]);
+    for (std::size_t i = 0; i < count; ++i) pieceLow = std::min(pieceLow, samples[i]), pieceHigh = std::max(pieceHigh, samples[i]);
   }
-  if (undefined == static_cast<std::int64_t>(count)) return {0, 0, undefined};
+  low = pieceLow, high = pieceHigh;
+}
+
+template <typename T>
+PlaneStatistics IntegerStatistics(const SampleView& plane) {
+  T low = std::numeric_limits<T>::max(), high = std::numeric_limits<T>::lowest();
+  std::int64_t undefined = 0;
+  const std::optional<T> blank = BlankOf<T>(plane);
+  ForEachSamplePiece<T>(plane, [&](const T* samples, std::size_t count) { FoldIntegers(samples, count, blank, low, high, undefined); });
+  const std::int64_t count = static_cast<std::int64_t>(plane.width) * plane.height;
+  if (undefined == count) return {0, 0, undefined};
   return RangeOf(plane, static_cast<double>(low), static_cast<double>(high), undefined);
 }
 
 template <typename T>
-PlaneStatistics RealStatistics(const SamplePlane& plane) {
-  const RealExtremes<T> extremes = FiniteExtremes(plane.As<T>(), plane.SampleCount());
-  if (extremes.low > extremes.high) return {0, 0, extremes.nans};
-  return RangeOf(plane, static_cast<double>(extremes.low), static_cast<double>(extremes.high), extremes.nans);
+PlaneStatistics RealStatistics(const SampleView& plane) {
+  T low = std::numeric_limits<T>::infinity(), high = -std::numeric_limits<T>::infinity();
+  std::int64_t nans = 0;
+  ForEachSamplePiece<T>(plane, [&](const T* samples, std::size_t count) {
+    const RealExtremes<T> piece = FiniteExtremes(samples, count);
+    low = std::min(low, piece.low), high = std::max(high, piece.high), nans += piece.nans;
+  });
+  if (low > high) return {0, 0, nans};
+  return RangeOf(plane, static_cast<double>(low), static_cast<double>(high), nans);
 }
 
 // The value at `rank` of the sorted values, linear between its two neighbours, from a
@@ -71,13 +96,13 @@ double AtRank(std::size_t count, double p, KthAndNext&& kthAndNext) {
 
 // Percentiles of 8- and 16-bit integers at their own values, from a histogram.
 template <typename T>
-std::pair<double, double> HistogramPercentiles(const SamplePlane& plane, double p1, double p2) {
+std::pair<double, double> HistogramPercentiles(const SampleView& plane, double p1, double p2) {
   using Index = std::make_unsigned_t<T>;
   std::vector<std::uint32_t> counts(std::size_t{1} << (8 * sizeof(T)));
-  const T* samples = plane.As<T>();
-  const std::size_t count = plane.SampleCount();
-  for (std::size_t i = 0; i < count; ++i) ++counts[static_cast<Index>(samples[i])];
-  std::size_t defined = count;
+  ForEachSamplePiece<T>(plane, [&](const T* samples, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) ++counts[static_cast<Index>(samples[i])];
+  });
+  std::size_t defined = static_cast<std::size_t>(plane.width) * static_cast<std::size_t>(plane.height);
   if (const std::optional<T> blank = BlankOf<T>(plane)) {
     defined -= counts[static_cast<Index>(*blank)];
     counts[static_cast<Index>(*blank)] = 0;
@@ -107,11 +132,10 @@ std::pair<double, double> HistogramPercentiles(const SamplePlane& plane, double 
 // Percentiles of the finite defined values gathered into one array: the stored values when
 // they are the physical ones, else the physical values.
 template <typename T>
-std::pair<double, double> GatheredPercentiles(const SamplePlane& plane, double p1, double p2) {
+std::pair<double, double> GatheredPercentiles(const SampleView& plane, double p1, double p2) {
   const bool identity = plane.scale == 1 && plane.zero == 0;
   const std::optional<T> blank = BlankOf<T>(plane);
-  const T* samples = plane.As<T>();
-  const std::size_t count = plane.SampleCount();
+  const std::size_t count = static_cast<std::size_t>(plane.width) * static_cast<std::size_t>(plane.height);
   const auto percentiles = [&]<typename V>(std::vector<V> values) {
     const auto kthAndNext = [&](std::size_t k) {
       std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(k), values.end());
@@ -130,30 +154,34 @@ std::pair<double, double> GatheredPercentiles(const SamplePlane& plane, double p
   if (identity) {
     std::vector<T> values;
     values.reserve(count);
-    for (std::size_t i = 0; i < count; ++i)
-      if (keep(samples[i])) values.push_back(samples[i]);
+    ForEachSamplePiece<T>(plane, [&](const T* samples, std::size_t pieceCount) {
+      for (std::size_t i = 0; i < pieceCount; ++i)
+        if (keep(samples[i])) values.push_back(samples[i]);
+    });
     return percentiles(std::move(values));
   }
   std::vector<double> values;
   values.reserve(count);
-  for (std::size_t i = 0; i < count; ++i)
-    if (keep(samples[i])) {
-      const double v = Physical(plane, static_cast<double>(samples[i]));
-      if (std::isfinite(v)) values.push_back(v);
-    }
+  ForEachSamplePiece<T>(plane, [&](const T* samples, std::size_t pieceCount) {
+    for (std::size_t i = 0; i < pieceCount; ++i)
+      if (keep(samples[i])) {
+        const double v = Physical(plane, static_cast<double>(samples[i]));
+        if (std::isfinite(v)) values.push_back(v);
+      }
+  });
   return percentiles(std::move(values));
 }
 
 }  // namespace
 
-PlaneStatistics StatisticsOf(const SamplePlane& plane) {
+PlaneStatistics StatisticsOf(const SampleView& plane) {
   return WithSampleType(plane.type, [&]<typename T>(T*) {
     if constexpr (std::is_floating_point_v<T>) return RealStatistics<T>(plane);
     else return IntegerStatistics<T>(plane);
   });
 }
 
-std::pair<double, double> DefinedPercentiles(const SamplePlane& plane, double p1, double p2) {
+std::pair<double, double> DefinedPercentiles(const SampleView& plane, double p1, double p2) {
   return WithSampleType(plane.type, [&]<typename T>(T*) {
     if constexpr (std::is_integral_v<T> && sizeof(T) <= 2) {
       if (plane.scale == 1 && plane.zero == 0) return HistogramPercentiles<T>(plane, p1, p2);
