@@ -1,6 +1,7 @@
 #pragma once
 
-#include "cli/count_options.h"
+#include <string>
+
 #include "cli/count_source.h"
 #include "core/sample_view.h"
 #include "measure/value_mask.h"
@@ -12,11 +13,10 @@
 // with (80-character keyrecords; empty for none), which gives the source's world coordinates and
 // observation data as a file's header would.
 //
-// The windows of values and the quiet Sun read the samples where they lie, and they must outlive
-// the source. Only the grey windows need grey levels: for them the samples are packed into a
-// plane of their own and mapped as an imported file's are (MapToGrey, the options' mapping).
-CountSource HeldCountSource(const SampleView& samples, bool rowsFromBottom, const std::string& header,
-                            const CountOptions& options);
+// Every window reads the samples where they lie, a grey window too (mapping them a few rows at a
+// time as an imported file's are mapped): no copy of them is made, and they must outlive the
+// source.
+CountSource HeldCountSource(const SampleView& samples, bool rowsFromBottom, const std::string& header);
 
 // The window that counts a selection of pixels as given, held as 8-bit samples: a sample other
 // than 0 is selected.

@@ -96,18 +96,12 @@ ImageOutcome CountReadImage(const CountOptions& o, const std::string& argument, 
 
 ImageOutcome CountImageFile(const CountOptions& o, const std::string& argument) {
   try {
-    const Outcome<CountSource> source = ReadCountSource(argument, o.mapping, ReadsAnySamples(o));
+    const Outcome<CountSource> source = ReadCountSource(argument, o.mapping);
     if (!source) return Failed(argument, source.reason());
     return CountReadImage(o, argument, *source);
   } catch (const std::bad_alloc&) {
     return Failed(argument, "not enough memory to count it so");
   }
-}
-
-bool ReadsAnySamples(const CountOptions& o) {
-  for (const CountWindow& window : o.windows)
-    if (ReadsSamples(window)) return true;
-  return false;
 }
 
 CountLayout LayoutOf(const CountOptions& options) {

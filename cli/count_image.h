@@ -32,9 +32,5 @@ ImageOutcome CountImageFile(const CountOptions& options, const std::string& argu
 ImageOutcome CountReadImage(const CountOptions& options, const std::string& argument, const CountSource& source,
                             const measure::SeriesCheckpoint& checkpoint = {});
 
-// Whether a window of the options reads the source's own samples, which must then be kept
-// (ReadCountSource's keepSamples).
-bool ReadsAnySamples(const CountOptions& options);
-
 // The columns of the run's outputs.
 CountLayout LayoutOf(const CountOptions& options);

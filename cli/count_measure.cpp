@@ -2,14 +2,12 @@
 
 #include <optional>
 
+#include "cli/grey_window_mask.h"
 #include "measure/boundary_mask.h"
 #include "measure/limb_darkening.h"
 #include "measure/value_mask.h"
 
 namespace {
-
-// Where the image has undefined pixels, the grey mapping gave them alone level 0.
-constexpr measure::BrightnessWindow kDefinedLevels{1, 255};
 
 // A window's pixels and the region's pixels it can never hold.
 struct Selection {
@@ -26,7 +24,7 @@ struct QuietSun {
 // The disk in the plane's coordinates: from --disk when given (in the numbering of --region),
 // else from the header's world coordinates.
 Outcome<measure::SolarDisk> DiskOf(const CountSource& source, const std::optional<DiskArgument>& given) {
-  const int height = source.grey.height;
+  const int height = source.height;
   if (given) {
     const PlanePosition centre =
         source.rowsFromBottom ? FitsToPlane({given->x, given->y}, height) : PlanePosition{given->x - 1, given->y - 1};
@@ -45,7 +43,7 @@ Outcome<QuietSun> QuietSunOf(const CountSource& source, const std::optional<Disk
   if (!disk) return Failure{disk.reason()};
   measure::LimbFitSettings settings;
   settings.minimumMu = minimumMu;
-  const std::optional<measure::QuietSunProfile> profile = measure::FitQuietSun(*source.Samples(), *disk, settings);
+  const std::optional<measure::QuietSunProfile> profile = measure::FitQuietSun(source.Samples(), *disk, settings);
   if (!profile)
     return Failure{"too little of the solar disk lies in the image to fit its limb darkening (fewer than " +
                    std::to_string(settings.degree + 1) + " bins of mu with " + std::to_string(settings.minimumBinPixels) +
@@ -60,36 +58,28 @@ class WindowSelector {
       : source_(source), region_(region), options_(options) {}
 
   Outcome<Selection> operator()(const measure::BrightnessWindow& window) {
-    const GreyImage& grey = source_.grey;
-    const measure::GreyView view{grey.pixels.data(), grey.width, grey.height, grey.width};
-    Selection selection{measure::WindowMask::Build(view, window), 0};
-    if (source_.undefined > 0) {
-      // An undefined pixel never counts, whatever the window.
-      const measure::WindowMask defined = measure::WindowMask::Build(view, kDefinedLevels);
-      selection.mask.Intersect(defined);
-      selection.undefined = measure::CountUndefined(defined, region_);
+    if (!levels_) {
+      const SampleView samples = source_.Samples();
+      levels_.emplace(samples, options_.mapping, source_.statistics ? *source_.statistics : StatisticsOf(samples));
     }
-    return selection;
+    GreyWindowSelection grey = GreyWindowMask(*levels_, source_.width, source_.height, window, region_);
+    return Selection{std::move(grey.mask), grey.undefined};
   }
 
   Outcome<Selection> operator()(const measure::ValueWindow& window) {
-    const std::optional<SampleView> samples = source_.Samples();
-    if (!samples) return Failure{"the samples of this image were not kept for a window of values"};
-    const SampleView& view = *samples;
+    const SampleView view = source_.Samples();
     Selection selection{measure::ValueMask(view, window), 0};
     if (source_.undefined > 0) selection.undefined = measure::CountUndefined(measure::DefinedMask(view), region_);
     return selection;
   }
 
   Outcome<Selection> operator()(const measure::RelativeWindow& window) {
-    const std::optional<SampleView> samples = source_.Samples();
-    if (!samples) return Failure{"the samples of this image were not kept for a relative window"};
     if (!quietSun_ || quietSunMu_ != window.minimumMu) {
       quietSun_ = QuietSunOf(source_, options_.disk, window.minimumMu);
       quietSunMu_ = window.minimumMu;
     }
     if (!*quietSun_) return Failure{quietSun_->reason()};
-    const SampleView& view = *samples;
+    const SampleView view = source_.Samples();
     const QuietSun& sun = **quietSun_;
     Selection selection{measure::RelativeMask(view, sun.disk, sun.profile, window), 0};
     selection.undefined =
@@ -102,6 +92,8 @@ class WindowSelector {
   const measure::Region& region_;
   const CountOptions& options_;
   std::optional<Outcome<QuietSun>> quietSun_;
+  // The grey levels of the samples, worked out at the first grey window.
+  std::optional<PlaneLevels> levels_;
   double quietSunMu_ = 0;
 };
 

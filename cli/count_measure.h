@@ -10,9 +10,9 @@
 
 // The measurement of one image of `korvalumetrika count`: for each window of the options, the
 // pixels of the region it selects (or their outline), counted over the rasters of the plan and
-// fitted. `region` is in the grey image's numbering (RegionInImage); the results show it in the
-// source's. A window that cannot be measured on this image (a relative window without a disk,
-// a value window on a source whose samples were not kept) gives its reason in its place.
+// fitted. `region` is in the picture's numbering, rows from the top (RegionInImage); the results
+// show it in the source's. A window that cannot be measured on this image (a relative window
+// without a disk, or with too little of it in the image) gives its reason in its place.
 std::vector<Outcome<CountedImage>> MeasureCountSource(const std::string& argument, const CountSource& source,
                                                       const measure::Region& region, const CountOptions& options,
                                                       const measure::SeriesCheckpoint& checkpoint = {});

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/image_names.h"
+#include "image/image_import.h"
 #include "platform/directory.h"
 
 namespace {
@@ -36,31 +37,32 @@ Outcome<std::string> LocateImage(const std::string& argument) {
   return *found;
 }
 
-Outcome<CountSource> ReadCountSource(const std::string& argument, const GreyMapping& mapping, bool keepSamples) {
+Outcome<CountSource> ReadCountSource(const std::string& argument, const GreyMapping& mapping) {
   Outcome<std::string> path = LocateImage(argument);
   if (!path) return Failure{path.reason()};
-  ImportOutcome imported = ReadMeasuredImage(*path, mapping);
-  if (!imported.image) {
-    // The import names the file by the path it was given; the user knows it by the argument.
+  if (std::string problem = MappingProblem(mapping); !problem.empty()) return Failure{std::move(problem)};
+  SourceOutcome read = ReadSourceImage(*path);
+  if (!read.plane) {
+    // The reader names the file by the path it was given; the user knows it by the argument.
     const std::string prefix = *path + ": ";
-    const bool named = imported.error.rfind(prefix, 0) == 0;
-    return Failure{named ? imported.error.substr(prefix.size()) : imported.error};
+    const bool named = read.error.rfind(prefix, 0) == 0;
+    return Failure{named ? read.error.substr(prefix.size()) : read.error};
   }
-  std::optional<SamplePlane>& plane = imported.image->plane;
+  SamplePlane& plane = *read.plane;
   CountSource source;
   source.path = std::move(*path);
-  source.grey = std::move(imported.image->grey);
-  source.rowsFromBottom = plane && plane->rowsFromBottom;
-  source.undefined = imported.image->undefined;
-  if (plane) {
-    source.coordinates = SolarCoordinates(plane->header);
-    if (keepSamples) source.samples = std::move(plane);
-  }
+  source.width = plane.width;
+  source.height = plane.height;
+  source.rowsFromBottom = plane.rowsFromBottom;
+  source.statistics = StatisticsOf(plane);
+  source.undefined = source.statistics->undefined;
+  source.coordinates = SolarCoordinates(plane.header);
+  source.samples = std::move(plane);
   return source;
 }
 
 Outcome<measure::Region> RegionInImage(const std::optional<measure::Region>& given, const CountSource& source) {
-  const int width = source.grey.width, height = source.grey.height;
+  const int width = source.width, height = source.height;
   if (!given) return measure::Region{1, 1, width, height};
   if (given->x2 > width || given->y2 > height)
     return Failure{"the region " + RegionText(*given) + " reaches beyond the image of " + std::to_string(width) +
@@ -76,14 +78,14 @@ Outcome<measure::Region> RegionOfArcsec(const Helioprojective& corner1, const He
   const std::optional<FitsPixelBox> box = source.coordinates.PixelBoxOfArcsec(corner1, corner2);
   if (!box) return Failure{"a corner of --region-arcsec has no pixel position in this image"};
   const measure::Region region{box->x1, box->y1, box->x2, box->y2};
-  if (box->x1 < 1 || box->y1 < 1 || box->x2 > source.grey.width || box->y2 > source.grey.height)
+  if (box->x1 < 1 || box->y1 < 1 || box->x2 > source.width || box->y2 > source.height)
     return Failure{"--region-arcsec gives the pixels " + RegionText(region) + ", beyond the image of " +
-                   std::to_string(source.grey.width) + " x " + std::to_string(source.grey.height) + " pixels"};
+                   std::to_string(source.width) + " x " + std::to_string(source.height) + " pixels"};
   return region;
 }
 
 measure::Region RegionInSource(const measure::Region& inImage, const CountSource& source) {
   if (!source.rowsFromBottom) return inImage;
-  const int height = source.grey.height;
+  const int height = source.height;
   return {inImage.x1, height + 1 - inImage.y2, inImage.x2, height + 1 - inImage.y1};
 }

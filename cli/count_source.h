@@ -4,37 +4,37 @@
 #include <string>
 
 #include "platform/outcome.h"
-#include "image/grey_image.h"
-#include "image/image_import.h"
+#include "image/grey_mapping.h"
+#include "image/plane_statistics.h"
 #include "image/sample_plane.h"
 #include "image/solar_coordinates.h"
 #include "measure/box_counter.h"
 
 // The image an IMAGE argument of `korvalumetrika count` stands for, found and read.
 
+// Its samples are all that is kept of it: every window reads them where they lie, a grey window
+// mapping them to levels a few rows at a time as it builds its mask.
 struct CountSource {
   std::string path;  // the image file read
-  // At the source's own size, rows from the top; for samples a caller holds in memory and that
-  // no grey window reads, its size alone, without levels.
-  GreyImage grey;
-  // The source numbers its rows from the bottom, as FITS does: its first row is the grey
-  // image's last.
+  int width = 0;     // the picture's size
+  int height = 0;
+  // The source numbers its rows from the bottom, as FITS does: its first row is the picture's
+  // last (the picture's rows are numbered from the top).
   bool rowsFromBottom = false;
   // How many of its pixels are undefined (NaN, blank): they alone are level 0 when there are any.
   std::int64_t undefined = 0;
-  // The samples themselves, rows from the top as the grey image's: kept only when asked for.
+  // The samples' range and undefined pixels when they were found as the source was made; a grey
+  // window finds them otherwise.
+  std::optional<PlaneStatistics> statistics;
+  // The samples read from the file, rows from the top.
   std::optional<SamplePlane> samples;
   // Or samples that a caller holds in memory (a script's array), seen where they lie.
   std::optional<SampleView> heldSamples;
   // What the FITS header says; nothing for a source without one.
   SolarCoordinates coordinates{std::string()};
 
-  // The samples, kept or held; nothing when there are none.
-  std::optional<SampleView> Samples() const {
-    if (heldSamples) return heldSamples;
-    if (samples) return samples->View();
-    return std::nullopt;
-  }
+  // The samples, read or held.
+  SampleView Samples() const { return heldSamples ? *heldSamples : samples->View(); }
 };
 
 // The image file that an IMAGE argument stands for, in the folder the argument names: the file
@@ -44,11 +44,11 @@ struct CountSource {
 // a missing sun.fits is never a measurement of SUN.VLS.
 Outcome<std::string> LocateImage(const std::string& argument);
 
-// The image found for the argument, read and mapped to grey levels; with `keepSamples` its
-// samples are kept beside the levels.
-Outcome<CountSource> ReadCountSource(const std::string& argument, const GreyMapping& mapping, bool keepSamples);
+// The image found for the argument, read, its statistics found once; fails before reading when
+// the grey mapping's numbers are unsound.
+Outcome<CountSource> ReadCountSource(const std::string& argument, const GreyMapping& mapping);
 
-// The region of the grey image (rows from the top) that a region in the source's numbering
+// The region of the picture (rows from the top) that a region in the source's numbering
 // stands for: the whole image when none is given; a region reaching beyond the image fails.
 Outcome<measure::Region> RegionInImage(const std::optional<measure::Region>& given, const CountSource& source);
 
@@ -58,5 +58,5 @@ Outcome<measure::Region> RegionInImage(const std::optional<measure::Region>& giv
 Outcome<measure::Region> RegionOfArcsec(const Helioprojective& corner1, const Helioprojective& corner2,
                                         const CountSource& source);
 
-// A region of the grey image in the source's numbering again, as the outputs show it.
+// A region of the picture in the source's numbering again, as the outputs show it.
 measure::Region RegionInSource(const measure::Region& inImage, const CountSource& source);

@@ -24,11 +24,6 @@ std::string WindowKindName(const CountWindow& window);
 std::optional<double> WindowLow(const CountWindow& window);
 std::optional<double> WindowHigh(const CountWindow& window);
 
-// Whether the window reads the source's own samples rather than the grey levels.
-inline bool ReadsSamples(const CountWindow& window) {
-  return !std::holds_alternative<measure::BrightnessWindow>(window);
-}
-
 // Reads "LO,HI" of real numbers, either side empty ("50," is at least 50, ",0.3" at most 0.3,
 // but not both); answers what is wrong with the text, or the empty text.
 std::string ReadOpenInterval(const std::string& text, std::optional<double>* low, std::optional<double>* high);

@@ -59,7 +59,7 @@ py::list CountFile(const std::vector<std::string>& arguments, const std::string&
   ImageOutcome outcome;
   {
     py::gil_scoped_release unlocked;
-    Outcome<CountSource> source = ReadCountSource(path, options.mapping, ReadsAnySamples(options));
+    Outcome<CountSource> source = ReadCountSource(path, options.mapping);
     if (!source) {
       py::gil_scoped_acquire locked;
       RaiseOSError(path + ": " + source.reason());
@@ -77,7 +77,7 @@ py::list CountArray(const std::vector<std::string>& arguments, const std::string
   ImageOutcome outcome;
   {
     py::gil_scoped_release unlocked;
-    const CountSource source = HeldCountSource(samples, rowsFromBottom, headerText, options);
+    const CountSource source = HeldCountSource(samples, rowsFromBottom, headerText);
     outcome = CountReadImage(options, name, source, CheckpointOf(stop));
   }
   return ResultOf(outcome, options, name);
@@ -93,7 +93,7 @@ py::list CountSelection(const std::vector<std::string>& arguments, const std::st
   ImageOutcome outcome;
   {
     py::gil_scoped_release unlocked;
-    const CountSource source = HeldCountSource(selection, rowsFromBottom, "", options);
+    const CountSource source = HeldCountSource(selection, rowsFromBottom, "");
     outcome = CountReadImage(options, name, source, CheckpointOf(stop));
   }
   return ResultOf(outcome, options, name);
