@@ -116,7 +116,7 @@ def test_every_layout_counts_as_its_contiguous_copy(dtype):
     base = (sunspot(45, 52) * (100 if np.dtype(dtype).itemsize > 1 else 1) - (3000 if dtype in (np.int16, np.int32) else 0)).astype(dtype)
     if np.dtype(dtype).kind == "f":
         base[5:9, 3] = np.nan
-    # The grey window reads a packed copy; the window of values reads the array where it lies.
+    # The grey window and the window of values both read the array where it lies.
     for options in ({"window": (1, 100), "origins": "all", "rasters": "2..16"},
                     {"values": (None, float(np.nanmedian(base))), "origins": "all", "rasters": "2..16"}):
         expected = kv.count(np.ascontiguousarray(base), **options).rows
