@@ -46,7 +46,7 @@ void KeepFirstWarning(png_structp png, png_const_charp message) {
 void ReadFromFile(png_structp png, png_bytep data, std::size_t length) {
   std::FILE* file = static_cast<ReadState*>(png_get_io_ptr(png))->file;
   if (std::fread(data, 1, length, file) == length) return;
-  png_error(png, std::ferror(file) != 0 ? "the file could not be read" : "the file ends before its image does");
+  png_error(png, std::ferror(file) != 0 ? "the file could not be read" : "the file is cut short");
 }
 
 // The rows as libpng hands them over once the transforms below are set.
