@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "image/image_limits.h"
 #include "image/luminance.h"
 #include "platform/posix_io.h"
@@ -21,10 +23,15 @@ namespace {
 
 constexpr std::size_t kReasonRoom = 256;
 
+// Deflate turns at most 258 bytes into a match of two bits: no compressed rows expand to more
+// than 1032 times their size.
+constexpr std::uint64_t kMostDeflateExpansion = 1032;
+
 // What libpng's callbacks keep during one read: plain data, reached through libpng's own
 // pointers, so that concurrent reads share nothing.
 struct ReadState {
   std::FILE* file = nullptr;
+  std::uint64_t fileBytes = 0;
   char error[kReasonRoom] = {};
   char firstWarning[kReasonRoom] = {};
 };
@@ -59,18 +66,21 @@ struct RowLayout {
   std::size_t rowBytes = 0;
 };
 
-enum class HeaderOutcome { Read, TooLarge, Failed };
+enum class HeaderOutcome { Read, TooLarge, TooShort, Failed };
 
 // Reads the chunks up to the image data and sets the transforms through which libvips reads a
 // PNG: palettes expanded to RGB, a tRNS chunk to an alpha band, grey of fewer than 8 bits
-// scaled to 8, 16-bit samples in the machine's order. A picture the import does not take is
-// refused here, before libpng allocates its rows.
-HeaderOutcome ReadHeader(png_structp png, png_infop info, RowLayout* layout) {
+// scaled to 8, 16-bit samples in the machine's order. A picture the import does not take, or
+// whose stored pixels the whole file could not hold even at deflate's greatest compression, is
+// refused here, before anything the size of the picture is allocated.
+HeaderOutcome ReadHeader(png_structp png, png_infop info, const ReadState* state, RowLayout* layout) {
   if (setjmp(png_jmpbuf(png)) != 0) return HeaderOutcome::Failed;
   png_read_info(png, info);
   int bitDepth = 0, colourType = 0, interlace = 0;
   png_get_IHDR(png, info, &layout->width, &layout->height, &bitDepth, &colourType, &interlace, nullptr, nullptr);
   if (!ImportSizeFits(layout->width, layout->height)) return HeaderOutcome::TooLarge;
+  const std::uint64_t storedBits = std::uint64_t{layout->width} * static_cast<std::uint64_t>(bitDepth * png_get_channels(png, info));
+  if (layout->height * ((storedBits + 7) / 8) / kMostDeflateExpansion > state->fileBytes) return HeaderOutcome::TooShort;
   if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
   if (png_get_valid(png, info, PNG_INFO_tRNS) != 0) png_set_tRNS_to_alpha(png);
   if (colourType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
@@ -196,6 +206,8 @@ std::string FailureReason(const ReadState& state) {
   return error.empty() ? "libpng could not decode it and gave no reason" : error;
 }
 
+std::string SizeText(const RowLayout& layout) { return std::to_string(layout.width) + " x " + std::to_string(layout.height); }
+
 }  // namespace
 
 bool StartsAsPng(const std::uint8_t* bytes, std::size_t size) {
@@ -210,6 +222,8 @@ std::optional<SamplePlane> ReadPng(const std::string& path, std::string* error) 
   }
   ReadState state;
   state.file = file.get();
+  struct stat status {};
+  state.fileBytes = ::fstat(::fileno(file.get()), &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
   const PngReader reader(&state);
   if (reader.info == nullptr) {
     *error = "cannot be read: out of memory";
@@ -224,10 +238,11 @@ std::optional<SamplePlane> ReadPng(const std::string& path, std::string* error) 
   png_set_keep_unknown_chunks(reader.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
 
   RowLayout layout;
-  switch (ReadHeader(reader.png, reader.info, &layout)) {
+  switch (ReadHeader(reader.png, reader.info, &state, &layout)) {
     case HeaderOutcome::Failed: *error = "cannot be read: " + FailureReason(state); return std::nullopt;
-    case HeaderOutcome::TooLarge:
-      *error = "the image of " + std::to_string(layout.width) + " x " + std::to_string(layout.height) + " pixels is too large";
+    case HeaderOutcome::TooLarge: *error = "the image of " + SizeText(layout) + " pixels is too large"; return std::nullopt;
+    case HeaderOutcome::TooShort:
+      *error = "cannot be read: the file is too short to hold an image of " + SizeText(layout) + " pixels";
       return std::nullopt;
     case HeaderOutcome::Read: break;
   }

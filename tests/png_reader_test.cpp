@@ -236,7 +236,7 @@ std::vector<std::uint8_t> PngClaimingSides(std::uint32_t width, std::uint32_t he
   return png;
 }
 
-TEST_F(PngReaderTest, AHeaderOfSidesBeyondTheImportsLimitsIsRefusedBeforeItsRowsAreRead) {
+TEST_F(PngReaderTest, AHeaderOfSidesBeyondTheLimitsOrTheFileIsRefusedBeforeItsRowsAreRead) {
   struct Case {
     int line;
     std::uint32_t width, height;
@@ -249,8 +249,9 @@ TEST_F(PngReaderTest, AHeaderOfSidesBeyondTheImportsLimitsIsRefusedBeforeItsRows
       {__LINE__, 16384, 8193, "the image of 16384 x 8193 pixels is too large"},  // each side fits, not both
       {__LINE__, 0, 5, "cannot be read: Image width is zero in IHDR"},
       {__LINE__, 2147483648u, 1, "cannot be read: PNG unsigned integer out of range"},  // beyond PNG's own limit
-      // Within the limits, but the one pixel of data is not enough.
-      {__LINE__, 16384, 8192, "cannot be read: Not enough image data"},
+      // Within the limits, but 128 MiB of pixels cannot come out of some 70 bytes.
+      {__LINE__, 16384, 8192, "cannot be read: the file is too short to hold an image of 16384 x 8192 pixels"},
+      {__LINE__, 3, 1, "cannot be read: Not enough image data"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -259,6 +260,20 @@ TEST_F(PngReaderTest, AHeaderOfSidesBeyondTheImportsLimitsIsRefusedBeforeItsRows
     EXPECT_FALSE(ReadPng("t.png", &error).has_value());
     EXPECT_EQ(error, c.reason);
   }
+}
+
+// A picture of one grey compresses about as far as deflate goes (over 1000 : 1, of the 1032 it
+// allows at most): the file is long enough for it all the same.
+TEST_F(PngReaderTest, APictureOfOneGreyCompressedToTheUtmostIsRead) {
+  const PngPicture flat{4096, 2048, kGrey, 8, false, std::vector<int>(4096 * 2048, 0), {}, {}, {}};
+  const std::vector<std::uint8_t> png = EncodePng(flat);
+  ASSERT_GT(4096.0 * 2048 / static_cast<double>(png.size()), 1000.0);
+  WriteFileBytes("flat.png", png);
+  std::string error;
+  const std::optional<SamplePlane> plane = ReadPng("flat.png", &error);
+  ASSERT_TRUE(plane.has_value()) << error;
+  EXPECT_EQ(plane->width, 4096);
+  EXPECT_EQ(plane->height, 2048);
 }
 
 // Reads in parallel, as count --jobs does, keep their pictures and their reasons apart.
