@@ -6,6 +6,7 @@
 
 #include "core/app_state.h"
 #include "core/result_file.h"
+#include "core/result_records.h"
 #include "core/result_take_back.h"
 #include "measure/log_log_fit.h"
 #include "platform/ending_signals.h"
@@ -34,12 +35,8 @@ bool Confirmed() {
   return !key.extended && UpperCase(key.code) == 'A';
 }
 
-// The raster or the count whose logarithm a record holds, when it is one that a measurement
-// can have given.
-std::optional<std::int64_t> WholeNumberOf(double logarithm, double largest) {
-  if (!(logarithm >= 0 && logarithm <= std::log(largest))) return std::nullopt;
-  return std::llround(std::exp(logarithm));
-}
+// The raster or the count whose logarithm a record holds.
+std::int64_t WholeNumberOf(double logarithm) { return std::llround(std::exp(logarithm)); }
 
 // The results panel as the V command that wrote the pair showed it: its counts and its
 // dimension, from the same whole numbers. A pair that no measurement can have written (a file
@@ -49,17 +46,15 @@ void ShowMeasurement(const std::optional<ResultPair>& pair) {
   app.count1 = app.count2 = 0;
   app.dimension = 0;
   std::optional<double> dimension;
-  if (pair) {
-    constexpr double kLargestRaster = 256, kLargestCount = INT32_MAX;
-    const auto raster1 = WholeNumberOf(pair->first.lnR, kLargestRaster);
-    const auto count1 = WholeNumberOf(pair->first.lnN, kLargestCount);
-    const auto raster2 = WholeNumberOf(pair->second.lnR, kLargestRaster);
-    const auto count2 = WholeNumberOf(pair->second.lnN, kLargestCount);
-    if (raster1 && count1 && raster2 && count2)
-      dimension = measure::PairDimension({static_cast<int>(*raster1), *count1}, {static_cast<int>(*raster2), *count2});
+  // The window's V and the count command's --append write the same pairs; any pair that either
+  // can have written is shown, whatever its rasters.
+  if (pair && IsPlausibleRecord(pair->first) && IsPlausibleRecord(pair->second)) {
+    const std::int64_t count1 = WholeNumberOf(pair->first.lnN), count2 = WholeNumberOf(pair->second.lnN);
+    dimension = measure::PairDimension({static_cast<int>(WholeNumberOf(pair->first.lnR)), count1},
+                                       {static_cast<int>(WholeNumberOf(pair->second.lnR)), count2});
     if (dimension) {
-      app.count1 = static_cast<std::int32_t>(*count1);
-      app.count2 = static_cast<std::int32_t>(*count2);
+      app.count1 = static_cast<std::int32_t>(count1);
+      app.count2 = static_cast<std::int32_t>(count2);
       app.dimension = *dimension;
     }
   }

@@ -14,26 +14,19 @@
 bool ImportImageFile(const std::string& fileName) {
   ShowStatus("** CAKAJTE **");
   platform::Present();  // the reading takes a while: the wait text must show before it
-  std::optional<StoreImage> store;
-  std::string error;
+  StoreImportOutcome read;
   try {
-    const ImportOutcome read = ReadGreyImage(fileName, GreyMapping{});
-    error = read.error;
-    if (read.image) {
-      StoreFitOutcome fitted = FitToStore(read.image->grey, StorePlacement{});
-      store = std::move(fitted.image);
-      error = fileName + ": " + fitted.error;
-    }
+    read = ReadStoreImage(fileName, GreyMapping{}, StorePlacement{});
   } catch (const std::bad_alloc&) {
     // The old program's heap overflow: the image does not fit in the memory there is.
     RuntimeError(kErrorOutOfMemory, fileName + ": not enough memory to import the image");
   }
   ShowStatus("");
-  if (!store) {
-    std::fprintf(stderr, "korvalumetrika: %s\n", error.c_str());
+  if (!read.image) {
+    std::fprintf(stderr, "korvalumetrika: %s\n", read.error.c_str());
     ShowMessage("!! Zly format obrazu !!", kFileMessageMs);
     return false;
   }
-  SaveStoreImage(store->grey, App().imageName + ".VLS");
+  SaveStoreImage(read.image->store.grey, App().imageName + ".VLS");
   return true;
 }

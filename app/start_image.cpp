@@ -25,18 +25,16 @@ bool IsBareName(const std::string& name) { return name.find_first_of("./") == st
 // defaults; a PCX file keeps its top-left pixels, as the window's conversion keeps them.
 // The reports name the image as the user gave it, `shownAs`.
 StartImageOutcome ImportIntoVls(const std::string& file, const std::string& shownAs, const std::string& name) {
-  const ImportOutcome read = ReadGreyImage(file, GreyMapping{});
+  const StorePlacement placement =
+      EndsWithIgnoringCase(file, ".pcx") ? StorePlacement{StorePlacement::Kind::Crop, 1, 1} : StorePlacement{};
+  const StoreImportOutcome read = ReadStoreImage(file, GreyMapping{}, placement);
   if (!read.image) {
     const std::string prefix = file + ": ";
     const bool named = read.error.rfind(prefix, 0) == 0;
     return {1, "korvalumetrika: " + shownAs + ": " + (named ? read.error.substr(prefix.size()) : read.error) + "\n"};
   }
-  const StorePlacement placement =
-      EndsWithIgnoringCase(file, ".pcx") ? StorePlacement{StorePlacement::Kind::Crop, 1, 1} : StorePlacement{};
-  const StoreFitOutcome fitted = FitToStore(read.image->grey, placement);
-  if (!fitted.image) return {1, "korvalumetrika: " + shownAs + ": " + fitted.error + "\n"};
   try {
-    SaveStoreImage(fitted.image->grey, name + ".VLS");
+    SaveStoreImage(read.image->store.grey, name + ".VLS");
   } catch (const ProgramEnd& failedSave) {
     // As a save of the window program fails: its run-time error, or the signal that stopped it.
     return {failedSave.exitCode, failedSave.consoleLines};

@@ -10,6 +10,9 @@ template <typename... Visits>
 struct Overloaded : Visits... {
   using Visits::operator()...;
 };
+// Clang 14 does not yet deduce an aggregate's template arguments by itself.
+template <typename... Visits>
+Overloaded(Visits...) -> Overloaded<Visits...>;
 
 }  // namespace
 

@@ -88,9 +88,8 @@ int Fail(const std::string& what) {
 }
 
 int ListResultFile(const std::string& path, OutputFormat format) {
-  std::string problem;
-  std::optional<ResultFileInput> input = OpenResultFileInput(path, &problem);
-  if (!input) return Fail(problem);
+  Outcome<ResultFileInput> input = OpenResultFileInput(path);
+  if (!input) return Fail(input.reason());
   switch (format) {
     case OutputFormat::Text: WriteText(std::cout, *input); break;
     case OutputFormat::Csv: WriteCsv(std::cout, *input); break;

@@ -115,19 +115,17 @@ SourceImport ImportSource(const ImportRequest& request, const std::string& sourc
   if (const std::optional<std::string> existing = FindEntry(vlsName); existing && !request.force)
     return {kExitFailed, source + ": " + *existing + " exists already and is kept; --force replaces it, --name NAME "
                                                      "imports under another name"};
-  const ImportOutcome read = ReadGreyImage(source, request.mapping);
+  const StoreImportOutcome read = ReadStoreImage(source, request.mapping, request.placement);
   if (!read.image) return {kExitFailed, read.error};
-  const StoreFitOutcome fitted = FitToStore(read.image->grey, request.placement);
-  if (!fitted.image) return {kExitFailed, source + ": " + fitted.error};
   try {
-    SaveStoreImage(fitted.image->grey, vlsName);
+    SaveStoreImage(read.image->store.grey, vlsName);
   } catch (const ProgramEnd& failedSave) {
     // The save's console lines end in a line break; the report adds its own.
     std::string lines = failedSave.consoleLines;
     if (!lines.empty() && lines.back() == '\n') lines.pop_back();
     return {EndingSignalPending() ? failedSave.exitCode : kExitFailed, vlsName + " not written\n" + lines};
   }
-  return {kExitDone, source + ": " + read.image->description + ", " + fitted.image->placement + " -> " + vlsName};
+  return {kExitDone, source + ": " + read.image->description + ", " + read.image->store.placement + " -> " + vlsName};
 }
 
 }  // namespace

@@ -34,9 +34,11 @@ class TextPiece {
     data_[size_++] = c;
     return *this;
   }
-  // The text right-aligned in `width` characters.
+  // The text right-aligned in `width` characters, and after at least one blank: a longer text
+  // (a real of a damaged record in all its digits) widens its column rather than running into
+  // the one before it, where "4" and "2.69e-08" would read as 42.69e-08.
   TextPiece& Padded(std::string_view text, std::size_t width) {
-    const std::size_t blanks = text.size() < width ? width - text.size() : 0;
+    const std::size_t blanks = text.size() < width ? width - text.size() : 1;
     Reserve(blanks + text.size());
     std::memset(data_.get() + size_, ' ', blanks);
     std::memcpy(data_.get() + size_ + blanks, text.data(), text.size());

@@ -31,9 +31,8 @@ int Fail(const std::string& what) {
 }
 
 int DrawResultFile(const std::string& path, const std::string& output) {
-  std::string problem;
-  std::optional<ResultFileInput> input = OpenResultFileInput(path, &problem);
-  if (!input) return Fail(problem);
+  Outcome<ResultFileInput> input = OpenResultFileInput(path);
+  if (!input) return Fail(input.reason());
   if (input->tornBytes > 0)
     std::cerr << "korvalumetrika plot: " << path << ": the last " << input->tornBytes
               << " bytes make no whole record and are left out, as the graph leaves them out\n";

@@ -9,26 +9,21 @@
 #include "platform/guarded_open.h"
 #include "platform/posix_io.h"
 
-std::optional<ResultFileInput> OpenResultFileInput(const std::string& path, std::string* problem) {
+Outcome<ResultFileInput> OpenResultFileInput(const std::string& path) {
   const GuardedOpenResult opened = OpenRegularForReading(path);
-  if (opened.fd < 0) {
-    *problem = path + ": " + opened.reason;
-    return std::nullopt;
-  }
+  if (opened.fd < 0) return Failure{path + ": " + opened.reason};
   struct stat status;
   if (::fstat(opened.fd, &status) != 0) {
-    *problem = path + ": " + ErrnoText(errno);
+    const int error = errno;
     ::close(opened.fd);
-    return std::nullopt;
+    return Failure{path + ": " + ErrnoText(error)};
   }
   ResultFileInput input{RecordFile::Adopt(opened.fd, path, kResultRecordBytes), {},
                         static_cast<std::size_t>(status.st_size % kResultRecordBytes)};
   ScanRecordFile(input.file, -1, [&](std::span<const ResultRecord> block) { input.survey.Add(block); });
-  if (input.survey.Records() > 0 && !input.survey.HoldsAMeasurement()) {
-    *problem = path + ": not a result file (no pair of its " + std::to_string(input.survey.Records()) +
-               " records of 12 bytes holds the logarithms of a raster and a count)";
-    return std::nullopt;
-  }
+  if (input.survey.Records() > 0 && !input.survey.HoldsAMeasurement())
+    return Failure{path + ": not a result file (no pair of its " + std::to_string(input.survey.Records()) +
+                   " records of 12 bytes holds the logarithms of a raster and a count)"};
   return input;
 }
 

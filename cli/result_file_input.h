@@ -2,11 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "core/result_records.h"
 #include "core/result_scan.h"
+#include "platform/outcome.h"
 #include "platform/record_file.h"
 
 // A result file as the command line's dat and plot read it: only a regular file, opened at once
@@ -19,11 +19,11 @@ struct ResultFileInput {
   std::size_t tornBytes = 0;  // bytes after the last whole record (a record cut short)
 };
 
-// Opens and surveys the file at `path`. Answers nothing, with `problem` set to "PATH: reason",
-// when it cannot be opened or read, or when it holds records none of which makes a measurement
+// Opens and surveys the file at `path`. Fails with "PATH: reason" when it cannot be opened or
+// read, or when it holds records none of which makes a measurement
 // ("not a result file"). A file without a whole record is an empty result file. A read that
 // fails midway ends the program (ProgramEnd, program_end.h), as the later scans do.
-std::optional<ResultFileInput> OpenResultFileInput(const std::string& path, std::string* problem);
+Outcome<ResultFileInput> OpenResultFileInput(const std::string& path);
 
 // Reads the surveyed records again in file order, in blocks (ScanRecordFile): all of them, or
 // the first `limit` when it is not negative. Records appended since the survey are not read, so

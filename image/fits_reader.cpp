@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include "image/fits_source.h"
 #include "image/image_limits.h"
+#include "platform/huge_pages.h"
 
 namespace {
 
@@ -137,11 +140,26 @@ std::string HeaderOf(fitsfile* file) {
   return header;
 }
 
-// Reverses the order of `count` rows of `rowBytes` bytes.
-void ReverseRows(std::byte* rows, std::size_t rowBytes, int count) {
-  for (int top = 0, bottom = count - 1; top < bottom; ++top, --bottom)
-    std::swap_ranges(rows + static_cast<std::size_t>(top) * rowBytes, rows + static_cast<std::size_t>(top + 1) * rowBytes,
-                     rows + static_cast<std::size_t>(bottom) * rowBytes);
+// SamplePlane::Zeroed in huge pages where the kernel gives them: the samples of a large frame
+// are written once, and in pages of 4 KiB their page faults cost as much as the reading.
+SamplePlane LargePlane(SampleType type, int width, int height, std::string kind) {
+  SamplePlane plane = SamplePlane::Zeroed(type, 0, 0, std::move(kind));
+  plane.width = width;
+  plane.height = height;
+  ResizeInHugePages(plane.samples, plane.SampleCount() * static_cast<std::size_t>(SampleBytes(type)));
+  return plane;
+}
+
+// Reverses the order of `count` rows of `rowBytes` bytes, each pair exchanged through `spare`
+// (a row's worth) with memcpy, which moves whole vectors where a loop over the bytes moves one.
+void ReverseRows(std::byte* rows, std::size_t rowBytes, int count, std::byte* spare) {
+  for (int top = 0, bottom = count - 1; top < bottom; ++top, --bottom) {
+    std::byte* upper = rows + static_cast<std::size_t>(top) * rowBytes;
+    std::byte* lower = rows + static_cast<std::size_t>(bottom) * rowBytes;
+    std::memcpy(spare, upper, rowBytes);
+    std::memcpy(upper, lower, rowBytes);
+    std::memcpy(lower, spare, rowBytes);
+  }
 }
 
 // Reads the first plane in blocks of whole rows (whole tiles of a compressed image), each
@@ -157,6 +175,7 @@ int ReadRows(fitsfile* file, const Layout& layout, bool compressed, SamplePlane&
   float nanFloat = std::numeric_limits<float>::quiet_NaN();
   void* nulls = nullptr;
   if (layout.nullsAsNaN) nulls = layout.datatype == TFLOAT ? static_cast<void*>(&nanFloat) : static_cast<void*>(&nanDouble);
+  std::vector<std::byte> spare(rowBytes);
   std::array<LONGLONG, kMostAxes> first;
   first.fill(1);
   for (int row = 0; row < plane.height && status == 0; row += static_cast<int>(blockRows)) {
@@ -165,7 +184,7 @@ int ReadRows(fitsfile* file, const Layout& layout, bool compressed, SamplePlane&
     first[1] = row + 1;
     int anyUndefined = 0;
     fits_read_pixll(file, layout.datatype, first.data(), static_cast<LONGLONG>(count) * plane.width, nulls, block, &anyUndefined, &status);
-    ReverseRows(block, rowBytes, count);
+    ReverseRows(block, rowBytes, count, spare.data());
   }
   return status;
 }
@@ -198,7 +217,7 @@ std::optional<SamplePlane> ReadFits(const std::string& path, std::string* error)
     const bool compressed = fits_is_compressed_image(file.Get(), &status) != 0;
     if (status != 0) break;
     const Layout layout = LayoutOf(file.Get(), storedType, equivalentType, compressed);
-    SamplePlane plane = SamplePlane::Zeroed(layout.type, static_cast<int>(size[0]), static_cast<int>(size[1]), KindOf(equivalentType));
+    SamplePlane plane = LargePlane(layout.type, static_cast<int>(size[0]), static_cast<int>(size[1]), KindOf(equivalentType));
     plane.scale = layout.scale;
     plane.zero = layout.zero;
     plane.blank = layout.blank;

@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "image/plane_statistics.h"
+#include "platform/huge_pages.h"
 
 namespace {
 
@@ -40,10 +41,11 @@ inline std::uint8_t LevelOf(double v, double low, double high, double bottom) {
 }
 
 // The level of every value of a row of samples of type T that have no lookup table: 32-bit
-// integers and reals.
+// integers and reals. Inlined into each variant below, which the compiler vectorises for its
+// own instruction set.
 template <typename T>
-void MapComputed(const T* samples, std::size_t count, const SamplePlane& plane, double low, double high, bool reserveZero,
-                 std::uint8_t* levels) {
+[[gnu::always_inline]] inline void MapComputedRow(const T* samples, std::size_t count, const SamplePlane& plane, double low,
+                                                  double high, bool reserveZero, std::uint8_t* levels) {
   const double bottom = reserveZero ? 1 : 0;
   if (high == low) {
     std::fill_n(levels, count, static_cast<std::uint8_t>(bottom));
@@ -62,6 +64,31 @@ void MapComputed(const T* samples, std::size_t count, const SamplePlane& plane, 
   }
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// Four doubles an instruction where the processor has AVX2 (two with the SSE2 of every x86-64);
+// the same operations in the same order, so the same levels to the bit. No FMA: a fused
+// multiply-add would round differently.
+template <typename T>
+__attribute__((target("avx2"))) void MapComputedAvx2(const T* samples, std::size_t count, const SamplePlane& plane, double low,
+                                                     double high, bool reserveZero, std::uint8_t* levels) {
+  MapComputedRow(samples, count, plane, low, high, reserveZero, levels);
+}
+
+const bool kHasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
+template <typename T>
+void MapComputed(const T* samples, std::size_t count, const SamplePlane& plane, double low, double high, bool reserveZero,
+                 std::uint8_t* levels) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (kHasAvx2) return MapComputedAvx2(samples, count, plane, low, high, reserveZero, levels);
+#endif
+  MapComputedRow(samples, count, plane, low, high, reserveZero, levels);
+}
+
 // The lookup table of an 8- or 16-bit integer type: the level of each stored value, indexed by
 // the value's bits as an unsigned number.
 template <typename T>
@@ -77,6 +104,15 @@ std::vector<std::uint8_t> LevelTable(const SamplePlane& plane, double low, doubl
   }
   if (reserveZero && plane.blank) table[static_cast<Index>(static_cast<T>(*plane.blank))] = 0;
   return table;
+}
+
+// The levels of a row of 8- or 16-bit integers from their table. The pointers and the count are
+// the function's own, so that a store of a level (a byte, which may alias anything) does not make
+// the compiler read them again for every sample.
+template <typename T>
+void MapThroughTable(const T* samples, std::size_t count, const std::uint8_t* table, std::uint8_t* levels) {
+  using Index = std::make_unsigned_t<T>;
+  for (std::size_t i = 0; i < count; ++i) levels[i] = table[static_cast<Index>(samples[i])];
 }
 
 template <typename T>
@@ -142,9 +178,7 @@ void PlaneLevels::MapRow(int row, std::uint8_t* levels) const {
       }
     }
     if constexpr (kHasTable<T>) {
-      using Index = std::make_unsigned_t<T>;
-      const std::uint8_t* table = table_.data();
-      for (std::size_t i = 0; i < width; ++i) levels[i] = table[static_cast<Index>(samples[i])];
+      MapThroughTable(samples, width, table_.data(), levels);
     } else {
       MapComputed(samples, width, plane_, low_, high_, undefined_ > 0, levels);
     }
@@ -156,7 +190,7 @@ MappedGrey MapToGrey(const SamplePlane& plane, const GreyMapping& mapping) {
   MappedGrey mapped;
   mapped.grey.width = plane.width;
   mapped.grey.height = plane.height;
-  mapped.grey.pixels.resize(plane.SampleCount());
+  ResizeInHugePages(mapped.grey.pixels, plane.SampleCount());
   for (int row = 0; row < plane.height; ++row)
     levels.MapRow(row, mapped.grey.pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(plane.width));
   mapped.mapping = levels.Text();

@@ -1,11 +1,12 @@
 #include "image/plane_statistics.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <limits>
 #include <type_traits>
 #include <vector>
+
+#include "image/real_extremes.h"
 
 namespace {
 
@@ -52,30 +53,9 @@ PlaneStatistics IntegerStatistics(const SamplePlane& plane) {
 
 template <typename T>
 PlaneStatistics RealStatistics(const SamplePlane& plane) {
-  const T* samples = plane.As<T>();
-  const std::size_t count = plane.SampleCount();
-  // Four running pairs, so that each comparison need not wait for the one before it.
-  constexpr std::size_t kLanes = 4;
-  std::array<T, kLanes> lows, highs;
-  lows.fill(std::numeric_limits<T>::infinity());
-  highs.fill(-std::numeric_limits<T>::infinity());
-  std::array<std::int64_t, kLanes> nans{};
-  std::size_t i = 0;
-  for (; i + kLanes <= count; i += kLanes)
-    for (std::size_t lane = 0; lane < kLanes; ++lane) {
-      const T v = samples[i + lane];
-      nans[lane] += v != v;
-      if (std::isfinite(v)) lows[lane] = std::min(lows[lane], v), highs[lane] = std::max(highs[lane], v);
-    }
-  for (; i < count; ++i) {
-    const T v = samples[i];
-    nans[0] += v != v;
-    if (std::isfinite(v)) lows[0] = std::min(lows[0], v), highs[0] = std::max(highs[0], v);
-  }
-  const T low = *std::min_element(lows.begin(), lows.end()), high = *std::max_element(highs.begin(), highs.end());
-  const std::int64_t undefined = nans[0] + nans[1] + nans[2] + nans[3];
-  if (low > high) return {0, 0, undefined};
-  return RangeOf(plane, static_cast<double>(low), static_cast<double>(high), undefined);
+  const RealExtremes<T> extremes = FiniteExtremes(plane.As<T>(), plane.SampleCount());
+  if (extremes.low > extremes.high) return {0, 0, extremes.nans};
+  return RangeOf(plane, static_cast<double>(extremes.low), static_cast<double>(extremes.high), extremes.nans);
 }
 
 // The value at `rank` of the sorted values, linear between its two neighbours, from a

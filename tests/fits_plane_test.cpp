@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -375,6 +376,28 @@ data.tofile('pixels.raw')
     EXPECT_FALSE(refused.image.has_value());
     EXPECT_NE(refused.error.find("pixels.fits: the "), std::string::npos) << refused.error;
   }
+}
+
+TEST_F(FitsPlaneTest, AFrameReadInSeveralBlocksOfRowsHasEveryRowInItsPlace) {
+  const std::optional<std::string> python = PythonWithAstropy();
+  if (!python) GTEST_SKIP() << "needs astropy (python3-astropy, scripts/install-deps.sh)";
+  // 16-bit rows of 600 bytes, 2001 of them: more than one block of rows, of odd lengths. Each
+  // sample tells its file row and column.
+  WriteScript("make.py", R"(
+import numpy as np; from astropy.io import fits
+y, x = np.mgrid[0:2001, 0:300]
+fits.PrimaryHDU((y * 13 + x % 7).astype(np.int16)).writeto('rows.fits')
+)");
+  ASSERT_TRUE(CommandSucceeds(*python + " make.py"));
+  const SourceOutcome read = ReadSourceImage("rows.fits");
+  ASSERT_TRUE(read.plane.has_value()) << read.error;
+  ASSERT_EQ(read.plane->width, 300);
+  ASSERT_EQ(read.plane->height, 2001);
+  const std::int16_t* samples = read.plane->As<std::int16_t>();
+  for (int fileRow = 0; fileRow < 2001; ++fileRow)
+    for (int x = 0; x < 300; ++x)
+      ASSERT_EQ(samples[static_cast<std::size_t>(2000 - fileRow) * 300 + x], fileRow * 13 + x % 7)
+          << "file pixel " << x + 1 << "," << fileRow + 1;
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -143,6 +146,57 @@ TEST(GreyMappingTest, EverySampleTypeMapsItsPhysicalValuesAndGivesItsUndefinedPi
     EXPECT_EQ(mapped.undefined, c.undefined);
     EXPECT_EQ(mapped.mapping.find("undefined") != std::string::npos, c.undefined > 0) << mapped.mapping;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The rule applied to one physical value, as the mapping states it.
+std::uint8_t LevelByTheRule(double v, double low, double high, bool undefinedAround) {
+  const double bottom = undefinedAround ? 1 : 0;
+  const double level = std::round(bottom + (255 - bottom) * (v - low) / (high - low));
+  return static_cast<std::uint8_t>(std::isnan(level) ? bottom : std::clamp(level, bottom, 255.0));
+}
+
+// Long rows of random reals and 32-bit integers, physical or scaled, some with NaN and
+// infinities: each level is the one its value gets alone, whatever its place in the row.
+template <typename T>
+void CheckLongRows(SampleType type, double scale, double zero, bool withStrangers) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> value(-300, 1300);
+  std::uniform_int_distribution<int> kind(0, 19);
+  constexpr int kWidth = 1001, kHeight = 3;
+  std::vector<T> stored(static_cast<std::size_t>(kWidth) * kHeight);
+  for (T& s : stored) {
+    s = static_cast<T>(value(random));
+    if constexpr (std::is_floating_point_v<T>) {
+      const T strangers[] = {std::numeric_limits<T>::quiet_NaN(), std::numeric_limits<T>::infinity(),
+                             -std::numeric_limits<T>::infinity()};
+      if (withStrangers && kind(random) < 3) s = strangers[kind(random) % 3];
+    }
+  }
+  SamplePlane plane = PlaneOf<T>(type, stored, scale, zero);
+  plane.width = kWidth;
+  plane.height = kHeight;
+  const MappedGrey mapped = MapToGrey(plane, {GreyMapping::Kind::Levels, -100, 900});
+  ASSERT_EQ(mapped.grey.pixels.size(), stored.size());
+  const bool undefinedAround = mapped.undefined > 0;
+  EXPECT_EQ(undefinedAround, withStrangers && std::is_floating_point_v<T>);
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    const double v = static_cast<double>(stored[i]) * scale + zero;
+    const std::uint8_t expected = stored[i] != stored[i] ? 0 : LevelByTheRule(v, -100, 900, undefinedAround);
+    ASSERT_EQ(mapped.grey.pixels[i], expected) << "sample " << i << " of value " << v;
+  }
+}
+
+TEST(GreyMappingTest, LongRowsOfComputedLevelsGiveEachValueTheLevelItGetsAlone) {
+  CheckLongRows<float>(SampleType::F32, 1, 0, true);
+  CheckLongRows<float>(SampleType::F32, 1, 0, false);
+  CheckLongRows<double>(SampleType::F64, 1, 0, true);
+  CheckLongRows<double>(SampleType::F64, 0.5, 200, true);
+  CheckLongRows<std::int32_t>(SampleType::I32, 1, 0, false);
+  CheckLongRows<std::int32_t>(SampleType::I32, 2.5, -700, false);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,35 @@ TEST_F(ResultFileCommandsTest, DamagedRecordsOfAResultFileAreNamedByNumber) {
   EXPECT_EQ(plot.exitCode, 0);
   EXPECT_EQ(plot.err, "korvalumetrika plot: " + named + "; they are drawn as G draws them\n");
   EXPECT_TRUE(scratch_.Exists("sun.png"));
+}
+
+// The reals of damaged records in all their digits are longer than the text listing's columns:
+// each column then widens, and every line still splits into the record's number and the four
+// values the CSV listing gives.
+TEST_F(ResultFileCommandsTest, TheTextListingKeepsItsColumnsApartForValuesOfEveryLength) {
+  const std::vector<ResultRecord> records = {Measured(16, 40), Measured(8, 160), {-2.6936224711691286e-08, -6.559553957997857e-09},
+                                             {-2.9387358770557188e-39, 1.7014118346046923e+38}};
+  scratch_.WriteFile("SUN.DAT", FileOf(records));
+  const BinaryRun text = RunBinary(Folder(), {"dat", "SUN.DAT"});
+  const BinaryRun csv = RunBinary(Folder(), {"dat", "SUN.DAT", "--format", "csv"});
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  ASSERT_EQ(csv.exitCode, 0) << csv.err;
+  std::istringstream textLines(text.out), csvLines(csv.out);
+  std::string textLine, csvLine;
+  std::getline(textLines, textLine);
+  std::getline(csvLines, csvLine);
+  for (std::size_t number = 0; number < records.size(); ++number) {
+    ASSERT_TRUE(std::getline(textLines, textLine));
+    ASSERT_TRUE(std::getline(csvLines, csvLine));
+    std::istringstream fields(textLine);
+    std::vector<std::string> words;
+    for (std::string word; fields >> word;) words.push_back(word == "-" ? "" : word);
+    std::vector<std::string> expected = {std::to_string(number)};
+    std::istringstream cells(csvLine);
+    for (std::string cell; std::getline(cells, cell, ',');) expected.push_back(cell);
+    if (csvLine.back() == ',') expected.push_back("");
+    EXPECT_EQ(words, expected) << textLine;
+  }
 }
 
 // Records written by an encoder of the 6-byte real of its own (Python's, rounding the fraction

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
@@ -211,6 +212,22 @@ TEST_F(TakeBackCommandTest, TakingBackTheOnlyMeasurementEmptiesThePanel) {
   // The keys after the selection: v u a.
   EXPECT_EQ(seen.PanelBeforeEnd(1), seen.PanelBeforeEnd(4)) << "as it stood before the V";
   EXPECT_NE(seen.PanelBeforeEnd(1), seen.PanelBeforeEnd(3));
+}
+
+// The pair that `korvalumetrika count --append` writes for rasters beyond the window's R (300
+// and 150, counts 4 and 16): after U it is the measurement shown, D = ln(16/4) / ln(300/150) = 2.
+TEST_F(TakeBackCommandTest, ShowsAPairOfTheCountCommandWithRastersBeyondR) {
+  const ResultRecordBytes larger = EncodeResultRecord({std::log(300.0), std::log(4.0)});
+  const ResultRecordBytes smaller = EncodeResultRecord({std::log(150.0), std::log(16.0)});
+  directory_.WriteFile("VLASTNY.DAT", std::string(larger.begin(), larger.end()) + std::string(smaller.begin(), smaller.end()));
+  bool countsShown = false, dimensionShown = false;
+  RunScript(std::string(kTestImage) + "vua", [&](headless::WaitKind kind, int) {
+    if (kind != headless::WaitKind::Key) return;
+    countsShown = TextMismatch(400, 154, "4,16", 15).empty();
+    dimensionShown = TextMismatch(400, 184, "2.00000", 15).empty();
+  });
+  EXPECT_TRUE(countsShown) << "the counts of the pair now last";
+  EXPECT_TRUE(dimensionShown) << "and its dimension";
 }
 
 TEST_F(TakeBackCommandTest, TheNextMeasurementFollowsTheLastRecordLeft) {

@@ -9,7 +9,7 @@ if ldd "$KORVA_BINARY" | grep -q libasan; then
 fi
 
 # A FITS image of 11585 x 11585 32-bit reals, the largest the import takes, kept sparse on the
-# disk: its pixels alone need 537 MB, which with the program's own mappings do not fit in 600 MB.
+# disk: its pixels alone need 537 MB, more than the 500 MB the run may map.
 dir=$(new_directory)
 for card in "SIMPLE  =                    T" "BITPIX  =                  -32" "NAXIS   =                    2" \
   "NAXIS1  =                11585" "NAXIS2  =                11585" "END"; do
@@ -17,7 +17,7 @@ for card in "SIMPLE  =                    T" "BITPIX  =                  -32" "N
 done >"$dir/big.fits"
 printf '%2400s' '' >>"$dir/big.fits"
 truncate -s $((2880 + (11585 * 11585 * 4 + 2879) / 2880 * 2880)) "$dir/big.fits"
-run_program "$dir" '{Enter}big.fits{Enter}' prlimit --as=600000000
+run_program "$dir" '{Enter}big.fits{Enter}' prlimit --as=500000000
 expect_runtime_error 203 "big.fits: not enough memory to import the image"
 expect_names "$dir" big.fits
 
