@@ -17,8 +17,8 @@ bool StartsAsPng(const std::uint8_t* bytes, std::size_t size);
 // interlacing undone. Grey comes as 8- or 16-bit samples; colour as its luminance
 // 0.299 R + 0.587 G + 0.114 B, rounded half away from zero to 8-bit samples for 8-bit data
 // (and every palette), as 64-bit reals for 16-bit data. A damaged file (cut short, a critical
-// chunk of a wrong CRC, broken compressed rows) is refused, not read in part, and so is a
-// picture larger than the import takes (image/image_limits.h), before any of its rows is
-// allocated. Safe to call from several threads at once. On failure: nothing, and `error` says
-// why.
+// chunk of a wrong CRC, broken compressed rows) is refused, not read in part; so is a picture
+// larger than the import takes (image/image_limits.h) or larger than its file could hold,
+// before anything of its size is allocated. Safe to call from several threads at once. On
+// failure: nothing, and `error` says why.
 std::optional<SamplePlane> ReadPng(const std::string& path, std::string* error);
