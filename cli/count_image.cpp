@@ -55,19 +55,14 @@ std::optional<std::string> AngleProblem(double maxAngle, const CountSource& sour
   return std::nullopt;
 }
 
-bool ReadsAnySamples(const CountOptions& o) {
-  for (const CountWindow& window : o.windows)
-    if (ReadsSamples(window)) return true;
-  return false;
-}
+}  // namespace
 
-ImageOutcome CountImage(const CountOptions& o, const std::string& argument) {
-  const Outcome<CountSource> source = ReadCountSource(argument, o.mapping, ReadsAnySamples(o));
-  if (!source) return Failed(argument, source.reason());
-  const Outcome<measure::Region> region = RegionOf(o, *source);
+ImageOutcome CountReadImage(const CountOptions& o, const std::string& argument, const CountSource& source,
+                            const measure::SeriesCheckpoint& checkpoint) {
+  const Outcome<measure::Region> region = RegionOf(o, source);
   if (!region) return Failed(argument, region.reason());
   if (o.maxAngle) {
-    if (const std::optional<std::string> problem = AngleProblem(*o.maxAngle, *source, *region))
+    if (const std::optional<std::string> problem = AngleProblem(*o.maxAngle, source, *region))
       return Failed(argument, *problem);
   }
   if (const std::optional<std::string> problem = measure::LimitProblem(o.plan, *region))
@@ -79,7 +74,7 @@ ImageOutcome CountImage(const CountOptions& o, const std::string& argument) {
     outcome.error = argument + ": " + why;
     outcome.exitCode = kExitFailed;
   };
-  for (Outcome<CountedImage>& measured : MeasureCountSource(argument, *source, *region, o)) {
+  for (Outcome<CountedImage>& measured : MeasureCountSource(argument, source, *region, o, checkpoint)) {
     if (!measured) {
       fail(measured.reason());
       continue;
@@ -87,7 +82,7 @@ ImageOutcome CountImage(const CountOptions& o, const std::string& argument) {
     CountedImage& counted = *measured;
     if (o.append) {
       const Outcome<std::string> appended =
-          AppendCountRecords(ResultFilePathFor(argument, source->path), counted.measurement);
+          AppendCountRecords(ResultFilePathFor(argument, source.path), counted.measurement);
       if (appended) counted.resultFile = *appended;
       else fail(appended.reason());
     }
@@ -99,14 +94,20 @@ ImageOutcome CountImage(const CountOptions& o, const std::string& argument) {
   return outcome;
 }
 
-}  // namespace
-
 ImageOutcome CountImageFile(const CountOptions& o, const std::string& argument) {
   try {
-    return CountImage(o, argument);
+    const Outcome<CountSource> source = ReadCountSource(argument, o.mapping, ReadsAnySamples(o));
+    if (!source) return Failed(argument, source.reason());
+    return CountReadImage(o, argument, *source);
   } catch (const std::bad_alloc&) {
     return Failed(argument, "not enough memory to count it so");
   }
+}
+
+bool ReadsAnySamples(const CountOptions& o) {
+  for (const CountWindow& window : o.windows)
+    if (ReadsSamples(window)) return true;
+  return false;
 }
 
 CountLayout LayoutOf(const CountOptions& options) {

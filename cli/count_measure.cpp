@@ -45,7 +45,7 @@ Outcome<QuietSun> QuietSunOf(const CountSource& source, const std::optional<Disk
   if (!disk) return Failure{disk.reason()};
   measure::LimbFitSettings settings;
   settings.minimumMu = minimumMu;
-  const std::optional<measure::QuietSunProfile> profile = measure::FitQuietSun(source.samples->View(), *disk, settings);
+  const std::optional<measure::QuietSunProfile> profile = measure::FitQuietSun(*source.Samples(), *disk, settings);
   if (!profile)
     return Failure{"too little of the solar disk lies in the image to fit its limb darkening (fewer than " +
                    std::to_string(settings.degree + 1) + " bins of mu with " + std::to_string(settings.minimumBinPixels) +
@@ -73,21 +73,23 @@ class WindowSelector {
   }
 
   Outcome<Selection> operator()(const measure::ValueWindow& window) {
-    if (!source_.samples) return Failure{"the samples of this image were not kept for a window of values"};
-    const SampleView view = source_.samples->View();
+    const std::optional<SampleView> samples = source_.Samples();
+    if (!samples) return Failure{"the samples of this image were not kept for a window of values"};
+    const SampleView& view = *samples;
     Selection selection{measure::ValueMask(view, window), 0};
     if (source_.undefined > 0) selection.undefined = measure::CountUndefined(measure::DefinedMask(view), region_);
     return selection;
   }
 
   Outcome<Selection> operator()(const measure::RelativeWindow& window) {
-    if (!source_.samples) return Failure{"the samples of this image were not kept for a relative window"};
+    const std::optional<SampleView> samples = source_.Samples();
+    if (!samples) return Failure{"the samples of this image were not kept for a relative window"};
     if (!quietSun_ || quietSunMu_ != window.minimumMu) {
       quietSun_ = QuietSunOf(source_, options_.disk, window.minimumMu);
       quietSunMu_ = window.minimumMu;
     }
     if (!*quietSun_) return Failure{quietSun_->reason()};
-    const SampleView view = source_.samples->View();
+    const SampleView& view = *samples;
     const QuietSun& sun = **quietSun_;
     Selection selection{measure::RelativeMask(view, sun.disk, sun.profile, window), 0};
     selection.undefined =
@@ -130,7 +132,8 @@ ObservationData ObservationOf(const SolarCoordinates& coordinates, const measure
 }
 
 std::vector<Outcome<CountedImage>> MeasureCountSource(const std::string& argument, const CountSource& source,
-                                                      const measure::Region& region, const CountOptions& options) {
+                                                      const measure::Region& region, const CountOptions& options,
+                                                      const measure::SeriesCheckpoint& checkpoint) {
   const measure::Region sourceRegion = RegionInSource(region, source);
   const ObservationData observation = ObservationOf(source.coordinates, sourceRegion);
   WindowSelector select(source, region, options);
@@ -150,7 +153,7 @@ std::vector<Outcome<CountedImage>> MeasureCountSource(const std::string& argumen
     counted.grid = options.plan.grid;
     counted.undefined = selection->undefined;
     counted.observation = observation;
-    counted.measurement = measure::MeasureSeries(selection->mask, region, options.plan);
+    counted.measurement = measure::MeasureSeries(selection->mask, region, options.plan, checkpoint);
     for (const measure::RasterSeries& r : counted.measurement.rasters) {
       counted.observation.rasterArcsec.push_back(source.coordinates.RasterArcsec(r.raster));
       counted.observation.rasterMegametres.push_back(source.coordinates.RasterMegametres(r.raster));

@@ -14,7 +14,8 @@
 // source's. A window that cannot be measured on this image (a relative window without a disk,
 // a value window on a source whose samples were not kept) gives its reason in its place.
 std::vector<Outcome<CountedImage>> MeasureCountSource(const std::string& argument, const CountSource& source,
-                                                      const measure::Region& region, const CountOptions& options);
+                                                      const measure::Region& region, const CountOptions& options,
+                                                      const measure::SeriesCheckpoint& checkpoint = {});
 
 // What the source's header says of the observation and of the region (in the source's
 // numbering); the raster sizes are left to the measurement.

@@ -14,7 +14,9 @@
 
 struct CountSource {
   std::string path;  // the image file read
-  GreyImage grey;    // at the source's own size, rows from the top
+  // At the source's own size, rows from the top; for samples a caller holds in memory and that
+  // no grey window reads, its size alone, without levels.
+  GreyImage grey;
   // The source numbers its rows from the bottom, as FITS does: its first row is the grey
   // image's last.
   bool rowsFromBottom = false;
@@ -22,8 +24,17 @@ struct CountSource {
   std::int64_t undefined = 0;
   // The samples themselves, rows from the top as the grey image's: kept only when asked for.
   std::optional<SamplePlane> samples;
+  // Or samples that a caller holds in memory (a script's array), seen where they lie.
+  std::optional<SampleView> heldSamples;
   // What the FITS header says; nothing for a source without one.
   SolarCoordinates coordinates{std::string()};
+
+  // The samples, kept or held; nothing when there are none.
+  std::optional<SampleView> Samples() const {
+    if (heldSamples) return heldSamples;
+    if (samples) return samples->View();
+    return std::nullopt;
+  }
 };
 
 // The image file that an IMAGE argument stands for, in the folder the argument names: the file

@@ -7,8 +7,12 @@
 namespace measure {
 
 WindowMask WindowMask::FromRowWords(int width, int height, std::vector<std::uint64_t> words) {
-  WindowMask mask(width, height);
-  assert(words.size() == mask.bits_.size());
+  // Made empty and given its size afterwards, so that no second mask's worth of bits is ever held.
+  WindowMask mask(0, 0);
+  mask.width_ = width;
+  mask.height_ = height;
+  mask.wordsPerRow_ = (width + 63) / 64;
+  assert(words.size() == static_cast<std::size_t>(mask.wordsPerRow_) * static_cast<std::size_t>(height));
   mask.bits_ = std::move(words);
   // The counters rely on the bits past the width being clear.
   if (width % 64 != 0) {

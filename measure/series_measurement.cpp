@@ -15,6 +15,13 @@ namespace {
 // of origins one by one.
 constexpr std::size_t kSinglyCountedOrigins = 16;
 
+// The spread origin classes fitted between two checkpoints.
+constexpr std::size_t kClassesBetweenCheckpoints = 1024;
+
+void Reach(const SeriesCheckpoint& checkpoint) {
+  if (checkpoint) checkpoint();
+}
+
 std::int64_t SideOf(int first, int last) { return static_cast<std::int64_t>(last) - first + 1; }
 
 bool CountsEveryOrigin(const SeriesPlan& plan) {
@@ -135,7 +142,8 @@ std::vector<RasterCount> CountsOf(const std::vector<RasterSeries>& rasters) {
 
 // Each origin class is counted and fitted once and enters the figures over origins as often as
 // the origins it stands for.
-void MeasureOverOrigins(const WindowMask& mask, const Region& region, const SeriesPlan& plan, SeriesMeasurement* m) {
+void MeasureOverOrigins(const WindowMask& mask, const Region& region, const SeriesPlan& plan,
+                        const SeriesCheckpoint& checkpoint, SeriesMeasurement* m) {
   const int side = plan.rasters.front();
   const AxisClasses across(plan.rasters, side, SideOf(region.x1, region.x2));
   const AxisClasses down(plan.rasters, side, SideOf(region.y1, region.y2));
@@ -151,8 +159,10 @@ void MeasureOverOrigins(const WindowMask& mask, const Region& region, const Seri
   const std::size_t rasters = plan.rasters.size();
   std::vector<RasterCounts> counts;
   counts.reserve(rasters);
-  for (std::size_t k = 0; k < rasters; ++k)
+  for (std::size_t k = 0; k < rasters; ++k) {
+    Reach(checkpoint);
     counts.emplace_back(mask, region, plan.rasters[k], NeededShiftClasses(k, spread, across, down));
+  }
 
   std::vector<CountAccumulator> overOrigins(rasters);
   SummaryAccumulator dimensions;
@@ -170,10 +180,15 @@ void MeasureOverOrigins(const WindowMask& mask, const Region& region, const Seri
   };
   if (every) {
     for (std::size_t k = 0; k < rasters; ++k) overOrigins[k] = OverEveryOrigin(counts[k].Table(), k, across, down);
-    for (int d = 0; d < down.Count(); ++d)
+    for (int d = 0; d < down.Count(); ++d) {
+      Reach(checkpoint);
       for (int a = 0; a < across.Count(); ++a) add(a, d, across.Weight(a) * down.Weight(d));
+    }
   } else {
-    for (const WeightedClass& c : spread) add(c.across, c.down, c.weight);
+    for (std::size_t i = 0; i < spread.size(); ++i) {
+      if (i % kClassesBetweenCheckpoints == 0) Reach(checkpoint);
+      add(spread[i].across, spread[i].down, spread[i].weight);
+    }
   }
   for (std::size_t k = 0; k < rasters; ++k) {
     const SampleSummary summary = overOrigins[k].Result();
@@ -246,16 +261,18 @@ std::optional<std::string> LimitProblem(const SeriesPlan& plan, const Region& re
   return std::nullopt;
 }
 
-SeriesMeasurement MeasureSeries(const WindowMask& mask, const Region& region, const SeriesPlan& plan) {
+SeriesMeasurement MeasureSeries(const WindowMask& mask, const Region& region, const SeriesPlan& plan,
+                                const SeriesCheckpoint& checkpoint) {
   SeriesMeasurement m;
   if (plan.origins.kind == OriginPlan::Kind::Single) {
     for (const int raster : plan.rasters) {
+      Reach(checkpoint);
       const std::int64_t boxes = plan.grid == Grid::Seed ? CountSeedBoxes(mask, region, raster)
                                                          : CountCoveringBoxes(mask, region, raster, 0, 0);
       m.rasters.push_back({raster, boxes, std::nullopt});
     }
   } else {
-    MeasureOverOrigins(mask, region, plan, &m);
+    MeasureOverOrigins(mask, region, plan, checkpoint, &m);
   }
   m.pairDimensions = PairDimensions(m.rasters);
   m.fit = FitLogLog(CountsOf(m.rasters));

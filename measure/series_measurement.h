@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,9 +50,14 @@ inline constexpr std::uint64_t kSeriesWorkLimit = std::uint64_t{1} << 30;    // 
 // memory, more than the 1.0 GB a count may take"), or nothing when it can.
 std::optional<std::string> LimitProblem(const SeriesPlan& plan, const Region& region);
 
+// Called between the rasters of a series and between groups of its grid origins, so that a caller
+// can stop a long count: it stops it by throwing, and the exception leaves MeasureSeries.
+using SeriesCheckpoint = std::function<void()>;
+
 // Counts the occupied boxes of every raster of the plan over the region and fits them. With
 // origins, an origin (dx, dy) of the largest raster's square places the grid of a raster R at
 // (dx mod R, dy mod R): the grid of R repeats every R pixels.
-SeriesMeasurement MeasureSeries(const WindowMask& mask, const Region& region, const SeriesPlan& plan);
+SeriesMeasurement MeasureSeries(const WindowMask& mask, const Region& region, const SeriesPlan& plan,
+                                const SeriesCheckpoint& checkpoint = {});
 
 }  // namespace measure

@@ -1,6 +1,7 @@
 #include "platform/loadable_library.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <filesystem>
 #include <system_error>
@@ -12,6 +13,24 @@
 namespace platform {
 
 namespace {
+
+// The folder of the shared library that holds this code, when it is not the program itself: the
+// Python package's extension, whose reader modules lie beside it. Told by the dynamic linker's
+// record of the object that holds this function: the program's has no name, a library's is the
+// path it was opened by, taken only when absolute (the interpreter opens its extensions so), so
+// that the current folder never decides.
+std::filesystem::path LibraryFolderOfThisCode() {
+  Dl_info info;
+  link_map* holder = nullptr;
+  if (::dladdr1(reinterpret_cast<void*>(&LibrarySymbol), &info, reinterpret_cast<void**>(&holder), RTLD_DL_LINKMAP) == 0 ||
+      holder == nullptr || holder->l_name == nullptr)
+    return {};
+  const std::filesystem::path path(holder->l_name);
+  if (!path.is_absolute()) return {};
+  std::error_code failure;
+  const std::filesystem::path file = std::filesystem::canonical(path, failure);
+  return failure ? std::filesystem::path() : file.parent_path();
+}
 
 LoadedLibrary Open(const std::string& path, int flags) {
   void* handle = ::dlopen(path.c_str(), flags);
@@ -27,14 +46,21 @@ LoadedLibrary Open(const std::string& path, int flags) {
 LoadedLibrary OpenSystemLibrary(const char* soname) { return Open(soname, RTLD_LAZY | RTLD_GLOBAL); }
 
 LoadedLibrary OpenProgramModule(const char* fileName) {
+  // A module's symbols stay its own, so that the libraries it brings cannot stand in for
+  // anything of the program's; its functions are bound on their first call, as above.
+  constexpr int kFlags = RTLD_LAZY | RTLD_LOCAL;
   std::error_code failure;
+  // Code in a library of its own takes the modules built with it, never a program's.
+  static const std::filesystem::path libraryFolder = LibraryFolderOfThisCode();
+  if (!libraryFolder.empty()) {
+    const std::filesystem::path besideLibrary = libraryFolder / fileName;
+    if (std::filesystem::exists(besideLibrary, failure)) return Open(besideLibrary.string(), kFlags);
+    return {nullptr, std::string(fileName) + " is not installed in " + libraryFolder.string()};
+  }
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failure);
   if (failure) return {nullptr, "the program's own path is unknown: " + failure.message()};
   const std::filesystem::path folder = program.parent_path();
   const std::filesystem::path installed = (folder / KORVA_MODULE_DIR_FROM_BINARY / fileName).lexically_normal();
-  // A module's symbols stay its own, so that the libraries it brings cannot stand in for
-  // anything of the program's; its functions are bound on their first call, as above.
-  constexpr int kFlags = RTLD_LAZY | RTLD_LOCAL;
   if (std::filesystem::exists(installed, failure)) return Open(installed.string(), kFlags);
   const std::filesystem::path besideProgram = folder / fileName;
   if (std::filesystem::exists(besideProgram, failure)) return Open(besideProgram.string(), kFlags);

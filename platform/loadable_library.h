@@ -19,8 +19,10 @@ LoadedLibrary OpenSystemLibrary(const char* soname);
 
 // Opens the module file `fileName` installed with the program: from the module folder beside
 // the program's own (PROGRAM_DIR/<bin-to-module path>, set at build time), or, in a build
-// tree, from the program's folder itself. The program is found through /proc/self/exe, so
-// neither the current folder nor the environment decides which code is loaded.
+// tree, from the program's folder itself; where this code is a shared library of its own (the
+// Python package's extension), from that library's folder. The program is found through
+// /proc/self/exe and the library through the dynamic linker, so neither the current folder nor
+// the environment decides which code is loaded.
 LoadedLibrary OpenProgramModule(const char* fileName);
 
 // The address of the symbol `name` of an opened library, or null.

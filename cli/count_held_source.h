@@ -1,0 +1,23 @@
+#pragma once
+
+#include "cli/count_options.h"
+#include "cli/count_source.h"
+#include "core/sample_view.h"
+#include "measure/value_mask.h"
+
+// Images that a caller holds in memory rather than in a file (a script's arrays), made into what
+// count reads from an image file, so that they are counted by the same steps. Row 0 of the view
+// is the picture's top row; with `rowsFromBottom` the caller numbers its rows from the bottom, as
+// FITS does, and regions are given and shown so. `header` is the FITS header the samples come
+// with (80-character keyrecords; empty for none), which gives the source's world coordinates and
+// observation data as a file's header would.
+//
+// The windows of values and the quiet Sun read the samples where they lie, and they must outlive
+// the source. Only the grey windows need grey levels: for them the samples are packed into a
+// plane of their own and mapped as an imported file's are (MapToGrey, the options' mapping).
+CountSource HeldCountSource(const SampleView& samples, bool rowsFromBottom, const std::string& header,
+                            const CountOptions& options);
+
+// The window that counts a selection of pixels as given, held as 8-bit samples: a sample other
+// than 0 is selected.
+inline const measure::ValueWindow kSelectedSamples{1, std::nullopt, false};

@@ -1,0 +1,288 @@
+"""Box-counting (fractal) dimensions of sunspots, measured by the korvalumetrika program's own core.
+
+``count`` measures an image as ``korvalumetrika count`` does, with the same options, defaults and
+rules, and gives the same numbers to the last bit: the rows of the command's CSV, and the fit.
+``read`` reads an image file as the program reads it. ``count_many`` measures many images on
+threads; the core runs without the interpreter's lock, so threads share the work.
+"""
+
+from __future__ import annotations
+
+import concurrent.futures
+import math
+import os
+import threading
+from typing import Any, Iterable
+
+import numpy as np
+
+from korvalumetrika import _core
+
+__all__ = ["Measurement", "count", "count_many", "read"]
+
+# Options of the command line that shape its output or its run rather than the measurement: a
+# script has the results as values and its own threads, and the result file that append writes
+# is the window program's own, kept by image file.
+_COMMAND_ONLY_OPTIONS = {"format", "no_header", "jobs", "plot", "help", "append"}
+# The options that choose the pixels to count, which a selection already is.
+_WINDOW_OPTIONS = {"window", "values", "abs", "relative", "disk", "min_mu", "levels", "stretch"}
+
+
+class Measurement:
+    """What ``count`` measured on one image.
+
+    ``rows`` holds one dict a raster, with the columns of ``korvalumetrika count --format csv``
+    in their order (None where the CSV is empty). The fit is ``d`` (D = -slope of ln N on ln R),
+    ``d_se`` its standard error, ``r2``, ``s`` (the residual standard deviation), ``intercept``
+    and ``points``; with origins, ``origins`` is the number of grid origins counted and
+    ``d_mean``, ``d_sd``, ``d_min``, ``d_max`` describe D over them (None without origins). Every
+    other figure of the command's JSON for the image is an attribute of the same name.
+    """
+
+    def __init__(self, result: dict[str, Any]) -> None:
+        self.rows: list[dict[str, Any]] = result["rows"]
+        self.image: dict[str, Any] = result["image"]
+        self.fit: dict[str, Any] = result["fit"]
+        self.over_origins: dict[str, Any] | None = result["over_origins"]
+
+    @property
+    def name(self) -> str:
+        return self.image["image"]
+
+    @property
+    def d(self) -> float | None:
+        return self.fit["d"]
+
+    @property
+    def d_se(self) -> float | None:
+        return self.fit["d_se"]
+
+    @property
+    def r2(self) -> float | None:
+        return self.fit["r2"]
+
+    @property
+    def s(self) -> float | None:
+        return self.fit["s"]
+
+    def __getattr__(self, key: str) -> Any:
+        # Only called for names that are not attributes of the object itself.
+        if key.startswith("__"):
+            raise AttributeError(key)
+        for group in (self.fit, self.over_origins or {}, self.image):
+            if key in group:
+                return group[key]
+        if key in ("d_mean", "d_sd", "d_min", "d_max") and self.over_origins is None:
+            return None
+        raise AttributeError(f"a Measurement has no figure {key!r}")
+
+    def __reduce__(self) -> tuple[Any, ...]:
+        # For Dask and multiprocessing, which send results between processes.
+        return (Measurement, ({"rows": self.rows, "image": self.image, "fit": self.fit,
+                               "over_origins": self.over_origins},))
+
+    def to_pandas(self) -> Any:
+        """The rows as a pandas DataFrame, the CSV's columns in their order (needs pandas)."""
+        import pandas
+
+        columns = list(self.rows[0]) if self.rows else []
+        return pandas.DataFrame(self.rows, columns=columns)
+
+    def __repr__(self) -> str:
+        window = ""
+        if "window_kind" in self.image:
+            low, high = self.image.get("window_lo"), self.image.get("window_hi")
+            window = f", {self.image['window_kind']} {'' if low is None else low}..{'' if high is None else high}"
+        lines = [f"Measurement of {self.name!r}{window}: D = {_figure(self.d)} +- {_figure(self.d_se)}, "
+                 f"R^2 = {_figure(self.r2)}, s = {_figure(self.s)}"]
+        lines.append(f"  {'raster':>8} {'N':>12} {'D pair':>9}")
+        for row in self.rows:
+            lines.append(f"  {row['raster']:>8} {row['n']:>12} {_figure(row.get('d_pair')):>9}")
+        return "\n".join(lines)
+
+
+def _figure(value: float | None) -> str:
+    return "-" if value is None or (isinstance(value, float) and math.isnan(value)) else f"{value:.4f}"
+
+
+def read(path: str | os.PathLike[str]) -> tuple[np.ndarray, dict[str, Any]]:
+    """Reads an image file as the program reads it: returns (pixels, header).
+
+    Any file the program reads: FITS (.fits .fit .fts .fits.gz, tile-compressed ones too), JPEG
+    2000, TIFF, PNG, JPEG, PGM/PPM, WebP, .VLS and .PCX. ``pixels`` is a 2-D numpy array with the
+    picture's top row first: a FITS image's first row is at the bottom, as the program shows and
+    counts it everywhere (``pixels[::-1]`` is the order of astropy's ``fits.getdata``). The
+    samples keep their own type (uint8, int16, uint16, int32, float32, float64) when they are
+    their physical values; samples under BSCALE/BZERO or with a BLANK value come as physical
+    values in float64, NaN where undefined. Colour becomes luminance. ``header`` holds the FITS
+    header's keywords and values (the first of a repeated keyword; COMMENT and HISTORY as lists
+    of lines); it is empty for other formats. Raises OSError when the file cannot be read.
+    """
+    pixels, header = _core.read_image(os.fspath(path))
+    return pixels, _header_dict(header.decode("latin-1"))
+
+
+def _header_dict(text: str) -> dict[str, Any]:
+    if not text:
+        return {}
+    from astropy.io import fits
+
+    header: dict[str, Any] = {}
+    for card in fits.Header.fromstring(text).cards:
+        if card.keyword in ("COMMENT", "HISTORY"):
+            header.setdefault(card.keyword, []).append(str(card.value))
+        elif card.keyword and card.keyword not in header:
+            header[card.keyword] = card.value
+    return header
+
+
+def _header_text(meta: Any) -> bytes:
+    """The FITS header that a map's metadata stands for, as 80-character keyrecords."""
+    import warnings
+
+    from astropy.io import fits
+
+    header = fits.Header()
+    warnings.simplefilter("ignore", fits.verify.VerifyWarning)
+    for key, value in dict(meta).items():
+        if not isinstance(value, (str, int, float, np.integer, np.floating)) or isinstance(value, bool):
+            continue  # sunpy's own bookkeeping (keycomments, ...)
+        try:
+            header[str(key).upper()] = value
+        except (ValueError, KeyError):
+            continue  # not a FITS keyword
+    return header.tostring().encode("ascii", errors="replace")
+
+
+def _option_value(value: Any) -> str:
+    if isinstance(value, (bool, np.bool_)):
+        raise ValueError("a pair, number or text is expected here, not a truth value")
+    if isinstance(value, (int, np.integer)):
+        return str(int(value))
+    if isinstance(value, (float, np.floating)):
+        return repr(float(value))
+    if isinstance(value, str):
+        return value
+    if isinstance(value, Iterable):
+        return ",".join("" if side is None else _option_value(side) for side in value)
+    raise ValueError(f"cannot give {value!r} as an option's value")
+
+
+def _is_repeated(value: Any) -> bool:
+    """A list of pairs stands for an option given several times (several windows at once)."""
+    return isinstance(value, list) and bool(value) and all(
+        isinstance(item, (tuple, list)) for item in value)
+
+
+def _arguments(options: dict[str, Any]) -> list[str]:
+    """The command line that the keyword arguments stand for: name=value is --name=value (with -
+    for _), name=True the bare --name, None and False leave the option at its default."""
+    arguments = []
+    for key, value in options.items():
+        if key in _COMMAND_ONLY_OPTIONS:
+            raise ValueError(f"{key} is an option of the command's output, not of the measurement")
+        flag = "--" + key.replace("_", "-")
+        if value is None:
+            continue
+        if isinstance(value, (bool, np.bool_)):
+            if value:
+                arguments.append(flag)
+        elif _is_repeated(value):
+            arguments.extend(f"{flag}={_option_value(item)}" for item in value)
+        else:
+            arguments.append(f"{flag}={_option_value(value)}")
+    return arguments
+
+
+def _is_map(image: Any) -> bool:
+    return not isinstance(image, np.ndarray) and hasattr(image, "data") and hasattr(image, "meta")
+
+
+def _count(image: Any, name: str | None, options: dict[str, Any], stop: Any) -> Measurement | list[Measurement]:
+    measured = [Measurement(result) for result in _count_windows(image, name, options, stop)]
+    return measured[0] if len(measured) == 1 else measured
+
+
+def _count_windows(image: Any, name: str | None, options: dict[str, Any], stop: Any) -> list[dict[str, Any]]:
+    arguments = _arguments(options)
+    if isinstance(image, (str, os.PathLike)):
+        path = os.fspath(image)
+        return _core.count_file(arguments, path if name is None else name, path, stop)
+    rows_from_bottom = False
+    header = b""
+    if _is_map(image):
+        # A map's data holds the FITS rows, its first row the bottom of the picture, and its
+        # metadata the file's header.
+        rows_from_bottom = True
+        header = _header_text(image.meta)
+        if name is None:
+            name = str(getattr(image, "name", "map"))
+        image = image.data
+    if not isinstance(image, np.ndarray):
+        raise ValueError(f"count takes a numpy array, a path or a map (.data, .meta), not {type(image).__name__}")
+    if isinstance(image, np.ma.MaskedArray):
+        raise ValueError("a masked array: give its data with the masked pixels set to NaN, or a boolean selection")
+    name = "array" if name is None else name
+    if image.dtype == np.bool_:
+        if _WINDOW_OPTIONS & options.keys():
+            raise ValueError("a selection is counted as given: no window option applies to it")
+        return _core.count_selection(arguments, name, image, rows_from_bottom, stop)
+    return _core.count_array(arguments, name, image, rows_from_bottom, header, stop)
+
+
+def count(image: Any, *, name: str | None = None, **options: Any) -> Measurement | list[Measurement]:
+    """Measures an image as ``korvalumetrika count IMAGE`` does; returns a Measurement, or one for
+    each window, in their order, when several are given.
+
+    ``image`` is one of:
+
+    - a path (str or os.PathLike) to any file the program reads, or a name as the command takes
+      it (``"sun"`` finds SUN.VLS, SUN.PCX, then sun.fits, ...);
+    - a 2-D numpy array of uint8, int16, uint16, int32, float32 or float64 samples, row 0 the top
+      of the picture; NaN is undefined. It is mapped to grey levels as an imported file is
+      (``levels``, ``stretch``); views with any strides and big-endian arrays are read where
+      they lie;
+    - a 2-D boolean array: a selection of pixels (True = selected), such as one's own
+      segmentation, counted as given: the window options do not apply;
+    - a sunpy map, or any object with ``.data`` and ``.meta``: its data with its first row at the
+      bottom, as a FITS file's, and its metadata as the file's header.
+
+    ``options`` are the command's options, named as there with ``_`` for ``-``, with its
+    defaults and rules: ``window=(LO, HI)`` (grey levels), ``values=(LO, HI)`` with
+    ``abs=True``, ``relative=(LO, HI)`` with ``disk=(X, Y, R)`` and ``min_mu``,
+    ``measure="area"`` or ``"boundary"``, ``region=(X1, Y1, X2, Y2)``, ``region_arcsec``,
+    ``max_angle``, ``rasters=(8, 4)`` (or ``"2..64"``), ``grid="cover"`` or ``"seed"``,
+    ``origins="all"``, a number or ``"seed"``, ``levels=(LO, HI)``, ``stretch=(P1, P2)``: every
+    option of ``korvalumetrika count --help`` but those of its output (format, no_header, jobs,
+    plot, append). A pair is a tuple; an open side is None (``values=(50, None)``); a flag is
+    True; a list of pairs gives the option once for each (``relative=[(0, 0.65), (0.65, 0.9)]``
+    measures umbra and penumbra). ``name`` is the image column's text (default: the path as
+    given, "array", the map's name).
+
+    Raises ValueError for a bad option, an array that is not 2-D or of another dtype, a region
+    beyond the image or a window the image cannot have (a relative window without a disk);
+    OSError when the file cannot be found or read; KeyboardInterrupt when Ctrl-C stops the count.
+    """
+    return _count(image, name, options, None)
+
+
+def count_many(images: Iterable[Any], *, jobs: int | None = None,
+               **options: Any) -> list[Measurement | list[Measurement]]:
+    """``count`` of each image with the same options, on ``jobs`` threads at once (default: one a
+    core); the measurements come in the order of the images. The first image that fails raises
+    its error, and Ctrl-C stops every count."""
+    images = list(images)
+    workers = jobs if jobs is not None else (os.cpu_count() or 1)
+    if not isinstance(workers, int) or workers < 1:
+        raise ValueError(f"jobs is a number of threads of at least 1, not {jobs!r}")
+    stopping = threading.Event()
+    with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
+        futures = [pool.submit(_count, image, None, options, stopping.is_set) for image in images]
+        try:
+            return [future.result() for future in futures]
+        except BaseException:
+            stopping.set()
+            for future in futures:
+                future.cancel()
+            raise
+

@@ -1,0 +1,42 @@
+#include "measurement_dict.h"
+
+#include <cmath>
+#include <vector>
+
+#include "cli/count_columns.h"
+
+namespace py = pybind11;
+
+namespace {
+
+py::object ValueOf(const CountCell& cell) {
+  if (const auto* whole = std::get_if<std::int64_t>(&cell)) return py::int_(*whole);
+  if (const auto* real = std::get_if<double>(&cell)) return std::isfinite(*real) ? py::object(py::float_(*real)) : py::none();
+  if (const auto* text = std::get_if<std::string>(&cell)) return py::str(*text);
+  return py::none();
+}
+
+py::dict GroupDict(const CountedImage& image, const std::vector<CountColumn>& columns, ColumnGroup group) {
+  py::dict values;
+  for (const CountColumn& column : columns)
+    if (column.group == group) values[py::str(column.JsonKey())] = ValueOf(column.value(image, 0));
+  return values;
+}
+
+}  // namespace
+
+py::dict MeasurementDict(const CountedImage& image, const CountLayout& layout) {
+  const std::vector<CountColumn> columns = ColumnsOf(layout);
+  py::list rows;
+  for (std::size_t k = 0; k < image.measurement.rasters.size(); ++k) {
+    py::dict row;
+    for (const CountColumn& column : columns) row[column.name] = ValueOf(column.value(image, k));
+    rows.append(std::move(row));
+  }
+  py::dict result;
+  result["rows"] = rows;
+  result["image"] = GroupDict(image, columns, ColumnGroup::Image);
+  result["fit"] = GroupDict(image, columns, ColumnGroup::Fit);
+  result["over_origins"] = layout.origins ? py::object(GroupDict(image, columns, ColumnGroup::OverOrigins)) : py::none();
+  return result;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include "cli/count_result.h"
+
+// One image's results as the package's Measurement takes them, made from count's column table so
+// that every column of the CSV and every figure of the JSON arrives, in its place and by its name:
+// {"rows": [one dict a raster, the CSV's columns in order], "image": {...}, "fit": {...},
+//  "over_origins": {...} or None}, the last three keyed as the JSON keys them. A cell the CSV
+// leaves empty is None.
+pybind11::dict MeasurementDict(const CountedImage& image, const CountLayout& layout);

@@ -1,0 +1,42 @@
+"""korvalumetrika.read: the pixels as the program reads them, beside astropy's and PIL's reading
+of the same files."""
+import numpy as np
+import pytest
+from astropy.io import fits
+from PIL import Image
+
+import korvalumetrika as kv
+
+
+@pytest.mark.parametrize("kind,dtype", [("fits16", np.uint16), ("fitsnan", np.float32)])
+def test_a_fits_image_comes_with_its_first_row_at_the_bottom(image_files, kind, dtype):
+    pixels, header = kv.read(image_files[kind])
+    expected = fits.getdata(image_files[kind])
+    assert pixels.dtype == dtype and pixels.shape == expected.shape
+    assert np.array_equal(pixels, expected[::-1], equal_nan=True)
+    assert (header["NAXIS1"], header["NAXIS2"]) == (expected.shape[1], expected.shape[0])
+
+
+def test_scaled_samples_come_as_their_physical_values(tmp_path):
+    stored = np.arange(-6, 6, dtype=np.int16).reshape(3, 4)
+    hdu = fits.PrimaryHDU(stored)
+    hdu.header.update(BSCALE=0.5, BZERO=10.0, BLANK=-6)
+    hdu.header.add_history("scaled by hand")
+    path = tmp_path / "scaled.fits"
+    hdu.writeto(path)
+    pixels, header = kv.read(path)
+    expected = np.where(stored == -6, np.nan, stored * 0.5 + 10.0)
+    assert pixels.dtype == np.float64
+    assert np.array_equal(pixels, expected[::-1], equal_nan=True)
+    assert header["BSCALE"] == 0.5 and header["HISTORY"] == ["scaled by hand"]
+
+
+def test_a_png_comes_as_pil_reads_it_without_a_header(image_files):
+    pixels, header = kv.read(image_files["png"])
+    assert np.array_equal(pixels, np.asarray(Image.open(image_files["png"])))
+    assert pixels.dtype == np.uint8 and header == {}
+
+
+def test_a_missing_file_raises_oserror(tmp_path):
+    with pytest.raises(OSError, match="missing.fits"):
+        kv.read(tmp_path / "missing.fits")
