@@ -14,6 +14,7 @@
 
 #include "fuzz/support/fuzz_check.h"
 #include "fuzz/support/fuzz_scratch.h"
+#include "fuzz/support/import_check.h"
 #include "image/image_import.h"
 
 // A damaged header can make CFITSIO ask for an absurd amount of memory; it tests what it gets
@@ -43,19 +44,6 @@ std::string Gzipped(std::string_view bytes) {
   return packed;
 }
 
-void RequireClearOutcome(const ImportOutcome& outcome, const std::string& name) {
-  if (!outcome.image) {
-    Require(outcome.error.rfind(name + ": ", 0) == 0 && outcome.error.size() > name.size() + 2,
-            "a refusal names the file and the reason");
-    return;
-  }
-  Require(outcome.error.empty(), "an image comes without an error");
-  const GreyImage& grey = outcome.image->grey;
-  Require(grey.width >= 1 && grey.height >= 1, "an image has pixels");
-  Require(grey.pixels.size() == static_cast<std::size_t>(grey.width) * static_cast<std::size_t>(grey.height),
-          "an image holds width x height levels");
-  Require(!outcome.image->description.empty(), "an image is described");
-}
 
 }  // namespace
 
@@ -69,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ImportOutcome plain = ReadGreyImage("F.fits", {});
   const ImportOutcome inflated = ReadGreyImage("G.fits.gz", {});
   Require(scratch.Entries() == std::vector<std::string>{"F.fits", "G.fits.gz"}, "the import writes nothing");
-  RequireClearOutcome(plain, "F.fits");
-  RequireClearOutcome(inflated, "G.fits.gz");
+  RequireClearImport(plain, "F.fits");
+  RequireClearImport(inflated, "G.fits.gz");
   Require(plain.image.has_value() == inflated.image.has_value(), "the gzip-compressed file reads as the plain one");
   if (plain.image) {
     Require(plain.image->grey.width == inflated.image->grey.width && plain.image->grey.height == inflated.image->grey.height &&

@@ -10,6 +10,7 @@
 
 #include "fuzz/support/fuzz_check.h"
 #include "fuzz/support/fuzz_scratch.h"
+#include "fuzz/support/import_check.h"
 #include "image/image_import.h"
 #include "image/image_store.h"
 #include "image/store_fit.h"
@@ -35,17 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const ImportOutcome outcome = ReadGreyImage(name, {});
   Require(scratch.Entries() == std::vector<std::string>{name}, "the import writes nothing");
-  if (!outcome.image) {
-    Require(outcome.error.rfind(name + ": ", 0) == 0 && outcome.error.size() > name.size() + 2,
-            "a refusal names the file and the reason");
-    return 0;
-  }
-  Require(outcome.error.empty(), "an image comes without an error");
+  RequireClearImport(outcome, name);
+  if (!outcome.image) return 0;
   const GreyImage& grey = outcome.image->grey;
-  Require(grey.width >= 1 && grey.height >= 1, "an image has pixels");
-  Require(grey.pixels.size() == static_cast<std::size_t>(grey.width) * static_cast<std::size_t>(grey.height),
-          "an image holds width x height levels");
-  Require(!outcome.image->description.empty(), "an image is described");
   const StoreFitOutcome fitted = FitToStore(grey, {});
   Require(fitted.image && fitted.image->grey.width == kImageColumns && fitted.image->grey.height == kImageRows &&
               fitted.image->grey.pixels.size() == static_cast<std::size_t>(kImageColumns) * kImageRows,

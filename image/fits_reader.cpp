@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "image/fits_header_view.h"
 #include "image/fits_source.h"
 #include "image/image_limits.h"
 #include "platform/huge_pages.h"
@@ -18,17 +19,6 @@ namespace {
 constexpr int kMostAxes = 9;
 // About this many bytes of samples are read in one call.
 constexpr std::int64_t kBlockBytes = std::int64_t{1} << 20;
-
-// CFITSIO's text for a status, with the first message it stacked, if any.
-std::string CfitsioReason(int status) {
-  char text[FLEN_STATUS] = {};
-  fits_get_errstatus(status, text);
-  std::string reason = text;
-  char message[FLEN_ERRMSG] = {};
-  if (fits_read_errmsg(message) != 0 && std::string(message) != reason) reason += " (" + std::string(message) + ")";
-  fits_clear_errmsg();
-  return reason;
-}
 
 std::string KindOf(int equivalentType) {
   switch (equivalentType) {
@@ -227,6 +217,6 @@ std::optional<SamplePlane> ReadFits(const std::string& path, std::string* error)
     if (status != 0) break;
     return plane;
   }
-  *error = status != 0 ? "damaged FITS file: " + CfitsioReason(status) : "the FITS file holds no image of two axes";
+  *error = status != 0 ? "damaged FITS file: " + CfitsioStatusText(status) : "the FITS file holds no image of two axes";
   return std::nullopt;
 }

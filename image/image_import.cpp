@@ -14,6 +14,7 @@
 #include "image/grey_mapping.h"
 #include "image/image_store.h"
 #include "image/pcx_decode.h"
+#include "image/png_reader.h"
 #include "image/reader_modules.h"
 #include "image/store_image_file.h"
 #include "platform/directory.h"
@@ -24,9 +25,9 @@ namespace {
 
 constexpr std::size_t kVlsBytes = static_cast<std::size_t>(kQuadrantCount) * kQuadrantBytes;
 
-enum class FileKind { Vls, Pcx, Fits, Other };
+enum class FileKind { Vls, Pcx, Fits, Png, Other };
 
-// The first bytes of the file, enough to tell a FITS file.
+// The first bytes of the file, enough to tell a FITS or a PNG file.
 std::vector<std::uint8_t> FileStart(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   std::vector<std::uint8_t> start(16);
@@ -46,6 +47,7 @@ FileKind KindOf(const std::string& path) {
   static constexpr std::string_view kFitsStart = "SIMPLE  =";
   const std::vector<std::uint8_t> start = FileStart(path);
   if (start.size() >= kFitsStart.size() && std::equal(kFitsStart.begin(), kFitsStart.end(), start.begin())) return FileKind::Fits;
+  if (StartsAsPng(start.data(), start.size())) return FileKind::Png;
   return FileKind::Other;
 }
 
@@ -85,6 +87,7 @@ std::optional<SamplePlane> ReadSamples(const std::string& path, std::string* err
       return EightBitPlane(*picture, "8-bit PCX");
     }
     case FileKind::Fits: return ReadThroughFitsModule(path, error);
+    case FileKind::Png: return ReadPng(path, error);
     case FileKind::Other: return ReadThroughVipsModule(path, error);
   }
   return std::nullopt;

@@ -343,8 +343,7 @@ TEST_F(ImageImportTest, TheFactorOfAScaleAndTheWindowOfACropAreSaid) {
   }
 }
 
-// A PNG of one grey row whose header claims `height` rows: libpng refuses the header in a
-// warning alone.
+// A PNG of one grey row whose header claims `height` rows.
 std::vector<std::uint8_t> PngClaimingHeight(std::uint32_t height) {
   std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   const auto put32 = [&](std::uint32_t value) {
@@ -394,8 +393,7 @@ TEST_F(ImageImportTest, FilesThatHoldNoImageAreRefusedWithTheirNameAndTheReason)
   const Case cases[] = {
       {__LINE__, "cut.png", "cannot be read"},
       {__LINE__, "cut.jpg", "cannot be read"},
-      // The error of libvips has no text here: the reason is libpng's warning.
-      {__LINE__, "w1h2e9.png", "cannot be read: Image height exceeds user limit in IHDR"},
+      {__LINE__, "w1h2e9.png", "the image of 1 x 2000000000 pixels is too large"},
       {__LINE__, "empty.fits", "an empty file"},
       {__LINE__, "empty.png", "an empty file"},
       {__LINE__, "text.fits", "not a readable FITS file"},

@@ -15,20 +15,12 @@
 #include "platform/video_memory.h"
 #include "tests/support/binary_run.h"
 #include "tests/support/harness.h"
+#include "tests/support/result_file_bytes.h"
 
 namespace {
 
 bool Covered(int x, int y) {
   return (170 <= x && x <= 420 && 20 <= y && y <= 470) || (440 <= x && x <= 639 && 430 <= y && y <= 470);
-}
-
-std::string FileOf(const std::vector<ResultRecord>& records) {
-  std::string bytes;
-  for (const ResultRecord& record : records) {
-    const ResultRecordBytes encoded = EncodeResultRecord(record);
-    bytes.append(encoded.begin(), encoded.end());
-  }
-  return bytes;
 }
 
 // The records of measurements of (raster, count).
@@ -73,7 +65,7 @@ TEST(PlotCommandTest, ThePictureIsWhatGShowsInItsAreasAndBlackElsewhere) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     ScratchDirectory directory;
-    directory.WriteFile("GRAF.DAT", FileOf(c.records) + c.torn);
+    directory.WriteFile("GRAF.DAT", ResultFileBytes(c.records) + c.torn);
     const video::Page shown = GraphScreen("GRAF.DAT");
 
     const BinaryRun run = RunBinary(directory.Path(), {"plot", "GRAF.DAT", "-o", "graf.png"});

@@ -17,19 +17,11 @@
 #include "core/result_records.h"
 #include "tests/support/binary_run.h"
 #include "tests/support/harness.h"
+#include "tests/support/result_file_bytes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string FileOf(const std::vector<ResultRecord>& records) {
-  std::string bytes;
-  for (const ResultRecord& record : records) {
-    const ResultRecordBytes encoded = EncodeResultRecord(record);
-    bytes.append(encoded.begin(), encoded.end());
-  }
-  return bytes;
-}
 
 ResultRecord Measured(double raster, double count) { return {std::log(raster), std::log(count)}; }
 
@@ -143,7 +135,7 @@ TEST_F(ResultFileCommandsTest, WhatIsNoResultFileOrNoRegularFileIsRefusedAndNoth
   fs::create_directory(fs::path(Folder()) / "FOLDER.DAT");
   ASSERT_EQ(::mkfifo((fs::path(Folder()) / "PIPE.DAT").c_str(), 0600), 0);
   // A picture the program wrote itself.
-  scratch_.WriteFile("GOOD.DAT", FileOf({Measured(8, 1000), Measured(4, 3000)}));
+  scratch_.WriteFile("GOOD.DAT", ResultFileBytes({Measured(8, 1000), Measured(4, 3000)}));
   ASSERT_EQ(RunBinary(Folder(), {"plot", "GOOD.DAT", "-o", "graph.png"}).exitCode, 0);
 
   const std::string notResult = ": not a result file (no pair of its ";
@@ -178,7 +170,7 @@ TEST_F(ResultFileCommandsTest, WhatIsNoResultFileOrNoRegularFileIsRefusedAndNoth
 TEST_F(ResultFileCommandsTest, DamagedRecordsOfAResultFileAreNamedByNumber) {
   std::vector<ResultRecord> records = {Measured(16, 40), Measured(8, 160), Measured(8, 160), Measured(4, 600)};
   records[2].lnN = 5.5;  // the pair 2, 3 damaged in its first record
-  scratch_.WriteFile("SUN.DAT", FileOf(records));
+  scratch_.WriteFile("SUN.DAT", ResultFileBytes(records));
   const std::string named =
       "SUN.DAT: 1 record holds no plausible measurement (ln R the logarithm of a raster 1..32768, ln N that of a count): 2";
 
@@ -208,7 +200,7 @@ TEST_F(ResultFileCommandsTest, DamagedRecordsOfAResultFileAreNamedByNumber) {
 TEST_F(ResultFileCommandsTest, TheTextListingKeepsItsColumnsApartForValuesOfEveryLength) {
   const std::vector<ResultRecord> records = {Measured(16, 40), Measured(8, 160), {-2.6936224711691286e-08, -6.559553957997857e-09},
                                              {-2.9387358770557188e-39, 1.7014118346046923e+38}};
-  scratch_.WriteFile("SUN.DAT", FileOf(records));
+  scratch_.WriteFile("SUN.DAT", ResultFileBytes(records));
   const BinaryRun text = RunBinary(Folder(), {"dat", "SUN.DAT"});
   const BinaryRun csv = RunBinary(Folder(), {"dat", "SUN.DAT", "--format", "csv"});
   ASSERT_EQ(text.exitCode, 0) << text.err;

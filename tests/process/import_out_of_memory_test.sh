@@ -6,7 +6,7 @@ source "$(dirname "$0")/lib.sh"
 
 # AddressSanitizer reserves far more address space than the limit allows, and reports a failed
 # allocation itself.
-! ldd "$KORVA_BINARY" | grep -q libasan || skip "a sanitizer build"
+! built_with_address_sanitizer || skip "a sanitizer build"
 
 cd "$WORK"
 /usr/bin/python3 - <<'PY'

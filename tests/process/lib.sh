@@ -114,3 +114,7 @@ expect_next_measurement_appends() {
   expect_same_bytes "$WORK/expected.DAT" "$dir/SUN.DAT"
   expect_names "$dir" SUN.VLS SUN.DAT
 }
+
+# Whether the program under test is built with AddressSanitizer: g++ links its runtime as a shared
+# library, clang into the program itself, and both leave its start symbol in the binary.
+built_with_address_sanitizer() { grep -a -q __asan_init "$KORVA_BINARY"; }

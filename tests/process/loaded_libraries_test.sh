@@ -1,6 +1,6 @@
 # Each run loads only the libraries its work needs: the commands and the headless driver never
-# load SDL; libvips is loaded for a picture of its kinds alone, and without its own plugin
-# modules; CFITSIO for a FITS file alone. What a run opened is seen with strace.
+# load SDL; libvips is loaded for a picture of its kinds alone (not for a PNG), and without its
+# own plugin modules; CFITSIO for a FITS file alone. What a run opened is seen with strace.
 source "$(dirname "$0")/lib.sh"
 
 command -v strace >/dev/null || skip "needs strace"
@@ -15,6 +15,7 @@ from astropy.io import fits
 fits.PrimaryHDU(np.arange(64 * 48, dtype=np.int16).reshape(48, 64)).writeto('frame.fits')
 ") || fail "astropy could not write frame.fits"
 convert -size 64x48 gradient: "$data/frame.png" || fail "convert could not write frame.png"
+convert "$data/frame.png" "$data/frame.tif" || fail "convert could not write frame.tif"
 printf '%s' '{Enter}{Enter}t' >"$WORK/keys"
 (cd "$data" && "$KORVA_BINARY" --headless --keys "$WORK/keys") >/dev/null 2>&1 || fail "T wrote no test image"
 
@@ -41,14 +42,15 @@ expect_opened() {
 }
 
 for run in "count --help" "count vlastny.VLS --origins all --rasters 32,16" "--headless --keys $WORK/keys" \
-           "count frame.fits" "count frame.png"; do
+           "count frame.fits" "count frame.png" "count frame.tif"; do
   RUN=$run
   # shellcheck disable=SC2086  # the run's words are separate arguments
   run_traced $run
   expect_opened no '/libSDL2[^/]*\.so' "SDL2"
   case $run in
     *frame.fits*) want_fits=yes want_vips=no ;;
-    *frame.png*) want_fits=yes want_vips=yes ;;  # libvips is linked with CFITSIO itself
+    *frame.png*) want_fits=no want_vips=no ;;  # a PNG is read with libpng, which the program links
+    *frame.tif*) want_fits=yes want_vips=yes ;;  # libvips is linked with CFITSIO itself
     *) want_fits=no want_vips=no ;;
   esac
   expect_opened "$want_fits" '/libcfitsio[^/]*\.so' "CFITSIO"

@@ -4,7 +4,7 @@
 # that memory ran out, with exit code 1, under any limit of the address space.
 source "$(dirname "$0")/lib.sh"
 
-if ldd "$KORVA_BINARY" | grep -q libasan; then
+if built_with_address_sanitizer; then
   skip "AddressSanitizer reserves more address space than the limits here leave"
 fi
 
