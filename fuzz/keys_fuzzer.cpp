@@ -229,6 +229,12 @@ class RunChecker {
   void AtKeyWait() {
     const std::size_t next = keysFed_++;
     if (!WaitingForCommand()) return;
+    // The command loop reads an extended key whole: the wait for its scan code is inside that
+    // one key, whatever byte the scan code is ("V" after a 0 is no measurement).
+    if (scanCodeNext_) {
+      scanCodeNext_ = false;
+      return;
+    }
     CheckState();
     CheckFiles(scratch_);
     if (started_) {
@@ -238,6 +244,7 @@ class RunChecker {
     started_ = next < keys_.size();
     if (!started_) return;
     const std::uint8_t key = keys_[next];
+    scanCodeNext_ = key == 0;
     start_.key = key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
     start_.screen = video::Vram().pages[0];
     start_.resultFileName = App().resultFileName;
@@ -249,6 +256,7 @@ class RunChecker {
   const std::vector<std::uint8_t>& keys_;
   std::size_t keysFed_ = 0;
   bool started_ = false;
+  bool scanCodeNext_ = false;
   CommandStart start_;
 };
 
