@@ -1,8 +1,11 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
+#include <type_traits>
 
 // The samples of one image plane as a file or an array holds them, seen without a copy: the
 // readers of image files deliver them so, a Python array is seen so, and the counting core
@@ -42,3 +45,23 @@ struct SampleView {
   double zero = 0;
   std::optional<std::int64_t> blank;
 };
+
+inline constexpr bool kMachineIsBigEndian = std::endian::native == std::endian::big;
+
+// A sample stored in the other byte order than the machine's, turned round.
+template <typename T>
+T ByteSwapped(T stored) {
+  if constexpr (sizeof(T) == 1) {
+    return stored;
+  } else {
+    using Bits = std::conditional_t<sizeof(T) == 2, std::uint16_t,
+                                    std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>;
+    Bits bits;
+    std::memcpy(&bits, &stored, sizeof bits);
+    if constexpr (sizeof(T) == 2) bits = __builtin_bswap16(bits);
+    if constexpr (sizeof(T) == 4) bits = __builtin_bswap32(bits);
+    if constexpr (sizeof(T) == 8) bits = __builtin_bswap64(bits);
+    std::memcpy(&stored, &bits, sizeof bits);
+    return stored;
+  }
+}

@@ -19,23 +19,6 @@ namespace sample_rows {
 // How many samples a piece of a gathered row holds: 4 KiB of doubles.
 inline constexpr int kPieceSamples = 512;
 
-inline constexpr bool kMachineIsBigEndian = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
-
-template <typename T>
-T Swapped(T stored) {
-  if constexpr (sizeof(T) == 1) {
-    return stored;
-  } else {
-    using Bits = std::conditional_t<sizeof(T) == 2, std::uint16_t, std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>;
-    Bits bits;
-    std::memcpy(&bits, &stored, sizeof bits);
-    if constexpr (sizeof(T) == 2) bits = __builtin_bswap16(bits);
-    if constexpr (sizeof(T) == 4) bits = __builtin_bswap32(bits);
-    if constexpr (sizeof(T) == 8) bits = __builtin_bswap64(bits);
-    std::memcpy(&stored, &bits, sizeof bits);
-    return stored;
-  }
-}
 
 // Whether the view's rows are arrays of T in the machine's order as they lie.
 template <typename T>
@@ -61,7 +44,7 @@ void ForEachPiece(const SampleView& view, int row, Visit&& visit) {
     const std::byte* at = first + static_cast<std::ptrdiff_t>(column) * view.columnStride;
     for (int i = 0; i < count; ++i, at += view.columnStride) {
       std::memcpy(&piece[i], at, sizeof(T));
-      if (swapped) piece[i] = Swapped(piece[i]);
+      if (swapped) piece[i] = ByteSwapped(piece[i]);
     }
     visit(static_cast<const T*>(piece), static_cast<std::size_t>(count), column);
   }

@@ -1,6 +1,5 @@
 #include "measure/sample_values.h"
 
-#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
@@ -18,29 +17,13 @@ namespace {
 
 constexpr double kUndefined = std::numeric_limits<double>::quiet_NaN();
 
-template <typename T>
-T Swapped(T stored) {
-  if constexpr (sizeof(T) == 1) {
-    return stored;
-  } else {
-    using Bits = std::conditional_t<sizeof(T) == 2, std::uint16_t,
-                                    std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>;
-    Bits bits;
-    std::memcpy(&bits, &stored, sizeof bits);
-    if constexpr (sizeof(T) == 2) bits = __builtin_bswap16(bits);
-    if constexpr (sizeof(T) == 4) bits = __builtin_bswap32(bits);
-    if constexpr (sizeof(T) == 8) bits = __builtin_bswap64(bits);
-    std::memcpy(&stored, &bits, sizeof bits);
-    return stored;
-  }
-}
 
 // The stored sample at `at`, in the machine's order; samples need not be aligned.
 template <typename T, bool kSwap>
 T Load(const std::byte* at) {
   T stored;
   std::memcpy(&stored, at, sizeof stored);
-  if constexpr (kSwap) stored = Swapped(stored);
+  if constexpr (kSwap) stored = ByteSwapped(stored);
   return stored;
 }
 
@@ -107,8 +90,7 @@ void ReadTyped(const SampleView& view, const std::byte* first, int count, double
 
 template <typename T>
 void ReadInOrder(const SampleView& view, const std::byte* first, int count, double* values) {
-  constexpr bool kMachineIsBig = std::endian::native == std::endian::big;
-  if (view.bigEndian == kMachineIsBig || sizeof(T) == 1)
+  if (view.bigEndian == kMachineIsBigEndian || sizeof(T) == 1)
     ReadTyped<T, false>(view, first, count, values);
   else
     ReadTyped<T, true>(view, first, count, values);
