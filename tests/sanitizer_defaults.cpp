@@ -1,5 +1,5 @@
-// How the leak check of the sanitizer build treats the test program, set in the program itself so
-// that ctest, a test run by hand and a debugger check alike.
+// How the sanitizer build checks the test program, set in the program itself so that ctest and a
+// test run by hand check alike.
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KORVA_ADDRESS_SANITIZER 1
@@ -10,6 +10,15 @@
 #endif
 
 #if defined(KORVA_ADDRESS_SANITIZER)
+
+// Stack memory is checked for use after return as well, and initialisation order and string
+// arguments strictly.
+extern "C" const char* __asan_default_options() {
+  return "detect_stack_use_after_return=1:check_initialization_order=1:strict_string_checks=1";
+}
+
+// A finding of the undefined-behaviour checks comes with its stack trace.
+extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1"; }
 
 // The leak check does not scan thread-local storage: scanning that of the threads libvips starts
 // in a loaded reader module crashes the checker's own tracer ("Tracer caught signal 11"). What
