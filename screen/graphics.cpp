@@ -94,7 +94,8 @@ bool Contains(const PixelBox& outer, const PixelBox& inner) {
 }
 
 bool InClip(Coord x, Coord y) {
-  return State().clip.x1 <= x && x <= State().clip.x2 && State().clip.y1 <= y && y <= State().clip.y2;
+  const PixelBox& clip = State().clip;
+  return clip.x1 <= x && x <= clip.x2 && clip.y1 <= y && y <= clip.y2;
 }
 
 // Fills a box that already lies inside the page.
@@ -111,12 +112,13 @@ void DrawScreenLine(Coord x1, Coord y1, Coord x2, Coord y2) {
   const std::optional<LineSpan> span = ClipLine(x1, y1, x2, y2, State().clip);
   if (!span) return;
   const std::uint16_t pattern = State().lineStyle == LineStyle::Dashed ? kDashPattern : kSolidPattern;
+  const std::uint8_t colour = State().colour;
   const std::ptrdiff_t majorStep = span->majorDy * video::kWidth + span->majorDx;
   const std::ptrdiff_t minorStep = span->minorDy * video::kWidth + span->minorDx;
   std::uint8_t* pixel = PixelAt(span->x, span->y);
   std::int64_t error = span->error;
   for (Coord step = span->first;; ++step) {
-    if ((pattern >> (15 - (step & 15))) & 1) StorePixel(*pixel, State().colour, kDrawOp);
+    if ((pattern >> (15 - (step & 15))) & 1) StorePixel(*pixel, colour, kDrawOp);
     if (step == span->last) break;
     pixel += majorStep;
     error += span->errorStep;
@@ -196,19 +198,21 @@ void SetFillPattern(const FillPattern& pattern, int colour) {
 }
 
 void Bar(int x1, int y1, int x2, int y2) {
-  const PixelBox box = Intersect(ScreenBox(x1, y1, x2, y2), State().clip);
+  const DrawingState& state = State();
+  const PixelBox box = Intersect(ScreenBox(x1, y1, x2, y2), state.clip);
   if (IsEmpty(box)) return;
   const auto width = static_cast<std::size_t>(box.x2 - box.x1 + 1);
+  const std::uint8_t fillColour = state.fillColour;
   for (Coord y = box.y1; y <= box.y2; ++y) {
-    const std::uint8_t bits = State().fillPattern[y & 7];
+    const std::uint8_t bits = state.fillPattern[y & 7];
     std::uint8_t* row = PixelAt(box.x1, y);
     if (bits == 0xFF || bits == 0x00) {
-      StoreRun(row, width, bits == 0xFF ? State().fillColour : 0, kDrawOp);
+      StoreRun(row, width, bits == 0xFF ? fillColour : 0, kDrawOp);
       continue;
     }
     for (Coord x = box.x1; x <= box.x2; ++x) {
       const bool set = (bits >> (7 - (x & 7))) & 1;
-      StorePixel(row[x - box.x1], set ? State().fillColour : 0, kDrawOp);
+      StorePixel(row[x - box.x1], set ? fillColour : 0, kDrawOp);
     }
   }
 }
@@ -271,7 +275,12 @@ void Circle(int x, int y, int radius) {
 }
 
 void PutPixel(int x, int y, int colour) {
-  PlotClipped(ScreenX(x), ScreenY(y), ColourIndex(colour));
+  // Runs for every pixel of the image view: the drawing state is looked up once.
+  const DrawingState& state = State();
+  const Coord sx = Coord{x} + state.viewPort.x1, sy = Coord{y} + state.viewPort.y1;
+  const PixelBox& clip = state.clip;
+  if (clip.x1 <= sx && sx <= clip.x2 && clip.y1 <= sy && sy <= clip.y2)
+    StorePixel(video::Vram().pages[state.activePage][sy * video::kWidth + sx], ColourIndex(colour), kDrawOp);
 }
 
 int GetPixel(int x, int y) {
