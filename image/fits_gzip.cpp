@@ -86,17 +86,6 @@ class Inflater {
   std::string error_;
 };
 
-bool WriteAll(int target, const unsigned char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t put = ::write(target, data, size);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    data += put;
-    size -= static_cast<std::size_t>(put);
-  }
-  return true;
-}
-
 // True when the HDU holds the image the reader takes: two axes or more, neither of them empty.
 bool HoldsReadImage(const FitsHeaderView& view) {
   fitsfile* file = view.File();
@@ -153,8 +142,8 @@ std::string InflateFitsStream(int source, int target) {
       if (header.size() == kFitsBlockBytes && !StartsHeader(header, primary)) break;
       ended = BlockEndsHeader(reinterpret_cast<const char*>(block));
     }
-    if (!WriteAll(target, reinterpret_cast<const unsigned char*>(header.data()), header.size()))
-      return "the inflated file cannot be kept: " + ErrnoText(errno);
+    if (const int failure = WriteAll(target, header.data(), header.size()); failure != 0)
+      return "the inflated file cannot be kept: " + ErrnoText(failure);
     if (!ended) return {};
     if (std::string card = CardCfitsioMisreads(header); !card.empty()) return "the card " + card;
     std::string unreadable;
@@ -168,8 +157,8 @@ std::string InflateFitsStream(int source, int target) {
     for (std::int64_t left = view->DataBytes(); left > 0;) {
       const std::int64_t got = inflater.Take(piece.data(), static_cast<std::size_t>(std::min<std::int64_t>(left, kOutputPiece)));
       if (got < 0) return inflater.Error();
-      if (!WriteAll(target, piece.data(), static_cast<std::size_t>(got)))
-        return "the inflated file cannot be kept: " + ErrnoText(errno);
+      if (const int failure = WriteAll(target, piece.data(), static_cast<std::size_t>(got)); failure != 0)
+        return "the inflated file cannot be kept: " + ErrnoText(failure);
       if (got == 0) return {};
       left -= got;
     }
