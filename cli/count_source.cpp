@@ -67,8 +67,8 @@ Outcome<measure::Region> RegionInImage(const std::optional<measure::Region>& giv
   if (given->x2 > width || given->y2 > height)
     return Failure{"the region " + RegionText(*given) + " reaches beyond the image of " + std::to_string(width) +
                    " x " + std::to_string(height) + " pixels"};
-  if (!source.rowsFromBottom) return *given;
-  return measure::Region{given->x1, height + 1 - given->y2, given->x2, height + 1 - given->y1};
+  // Turning the rows round is its own inverse.
+  return RegionInSource(*given, source);
 }
 
 Outcome<measure::Region> RegionOfArcsec(const Helioprojective& corner1, const Helioprojective& corner2,

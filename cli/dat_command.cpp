@@ -5,6 +5,7 @@
 #include <iostream>
 #include <new>
 #include <string_view>
+#include <vector>
 
 #include "cli/argument_parser.h"
 #include "cli/listing_output.h"
@@ -59,8 +60,12 @@ void WriteCsv(std::ostream& out, ResultFileInput& input) {
 void WriteJson(std::ostream& out, const std::string& path, ResultFileInput& input) {
   out << "{\"file\": " << JsonString(path) << ", \"implausible_records\": [";
   const RecordBlockScan scan = [&](const ResultRecordBlockVisitor& visit) { ScanSurveyed(input, -1, visit); };
-  if (input.survey.ImplausibleRecords() > 0) {
-    const std::int64_t first = input.survey.FirstImplausible().front();
+  const std::vector<std::int64_t>& kept = input.survey.FirstImplausible();
+  if (input.survey.ImplausibleRecords() == static_cast<std::int64_t>(kept.size())) {
+    // The survey kept them all: no second pass over the file.
+    for (std::size_t k = 0; k < kept.size(); ++k) out << (k > 0 ? ", " : "") << kept[k];
+  } else {
+    const std::int64_t first = kept.front();
     out << first;
     // The others, each after its separator, come from a pass of their own, so that no list of
     // them is held.

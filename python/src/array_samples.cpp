@@ -7,8 +7,6 @@ namespace py = pybind11;
 
 namespace {
 
-constexpr bool kMachineIsBigEndian = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
-
 SampleType SampleTypeOf(const py::dtype& dtype) {
   const char kind = dtype.kind();
   const py::ssize_t size = dtype.itemsize();
