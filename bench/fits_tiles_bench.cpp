@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "image/fits_reader.h"
+#include "image/fits/module/fits_reader.h"
 #include "tests/support/temporary_directory.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "image/reader_modules.h"
 
-#include "image/fits_reader.h"
-#include "image/vips_reader.h"
+#include "image/fits/module/fits_reader.h"
+#include "image/vips/vips_reader.h"
 #include "platform/loadable_library.h"
 
 namespace {

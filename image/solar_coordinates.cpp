@@ -9,7 +9,7 @@
 #include <wcs.h>
 #include <wcshdr.h>
 
-#include "image/fits_header_keys.h"
+#include "image/fits/fits_header_keys.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/app_state.h"
-#include "image/fits_reader.h"
+#include "image/fits/module/fits_reader.h"
 #include "image/image_import.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/harness.h"

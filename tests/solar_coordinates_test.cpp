@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "image/fits_header_keys.h"
+#include "image/fits/fits_header_keys.h"
 #include "tests/support/python_output.h"
 #include "tests/support/source_path.h"
 

@@ -1,4 +1,4 @@
-#include "image/vips_reader.h"
+#include "image/vips/vips_reader.h"
 
 #include <vips/vips8>
 

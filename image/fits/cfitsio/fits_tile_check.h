@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "image/fits_header_view.h"
+#include "image/fits/cfitsio/fits_header_view.h"
 
 // The checks that let CFITSIO meet a tile-compressed image without harm: the table of tiles must
 // agree with the image its header describes, and each tile's stored bytes must lie in the heap.

@@ -1,4 +1,4 @@
-#include "image/tile_decoder_main.h"
+#include "image/fits/decoder/tile_decoder_main.h"
 
 #include <fitsio.h>
 
@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "image/fits_tile_check.h"
+#include "image/fits/cfitsio/fits_tile_check.h"
 #include "image/image_limits.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "image/fits_gzip.h"
+#include "image/fits/module/fits_gzip.h"
 
 #include <fitsio.h>
 #include <zlib.h>
@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "image/fits_header_view.h"
+#include "image/fits/cfitsio/fits_header_view.h"
 #include "image/image_limits.h"
 #include "platform/posix_io.h"
 

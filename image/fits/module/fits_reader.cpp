@@ -1,4 +1,4 @@
-#include "image/fits_reader.h"
+#include "image/fits/module/fits_reader.h"
 
 #include <fitsio.h>
 
@@ -9,8 +9,8 @@
 #include <limits>
 #include <vector>
 
-#include "image/fits_header_view.h"
-#include "image/fits_source.h"
+#include "image/fits/cfitsio/fits_header_view.h"
+#include "image/fits/module/fits_source.h"
 #include "image/image_limits.h"
 #include "platform/huge_pages.h"
 

@@ -1,4 +1,4 @@
-#include "image/tile_decoder_process.h"
+#include "image/fits/module/tile_decoder_process.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "image/tile_decoder_main.h"
+#include "image/fits/decoder/tile_decoder_main.h"
 #include "platform/posix_io.h"
 
 extern char** environ;

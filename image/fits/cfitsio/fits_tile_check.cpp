@@ -1,4 +1,4 @@
-#include "image/fits_tile_check.h"
+#include "image/fits/cfitsio/fits_tile_check.h"
 
 #include <fitsio.h>
 

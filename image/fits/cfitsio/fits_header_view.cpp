@@ -1,4 +1,4 @@
-#include "image/fits_header_view.h"
+#include "image/fits/cfitsio/fits_header_view.h"
 
 #include <algorithm>
 #include <cctype>

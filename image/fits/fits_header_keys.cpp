@@ -1,4 +1,4 @@
-#include "image/fits_header_keys.h"
+#include "image/fits/fits_header_keys.h"
 
 #include <cstring>
 #include <memory>

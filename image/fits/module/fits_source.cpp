@@ -1,4 +1,4 @@
-#include "image/fits_source.h"
+#include "image/fits/module/fits_source.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "image/fits_gzip.h"
-#include "image/fits_header_view.h"
-#include "image/fits_tile_check.h"
-#include "image/tile_decoder_process.h"
+#include "image/fits/module/fits_gzip.h"
+#include "image/fits/cfitsio/fits_header_view.h"
+#include "image/fits/cfitsio/fits_tile_check.h"
+#include "image/fits/module/tile_decoder_process.h"
 #include "platform/posix_io.h"
 
 namespace {
