@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <span>
 
 #include "core/program_version.h"
 
@@ -39,16 +40,30 @@ CountCell SizeOf(const std::vector<std::optional<double>>& sizes, std::size_t k)
   return k < sizes.size() ? Cell(sizes[k]) : CountCell();
 }
 
+CountCell WarningCodes(const CountedImage& image) {
+  CountTexts codes;
+  for (const measure::FitWarning& w : image.warnings) codes.emplace_back(measure::FitWarningName(w.code));
+  return codes;
+}
+
+// The rasters at the ends of the fit's range; nothing for a measurement of no rasters.
+CountCell FitEnd(const CountedImage& image, bool largest) {
+  const std::span<const measure::RasterSeries> fitted = image.measurement.FittedRasters();
+  if (fitted.empty()) return std::monostate{};
+  return std::int64_t{largest ? fitted.front().raster : fitted.back().raster};
+}
+
 using G = ColumnGroup;
 using I = const CountedImage&;
 using K = std::size_t;
 
-// Every column, in its place; `origins` and `append` mark those of a layout with origins or with
-// --append.
+// Every column, in its place; `origins`, `append` and `vary` mark those of a layout with origins,
+// with --append or with --vary.
 struct ColumnRow {
   CountColumn column;
   bool origins = false;
   bool append = false;
+  bool vary = false;
 };
 
 const ColumnRow kColumns[] = {
@@ -112,6 +127,14 @@ const ColumnRow kColumns[] = {
     // The version of the program that counted: the rules of a count (the covering grid's corner on
     // a FITS image, say) are those of its version.
     {{"version", nullptr, G::Image, [](I, K) -> CountCell { return std::string(ProgramVersion()); }}},
+
+    {{"warnings", nullptr, G::Image, [](I i, K) { return WarningCodes(i); }}},
+    {{"fit_lo", nullptr, G::Fit, [](I i, K) { return FitEnd(i, false); }}},
+    {{"fit_hi", nullptr, G::Fit, [](I i, K) { return FitEnd(i, true); }}},
+    {{"d_ci_lo", nullptr, G::OverOrigins, [](I i, K) { return Cell(i.measurement.dimensionLow); }}, true},
+    {{"d_ci_hi", nullptr, G::OverOrigins, [](I i, K) { return Cell(i.measurement.dimensionHigh); }}, true},
+    {{"d_vary_min", nullptr, G::Fit, [](I i, K) { return Cell(i.varyLow); }}, false, false, true},
+    {{"d_vary_max", nullptr, G::Fit, [](I i, K) { return Cell(i.varyHigh); }}, false, false, true},
 };
 
 }  // namespace
@@ -119,6 +142,7 @@ const ColumnRow kColumns[] = {
 std::vector<CountColumn> ColumnsOf(const CountLayout& layout) {
   std::vector<CountColumn> columns;
   for (const ColumnRow& row : kColumns)
-    if ((!row.origins || layout.origins) && (!row.append || layout.append)) columns.push_back(row.column);
+    if ((!row.origins || layout.origins) && (!row.append || layout.append) && (!row.vary || layout.vary))
+      columns.push_back(row.column);
   return columns;
 }

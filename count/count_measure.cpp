@@ -1,8 +1,13 @@
 #include "count/count_measure.h"
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "count/grey_window_mask.h"
+#include "count/moved_windows.h"
+#include "measure/fit_warnings.h"
+#include "measure/selection_facts.h"
 #include "measure/boundary_mask.h"
 #include "measure/limb_darkening.h"
 #include "measure/value_mask.h"
@@ -99,6 +104,53 @@ class WindowSelector {
 
 FitsPixel CentreOf(const measure::Region& r) { return {(r.x1 + r.x2) / 2.0, (r.y1 + r.y2) / 2.0}; }
 
+// The pixels to count: the selection's, or their outline.
+measure::WindowMask CountedMask(measure::WindowMask selection, CountedPixels counted) {
+  return counted == CountedPixels::Boundary ? measure::BoundaryMask(selection) : selection;
+}
+
+measure::SelectionFacts FactsOf(std::int64_t selected, const measure::WindowMask& counted, const measure::Region& region,
+                                const measure::SeriesPlan& plan, const measure::SeriesMeasurement& m) {
+  measure::SelectionFacts facts;
+  facts.selectedPixels = selected;
+  facts.regionWidth = static_cast<std::int64_t>(region.x2) - region.x1 + 1;
+  facts.regionHeight = static_cast<std::int64_t>(region.y2) - region.y1 + 1;
+  for (const measure::RasterSeries& r : m.FittedRasters())
+    if (r.boxes > 0) {
+      facts.inCutBoxes = measure::SelectionInCutBoxes(counted, region, plan, r.raster);
+      break;
+    }
+  return facts;
+}
+
+// D of the fit over the rasters that `nominal` fitted, from the counts of `m`.
+std::optional<double> DimensionOverFitOf(const measure::SeriesMeasurement& nominal, const measure::SeriesMeasurement& m) {
+  std::vector<measure::RasterCount> counts;
+  for (std::size_t k = nominal.fitBegin; k < nominal.fitEnd; ++k) counts.push_back({m.rasters[k].raster, m.rasters[k].boxes});
+  return measure::FitLogLog(counts).dimension;
+}
+
+// The smallest and largest D over the window as measured and the windows of its bounds moved,
+// each counted over the same rasters and fitted over the same range.
+void VaryWindow(const CountWindow& window, double delta, WindowSelector& select, const measure::Region& region,
+                const measure::SeriesPlan& plan, CountedPixels countedPixels, const measure::SeriesCheckpoint& checkpoint,
+                CountedImage* counted) {
+  measure::SeriesPlan fixed = plan;
+  fixed.chooseFitRange = false;
+  std::vector<double> dimensions;
+  if (counted->measurement.fit.dimension) dimensions.push_back(*counted->measurement.fit.dimension);
+  for (const CountWindow& moved : MovedWindows(window, delta)) {
+    Outcome<Selection> selection = std::visit(select, moved);
+    if (!selection) continue;
+    const measure::WindowMask mask = CountedMask(std::move(selection->mask), countedPixels);
+    const measure::SeriesMeasurement m = measure::MeasureSeries(mask, region, fixed, checkpoint);
+    if (const std::optional<double> d = DimensionOverFitOf(counted->measurement, m)) dimensions.push_back(*d);
+  }
+  if (dimensions.empty()) return;
+  counted->varyLow = *std::min_element(dimensions.begin(), dimensions.end());
+  counted->varyHigh = *std::max_element(dimensions.begin(), dimensions.end());
+}
+
 }  // namespace
 
 ObservationData ObservationOf(const SolarCoordinates& coordinates, const measure::Region& sourceRegion) {
@@ -125,6 +177,7 @@ ObservationData ObservationOf(const SolarCoordinates& coordinates, const measure
 
 std::vector<Outcome<CountedImage>> MeasureCountSource(const std::string& argument, const CountSource& source,
                                                       const measure::Region& region, const CountRequest& options,
+                                                      const measure::SeriesPlan& plan,
                                                       const measure::SeriesCheckpoint& checkpoint) {
   const measure::Region sourceRegion = RegionInSource(region, source);
   const ObservationData observation = ObservationOf(source.coordinates, sourceRegion);
@@ -136,16 +189,19 @@ std::vector<Outcome<CountedImage>> MeasureCountSource(const std::string& argumen
       measured.emplace_back(Failure{selection.reason()});
       continue;
     }
-    if (options.counted == CountedPixels::Boundary) selection->mask = measure::BoundaryMask(selection->mask);
+    const std::int64_t selected = measure::SelectedPixels(selection->mask, region);
+    const measure::WindowMask mask = CountedMask(std::move(selection->mask), options.counted);
     CountedImage counted;
     counted.name = argument;
     counted.window = window;
     counted.counted = options.counted;
     counted.region = sourceRegion;
-    counted.grid = options.plan.grid;
+    counted.grid = plan.grid;
     counted.undefined = selection->undefined;
     counted.observation = observation;
-    counted.measurement = measure::MeasureSeries(selection->mask, region, options.plan, checkpoint);
+    counted.measurement = measure::MeasureSeries(mask, region, plan, checkpoint);
+    counted.warnings = measure::FitWarnings(counted.measurement, FactsOf(selected, mask, region, plan, counted.measurement));
+    if (options.vary) VaryWindow(window, *options.vary, select, region, plan, options.counted, checkpoint, &counted);
     for (const measure::RasterSeries& r : counted.measurement.rasters) {
       counted.observation.rasterArcsec.push_back(source.coordinates.RasterArcsec(r.raster));
       counted.observation.rasterMegametres.push_back(source.coordinates.RasterMegametres(r.raster));

@@ -7,6 +7,7 @@
 
 #include "count/count_window.h"
 #include "measure/box_counter.h"
+#include "measure/fit_warnings.h"
 #include "measure/series_measurement.h"
 #include "measure/series_result.h"
 
@@ -40,10 +41,16 @@ struct CountedImage {
   std::string resultFile;
   ObservationData observation;
   measure::SeriesMeasurement measurement;
+  // What makes the measurement's D doubtful, in the order of their codes.
+  std::vector<measure::FitWarning> warnings;
+  // With --vary: the smallest and largest D of the fit's rasters over the window as given and
+  // with each of its bounds moved down and up; empty where none is defined.
+  std::optional<double> varyLow, varyHigh;
 };
 
 // Which columns the outputs of a run hold, the same for every image of it.
 struct CountLayout {
   bool origins = false;  // the figures over grid origins
   bool append = false;   // the result file appended to
+  bool vary = false;     // D with the windows' bounds moved
 };

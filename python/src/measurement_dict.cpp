@@ -13,6 +13,11 @@ py::object ValueOf(const CountCell& cell) {
   if (const auto* whole = std::get_if<std::int64_t>(&cell)) return py::int_(*whole);
   if (const auto* real = std::get_if<double>(&cell)) return std::isfinite(*real) ? py::object(py::float_(*real)) : py::none();
   if (const auto* text = std::get_if<std::string>(&cell)) return py::str(*text);
+  if (const auto* texts = std::get_if<CountTexts>(&cell)) {
+    py::list items;
+    for (const std::string& t : *texts) items.append(py::str(t));
+    return items;
+  }
   return py::none();
 }
 
