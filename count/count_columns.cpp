@@ -106,6 +106,8 @@ const ColumnRow kColumns[] = {
     {{"d_sd", nullptr, G::OverOrigins, [](I i, K) { return Cell(DimensionsOf(i).standardDeviation); }}, true},
     {{"d_min", nullptr, G::OverOrigins, [](I i, K) { return Cell(DimensionsOf(i).minimum); }}, true},
     {{"d_max", nullptr, G::OverOrigins, [](I i, K) { return Cell(DimensionsOf(i).maximum); }}, true},
+
+    {{"grid_corner", nullptr, G::Image, [](I i, K) -> CountCell { return std::string(GridCornerName(i.gridCorner)); }}},
 };
 
 }  // namespace
