@@ -20,6 +20,7 @@ import numpy as np
 from korvalumetrika import _core
 
 __all__ = ["Measurement", "ReadImage", "count", "count_many", "read"]
+__version__ = _core.version
 
 # Options of the command line that shape its output or its run rather than the measurement: a
 # script has the results as values and its own threads, and the result file that append writes

@@ -203,3 +203,9 @@ def test_every_option_of_the_command_has_its_keyword_and_every_keyword_its_optio
     for option in output_only:
         with pytest.raises(ValueError, match=option.replace("-", "_")):
             kv.count(np.zeros((4, 4), np.uint8), **{option.replace("-", "_"): 1})
+
+
+def test_the_package_is_the_program_of_its_version():
+    version = subprocess.run([BINARY, "--version"], capture_output=True, text=True, check=True).stdout.split()[1]
+    assert kv.__version__ == version
+    assert kv.count(np.zeros((4, 4), np.uint8)).rows[0]["version"] == version
