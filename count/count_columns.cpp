@@ -127,6 +127,7 @@ const ColumnRow kColumns[] = {
     // The version of the program that counted: the rules of a count (the covering grid's corner on
     // a FITS image, say) are those of its version.
     {{"version", nullptr, G::Image, [](I, K) -> CountCell { return std::string(ProgramVersion()); }}},
+    {{"grid_corner", nullptr, G::Image, [](I i, K) -> CountCell { return std::string(GridCornerName(i.gridCorner)); }}},
 
     {{"warnings", nullptr, G::Image, [](I i, K) { return WarningCodes(i); }}},
     {{"fit_lo", nullptr, G::Fit, [](I i, K) { return FitEnd(i, false); }}},

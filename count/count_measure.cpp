@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "count/grey_window_mask.h"
+#include "count/grid_corner.h"
 #include "count/moved_windows.h"
 #include "measure/fit_warnings.h"
 #include "measure/selection_facts.h"
@@ -109,15 +110,20 @@ measure::WindowMask CountedMask(measure::WindowMask selection, CountedPixels cou
   return counted == CountedPixels::Boundary ? measure::BoundaryMask(selection) : selection;
 }
 
-measure::SelectionFacts FactsOf(std::int64_t selected, const measure::WindowMask& counted, const measure::Region& region,
-                                const measure::SeriesPlan& plan, const measure::SeriesMeasurement& m) {
+// The facts of the selection that its warnings weigh, the cut boxes seen from the grid's corner.
+measure::SelectionFacts FactsOf(std::int64_t selected, const measure::WindowMask& counted, const CountSource& source,
+                                const measure::Region& region, const measure::SeriesPlan& plan,
+                                const measure::SeriesMeasurement& m) {
   measure::SelectionFacts facts;
   facts.selectedPixels = selected;
   facts.regionWidth = static_cast<std::int64_t>(region.x2) - region.x1 + 1;
   facts.regionHeight = static_cast<std::int64_t>(region.y2) - region.y1 + 1;
   for (const measure::RasterSeries& r : m.FittedRasters())
     if (r.boxes > 0) {
-      facts.inCutBoxes = measure::SelectionInCutBoxes(counted, region, plan, r.raster);
+      facts.inCutBoxes =
+          GridCornerOf(source, plan.grid) == GridCorner::BottomLeft
+              ? measure::SelectionInCutBoxes(counted.UpsideDown(), RegionInSource(region, source), plan, r.raster)
+              : measure::SelectionInCutBoxes(counted, region, plan, r.raster);
       break;
     }
   return facts;
@@ -132,9 +138,9 @@ std::optional<double> DimensionOverFitOf(const measure::SeriesMeasurement& nomin
 
 // The smallest and largest D over the window as measured and the windows of its bounds moved,
 // each counted over the same rasters and fitted over the same range.
-void VaryWindow(const CountWindow& window, double delta, WindowSelector& select, const measure::Region& region,
-                const measure::SeriesPlan& plan, CountedPixels countedPixels, const measure::SeriesCheckpoint& checkpoint,
-                CountedImage* counted) {
+void VaryWindow(const CountWindow& window, double delta, WindowSelector& select, const CountSource& source,
+                const measure::Region& region, const measure::SeriesPlan& plan, CountedPixels countedPixels,
+                const measure::SeriesCheckpoint& checkpoint, CountedImage* counted) {
   measure::SeriesPlan fixed = plan;
   fixed.chooseFitRange = false;
   std::vector<double> dimensions;
@@ -143,7 +149,7 @@ void VaryWindow(const CountWindow& window, double delta, WindowSelector& select,
     Outcome<Selection> selection = std::visit(select, moved);
     if (!selection) continue;
     const measure::WindowMask mask = CountedMask(std::move(selection->mask), countedPixels);
-    const measure::SeriesMeasurement m = measure::MeasureSeries(mask, region, fixed, checkpoint);
+    const measure::SeriesMeasurement m = MeasureFromGridCorner(mask, source, region, fixed, checkpoint);
     if (const std::optional<double> d = DimensionOverFitOf(counted->measurement, m)) dimensions.push_back(*d);
   }
   if (dimensions.empty()) return;
@@ -197,11 +203,13 @@ std::vector<Outcome<CountedImage>> MeasureCountSource(const std::string& argumen
     counted.counted = options.counted;
     counted.region = sourceRegion;
     counted.grid = plan.grid;
+    counted.gridCorner = GridCornerOf(source, plan.grid);
     counted.undefined = selection->undefined;
     counted.observation = observation;
-    counted.measurement = measure::MeasureSeries(mask, region, plan, checkpoint);
-    counted.warnings = measure::FitWarnings(counted.measurement, FactsOf(selected, mask, region, plan, counted.measurement));
-    if (options.vary) VaryWindow(window, *options.vary, select, region, plan, options.counted, checkpoint, &counted);
+    counted.measurement = MeasureFromGridCorner(mask, source, region, plan, checkpoint);
+    counted.warnings =
+        measure::FitWarnings(counted.measurement, FactsOf(selected, mask, source, region, plan, counted.measurement));
+    if (options.vary) VaryWindow(window, *options.vary, select, source, region, plan, options.counted, checkpoint, &counted);
     for (const measure::RasterSeries& r : counted.measurement.rasters) {
       counted.observation.rasterArcsec.push_back(source.coordinates.RasterArcsec(r.raster));
       counted.observation.rasterMegametres.push_back(source.coordinates.RasterMegametres(r.raster));
