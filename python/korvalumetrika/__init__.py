@@ -12,6 +12,7 @@ import concurrent.futures
 import math
 import os
 import threading
+import warnings
 from collections import namedtuple
 from typing import Any, Iterable
 
@@ -25,7 +26,7 @@ __version__ = _core.version
 # Options of the command line that shape its output or its run rather than the measurement: a
 # script has the results as values and its own threads, and the result file that append writes
 # is the window program's own, kept by image file.
-_COMMAND_ONLY_OPTIONS = {"format", "no_header", "jobs", "plot", "help", "append"}
+_COMMAND_ONLY_OPTIONS = {"format", "no_header", "jobs", "plot", "help", "append", "verbose"}
 
 
 class Measurement:
@@ -37,6 +38,9 @@ class Measurement:
     and ``points``; with origins, ``origins`` is the number of grid origins counted and
     ``d_mean``, ``d_sd``, ``d_min``, ``d_max`` describe D over them (None without origins). Every
     other figure of the command's JSON for the image is an attribute of the same name.
+    ``warnings`` lists the codes of what makes D doubtful (few_pixels, few_boxes,
+    raster_over_region, flat, two_points, not_straight, edge_bias; empty when nothing does), and
+    ``warning_line`` says what was seen; ``count`` also raises each as a ``UserWarning``.
     """
 
     def __init__(self, result: dict[str, Any]) -> None:
@@ -44,6 +48,7 @@ class Measurement:
         self.image: dict[str, Any] = result["image"]
         self.fit: dict[str, Any] = result["fit"]
         self.over_origins: dict[str, Any] | None = result["over_origins"]
+        self.warning_line: str = result["warning_line"]
 
     @property
     def name(self) -> str:
@@ -65,6 +70,10 @@ class Measurement:
     def s(self) -> float | None:
         return self.fit["s"]
 
+    @property
+    def warnings(self) -> list[str]:
+        return self.image["warnings"]
+
     def __getattr__(self, key: str) -> Any:
         # Only called for names that are not attributes of the object itself.
         if key.startswith("__"):
@@ -79,7 +88,7 @@ class Measurement:
     def __reduce__(self) -> tuple[Any, ...]:
         # For Dask and multiprocessing, which send results between processes.
         return (Measurement, ({"rows": self.rows, "image": self.image, "fit": self.fit,
-                               "over_origins": self.over_origins},))
+                               "over_origins": self.over_origins, "warning_line": self.warning_line},))
 
     def to_pandas(self) -> Any:
         """The rows as a pandas DataFrame, the CSV's columns in their order (needs pandas)."""
@@ -162,8 +171,6 @@ def _header_dict(text: str) -> dict[str, Any]:
 
 def _header_text(meta: Any) -> bytes:
     """The FITS header that a map's metadata stands for, as 80-character keyrecords."""
-    import warnings
-
     from astropy.io import fits
 
     header = fits.Header()
@@ -193,6 +200,9 @@ def _is_map(image: Any) -> bool:
 
 def _count(image: Any, name: str | None, options: dict[str, Any], stop: Any) -> Measurement | list[Measurement]:
     measured = [Measurement(result) for result in _count_windows(image, name, options, stop)]
+    for measurement in measured:
+        if measurement.warning_line:
+            warnings.warn(measurement.warning_line, UserWarning, stacklevel=3)
     return measured[0] if len(measured) == 1 else measured
 
 
@@ -267,8 +277,9 @@ def count(image: Any, *, name: str | None = None, **options: Any) -> Measurement
     defaults and rules: ``window=(LO, HI)`` (grey levels), ``values=(LO, HI)`` with
     ``abs=True``, ``relative=(LO, HI)`` with ``disk=(X, Y, R)`` and ``min_mu``,
     ``measure="area"`` or ``"boundary"``, ``region=(X1, Y1, X2, Y2)``, ``region_arcsec``,
-    ``max_angle``, ``rasters=(8, 4)`` (or ``"2..64"``), ``grid="cover"`` or ``"seed"``,
-    ``origins="all"``, a number or ``"seed"``, ``levels=(LO, HI)``, ``stretch=(P1, P2)``: every
+    ``max_angle``, ``rasters=(8, 4)`` (or ``"2..64"``, ``"auto"``, ``"auto:2..256"``),
+    ``grid="cover"`` or ``"seed"``, ``origins="all"``, ``"half"``, a number or ``"seed"``,
+    ``boxes="cut"`` or ``"whole"``, ``vary=DELTA``, ``levels=(LO, HI)``, ``stretch=(P1, P2)``: every
     option of ``korvalumetrika count --help`` but those of its output (format, no_header, jobs,
     plot, append). A pair is a tuple; an open side is None (``values=(50, None)``); a flag is
     True; a list of pairs gives the option once for each (``relative=[(0, 0.65), (0.65, 0.9)]``

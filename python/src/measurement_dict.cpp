@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "count/count_columns.h"
+#include "count/warning_line.h"
 
 namespace py = pybind11;
 
@@ -43,5 +44,6 @@ py::dict MeasurementDict(const CountedImage& image, const CountLayout& layout) {
   result["image"] = GroupDict(image, columns, ColumnGroup::Image);
   result["fit"] = GroupDict(image, columns, ColumnGroup::Fit);
   result["over_origins"] = layout.origins ? py::object(GroupDict(image, columns, ColumnGroup::OverOrigins)) : py::none();
+  result["warning_line"] = WarningLine(image);
   return result;
 }
