@@ -631,3 +631,30 @@ TEST_F(CountCommandLineTest, TheVersionIsThePackagesAndEveryRowCarriesIt) {
   ASSERT_EQ(counted.exitCode, 0) << counted.err;
   EXPECT_NE(counted.out.find("\"version\": \"" + version + "\""), std::string::npos) << counted.out;
 }
+
+namespace {
+
+TEST_F(CountCommandLineTest, WarningsAreInTheColumnsAlwaysAndOnStandardErrorWithVerbose) {
+  const std::vector<std::string> count = {"count", "spot.pgm", "--window", "150,255", "--rasters", "16,8"};
+  std::vector<std::string> verbose = count;
+  verbose.insert(verbose.end(), {"--format", "json", "--verbose"});
+  const BinaryRun loud = RunBinary(Folder(), verbose);
+  ASSERT_EQ(loud.exitCode, 0) << loud.err;
+  EXPECT_EQ(loud.err,
+            "korvalumetrika count: warning: spot.pgm, grey 150..255: raster_over_region (raster 16 is larger than half "
+            "the region's shorter side of 30 pixels); two_points (2 points in the fit, fewer than 3); edge_bias (the "
+            "selection reaches into boxes of raster 16 that the region's edge cuts)\n");
+  EXPECT_NE(loud.out.find("\"warnings\": [\"raster_over_region\", \"two_points\", \"edge_bias\"]"), std::string::npos)
+      << loud.out;
+
+  std::vector<std::string> quiet = count;
+  quiet.insert(quiet.end(), {"--format", "csv"});
+  const BinaryRun csv = RunBinary(Folder(), quiet);
+  ASSERT_EQ(csv.exitCode, 0) << csv.err;
+  EXPECT_EQ(csv.err, "") << "standard error is no terminal here";
+  const std::string header = FirstLine(csv.out), row = FirstLine(csv.out.substr(header.size() + 1));
+  EXPECT_EQ(header.substr(header.rfind(",warnings,")), ",warnings,fit_lo,fit_hi");
+  EXPECT_EQ(row.substr(row.rfind(",raster_over_region")), ",raster_over_region;two_points;edge_bias,8,16");
+}
+
+}  // namespace

@@ -36,7 +36,9 @@ class Measurement:
     in their order (None where the CSV is empty). The fit is ``d`` (D = -slope of ln N on ln R),
     ``d_se`` its standard error, ``r2``, ``s`` (the residual standard deviation), ``intercept``
     and ``points``; with origins, ``origins`` is the number of grid origins counted and
-    ``d_mean``, ``d_sd``, ``d_min``, ``d_max`` describe D over them (None without origins). Every
+    ``d_mean``, ``d_sd``, ``d_min``, ``d_max`` (and with ``origins="all"`` or 16 or more,
+    ``d_ci_lo``, ``d_ci_hi``) describe D over them (None without origins); with ``vary``,
+    ``d_vary_min`` and ``d_vary_max``, and with a chosen range ``fit_lo`` and ``fit_hi``. Every
     other figure of the command's JSON for the image is an attribute of the same name.
     ``warnings`` lists the codes of what makes D doubtful (few_pixels, few_boxes,
     raster_over_region, flat, two_points, not_straight, edge_bias; empty when nothing does), and
@@ -81,8 +83,10 @@ class Measurement:
         for group in (self.fit, self.over_origins or {}, self.image):
             if key in group:
                 return group[key]
-        if key in ("d_mean", "d_sd", "d_min", "d_max") and self.over_origins is None:
+        if key in ("d_mean", "d_sd", "d_min", "d_max", "d_ci_lo", "d_ci_hi") and self.over_origins is None:
             return None
+        if key in ("d_vary_min", "d_vary_max"):
+            return None  # measured without vary
         raise AttributeError(f"a Measurement has no figure {key!r}")
 
     def __reduce__(self) -> tuple[Any, ...]:
