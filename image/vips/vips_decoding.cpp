@@ -1,4 +1,4 @@
-#include "image/vips/vips_reader.h"
+#include "image/vips/vips_decoding.h"
 
 #include <vips/vips8>
 
@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string_view>
 #include <type_traits>
 
@@ -37,6 +38,25 @@ void KeepWarning(const gchar* /*domain*/, GLogLevelFlags /*level*/, const gchar*
   if (firstWarning.empty() && message != nullptr) firstWarning = message;
 }
 
+// The sink of the current read, for GLib's fatal errors: each decoder process reads one file.
+thread_local PlaneSink* currentSink = nullptr;
+
+// GLib ends the process with a fatal error where an allocation fails (g_malloc, a thread it
+// cannot start): that is memory running out, which the sink reports as such.
+void EndOnFatalAllocation(const gchar* /*domain*/, GLogLevelFlags /*level*/, const gchar* message, gpointer /*data*/) {
+  const std::string_view text = message != nullptr ? message : "";
+  if (currentSink != nullptr && (text.find("allocate") != std::string_view::npos || text.find("creating thread") != std::string_view::npos))
+    currentSink->OutOfMemory();
+}
+
+// libvips' error text says that memory ran out: its own allocator's, or a loader's library's.
+bool SaysOutOfMemory(std::string_view reason) {
+  for (std::string_view said : {"out of memory", "Out of memory", "Not enough memory", "not enough memory",
+                                "Cannot allocate memory", "failed to allocate", "unable to create thread"})
+    if (reason.find(said) != std::string_view::npos) return true;
+  return false;
+}
+
 // The folder this module was loaded from.
 std::string ModuleFolder() {
   Dl_info self{};
@@ -54,6 +74,8 @@ void StartVips() {
     ::setenv("VIPSHOME", ModuleFolder().c_str(), 1);
     VIPS_INIT("korvalumetrika");
     g_log_set_handler("VIPS", G_LOG_LEVEL_WARNING, KeepWarning, nullptr);
+    constexpr auto kFatal = static_cast<GLogLevelFlags>(G_LOG_LEVEL_ERROR | G_LOG_FLAG_FATAL);
+    for (const char* domain : {"GLib", "GLib-GObject", "GLib-GIO", "VIPS"}) g_log_set_handler(domain, kFatal, EndOnFatalAllocation, nullptr);
     // Each file is read once; a cache would also answer a rewritten file with its old pixels.
     vips_cache_set_max(0);
   });
@@ -91,28 +113,28 @@ std::string KindOf(VipsBandFormat format, bool colour) {
 // type that holds them: band 0 alone as Sample, or the luminance of bands 0..2 (rounded for
 // 8-bit data, else as a 64-bit real).
 template <typename Sample, typename T>
-void TakeSamples(const T* data, int bands, SamplePlane& plane) {
+void TakeSamples(const T* data, int bands, PlaneFacts& facts, PlaneSink& sink) {
   const bool colour = bands >= 3;
   constexpr bool kEightBit = std::is_same_v<T, std::uint8_t>;
-  plane.type = colour && !kEightBit ? SampleType::F64
+  facts.type = colour && !kEightBit ? SampleType::F64
                : std::is_same_v<Sample, std::uint8_t>  ? SampleType::U8
                : std::is_same_v<Sample, std::int16_t>  ? SampleType::I16
                : std::is_same_v<Sample, std::uint16_t> ? SampleType::U16
                : std::is_same_v<Sample, std::int32_t>  ? SampleType::I32
                : std::is_same_v<Sample, float>         ? SampleType::F32
                                                        : SampleType::F64;
-  const std::size_t count = static_cast<std::size_t>(plane.width) * static_cast<std::size_t>(plane.height);
-  plane.samples.resize(count * static_cast<std::size_t>(SampleBytes(plane.type)));
+  const std::size_t count = static_cast<std::size_t>(facts.width) * static_cast<std::size_t>(facts.height);
+  std::byte* samples = sink.Samples(facts);
   if (colour) {
     using Luma = std::conditional_t<kEightBit, std::uint8_t, double>;
-    Luma* out = plane.As<Luma>();
+    auto* out = reinterpret_cast<Luma*>(samples);
     for (std::size_t i = 0; i < count; ++i) {
       const T* p = data + i * static_cast<std::size_t>(bands);
       const double luminance = Luminance(p[0], p[1], p[2]);
       out[i] = kEightBit ? static_cast<Luma>(std::round(luminance)) : static_cast<Luma>(luminance);
     }
   } else {
-    Sample* out = plane.As<Sample>();
+    auto* out = reinterpret_cast<Sample*>(samples);
     for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<Sample>(data[i * static_cast<std::size_t>(bands)]);
   }
 }
@@ -123,9 +145,10 @@ struct GFree {
 
 }  // namespace
 
-std::optional<SamplePlane> ReadWithVips(const std::string& path, std::string* error) {
+Outcome<PlaneFacts> DecodeWithVips(const std::string& path, PlaneSink& sink) {
   StartVips();
   firstWarning.clear();
+  currentSink = &sink;
   // libvips takes a name's trailing "[...]" for load options and reads the file named before
   // it: the loader is looked for with an empty pair of brackets added, which makes the whole
   // name the file's, and is then called with the name as it is.
@@ -134,8 +157,7 @@ std::optional<SamplePlane> ReadWithVips(const std::string& path, std::string* er
     // The search's complaint is not passed on. libvips keeps one error text for all threads, so
     // it is cleared on this refusal only, not after every search.
     vips_error_clear();
-    *error = "not an image of a kind the import reads (FITS, JPEG 2000, TIFF, PNG, JPEG, PGM/PPM, WebP)";
-    return std::nullopt;
+    return Failure{"not an image of a kind the import reads (FITS, JPEG 2000, TIFF, PNG, JPEG, PGM/PPM, WebP)"};
   }
   try {
     vips::VImage picture;
@@ -145,39 +167,40 @@ std::optional<SamplePlane> ReadWithVips(const std::string& path, std::string* er
                                       ->set("access", VIPS_ACCESS_SEQUENTIAL)
                                       ->set("fail_on", VIPS_FAIL_ON_ERROR)
                                       ->set("out", &picture));
-    if (!ImportSizeFits(picture.width(), picture.height())) {
-      *error = "the image of " + std::to_string(picture.width()) + " x " + std::to_string(picture.height()) +
-               " pixels is too large";
-      return std::nullopt;
-    }
+    if (!ImportSizeFits(picture.width(), picture.height()))
+      return Failure{"the image of " + std::to_string(picture.width()) + " x " + std::to_string(picture.height()) +
+                     " pixels is too large"};
+    // What decoding takes at most: the loader's own buffers (a JPEG 2000 decoder holds 32-bit
+    // samples of every band), the decoded picture and the plane.
+    const std::int64_t pixels = static_cast<std::int64_t>(picture.width()) * picture.height();
+    const std::int64_t bandBytes = std::max<std::int64_t>(4, static_cast<std::int64_t>(vips_format_sizeof(picture.format())));
+    sink.Expect(pixels, pixels * (picture.bands() * 2 * bandBytes + 8));
     if (picture.interpretation() == VIPS_INTERPRETATION_CMYK) picture = picture.colourspace(VIPS_INTERPRETATION_sRGB);
     if (picture.has_alpha()) picture = picture.extract_band(0, vips::VImage::option()->set("n", picture.bands() - 1));
     const VipsBandFormat format = picture.format();
-    if (vips_band_format_iscomplex(format)) {
-      *error = "complex-valued pixels cannot be shown as grey";
-      return std::nullopt;
-    }
-    SamplePlane plane;
-    plane.width = picture.width();
-    plane.height = picture.height();
-    plane.kind = KindOf(format, picture.bands() >= 3);
+    if (vips_band_format_iscomplex(format)) return Failure{"complex-valued pixels cannot be shown as grey"};
+    PlaneFacts facts;
+    facts.width = picture.width();
+    facts.height = picture.height();
+    facts.kind = KindOf(format, picture.bands() >= 3);
     std::size_t size = 0;
     const std::unique_ptr<void, GFree> memory(picture.write_to_memory(&size));
     const int bands = picture.bands();
     switch (format) {
-      case VIPS_FORMAT_UCHAR: TakeSamples<std::uint8_t>(static_cast<const std::uint8_t*>(memory.get()), bands, plane); break;
-      case VIPS_FORMAT_CHAR: TakeSamples<std::int16_t>(static_cast<const std::int8_t*>(memory.get()), bands, plane); break;
-      case VIPS_FORMAT_USHORT: TakeSamples<std::uint16_t>(static_cast<const std::uint16_t*>(memory.get()), bands, plane); break;
-      case VIPS_FORMAT_SHORT: TakeSamples<std::int16_t>(static_cast<const std::int16_t*>(memory.get()), bands, plane); break;
-      case VIPS_FORMAT_UINT: TakeSamples<double>(static_cast<const std::uint32_t*>(memory.get()), bands, plane); break;
-      case VIPS_FORMAT_INT: TakeSamples<std::int32_t>(static_cast<const std::int32_t*>(memory.get()), bands, plane); break;
-      case VIPS_FORMAT_FLOAT: TakeSamples<float>(static_cast<const float*>(memory.get()), bands, plane); break;
-      case VIPS_FORMAT_DOUBLE: TakeSamples<double>(static_cast<const double*>(memory.get()), bands, plane); break;
-      default: *error = "pixels of an unknown kind"; return std::nullopt;
+      case VIPS_FORMAT_UCHAR: TakeSamples<std::uint8_t>(static_cast<const std::uint8_t*>(memory.get()), bands, facts, sink); break;
+      case VIPS_FORMAT_CHAR: TakeSamples<std::int16_t>(static_cast<const std::int8_t*>(memory.get()), bands, facts, sink); break;
+      case VIPS_FORMAT_USHORT: TakeSamples<std::uint16_t>(static_cast<const std::uint16_t*>(memory.get()), bands, facts, sink); break;
+      case VIPS_FORMAT_SHORT: TakeSamples<std::int16_t>(static_cast<const std::int16_t*>(memory.get()), bands, facts, sink); break;
+      case VIPS_FORMAT_UINT: TakeSamples<double>(static_cast<const std::uint32_t*>(memory.get()), bands, facts, sink); break;
+      case VIPS_FORMAT_INT: TakeSamples<std::int32_t>(static_cast<const std::int32_t*>(memory.get()), bands, facts, sink); break;
+      case VIPS_FORMAT_FLOAT: TakeSamples<float>(static_cast<const float*>(memory.get()), bands, facts, sink); break;
+      case VIPS_FORMAT_DOUBLE: TakeSamples<double>(static_cast<const double*>(memory.get()), bands, facts, sink); break;
+      default: return Failure{"pixels of an unknown kind"};
     }
-    return plane;
+    return facts;
   } catch (const vips::VError& failure) {
-    *error = "cannot be read: " + VipsReason(failure);
-    return std::nullopt;
+    const std::string reason = VipsReason(failure);
+    if (SaysOutOfMemory(reason)) throw std::bad_alloc();
+    return Failure{"cannot be read: " + reason};
   }
 }
