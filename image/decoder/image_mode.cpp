@@ -2,6 +2,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <new>
 #include <string>
 #include <system_error>
 
@@ -20,8 +21,12 @@ Outcome<PlaneFacts> DecodeImageMode(char** /*arguments*/, PlaneSink& sink) {
   const std::filesystem::path module = self.parent_path() / kDecoderVipsModule;
   void* handle = ::dlopen(module.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (handle == nullptr) {
-    const char* reason = ::dlerror();
-    return Failure{std::string("the decoder's libvips module cannot be loaded: ") + (reason != nullptr ? reason : module.string())};
+    const char* said = ::dlerror();
+    const std::string reason = said != nullptr ? said : module.string();
+    // The dynamic linker cannot map a library into the address space left.
+    if (reason.find("failed to map segment") != std::string::npos || reason.find("annot allocate memory") != std::string::npos)
+      throw std::bad_alloc();
+    return Failure{"the decoder's libvips module cannot be loaded: " + reason};
   }
   using Entry = decltype(&DecodeWithVips) (*)();
   auto* entry = reinterpret_cast<Entry>(::dlsym(handle, "KorvaDecodeWithVips"));

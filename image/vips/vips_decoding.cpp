@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -38,21 +39,23 @@ void KeepWarning(const gchar* /*domain*/, GLogLevelFlags /*level*/, const gchar*
   if (firstWarning.empty() && message != nullptr) firstWarning = message;
 }
 
-// The sink of the current read, for GLib's fatal errors: each decoder process reads one file.
-thread_local PlaneSink* currentSink = nullptr;
+// The sink of the current read, for GLib's fatal errors on any of libvips' threads: the decoder's
+// process reads one file.
+std::atomic<PlaneSink*> currentSink{nullptr};
 
 // GLib ends the process with a fatal error where an allocation fails (g_malloc, a thread it
 // cannot start): that is memory running out, which the sink reports as such.
 void EndOnFatalAllocation(const gchar* /*domain*/, GLogLevelFlags /*level*/, const gchar* message, gpointer /*data*/) {
   const std::string_view text = message != nullptr ? message : "";
-  if (currentSink != nullptr && (text.find("allocate") != std::string_view::npos || text.find("creating thread") != std::string_view::npos))
-    currentSink->OutOfMemory();
+  PlaneSink* sink = currentSink;
+  if (sink != nullptr && (text.find("allocate") != std::string_view::npos || text.find("creating thread") != std::string_view::npos))
+    sink->OutOfMemory();
 }
 
 // libvips' error text says that memory ran out: its own allocator's, or a loader's library's.
 bool SaysOutOfMemory(std::string_view reason) {
   for (std::string_view said : {"out of memory", "Out of memory", "Not enough memory", "not enough memory",
-                                "Cannot allocate memory", "failed to allocate", "unable to create thread"})
+                                "Cannot allocate memory", "failed to allocate", "unable to create thread", "Error creating thread"})
     if (reason.find(said) != std::string_view::npos) return true;
   return false;
 }
