@@ -28,15 +28,44 @@ constexpr std::string_view kAllowedLoaders[] = {
     "VipsForeignLoadJpegFile", "VipsForeignLoadPpmFile",  "VipsForeignLoadWebpFile",
 };
 
-// The first warning libvips gave on this thread in the current read. Some failures come only as
-// warnings: libpng's complaint about a header it refuses ("Image height exceeds user limit in
-// IHDR") is one, and the error that follows it has no text of its own.
-thread_local std::string firstWarning;
+// What libvips' warnings, on any of its threads, said in the current read (a decoder's process
+// reads one file; the tests read one at a time). Some failures come only as warnings: libpng's
+// complaint about a header it refuses ("Image height exceeds user limit in IHDR") is one, and
+// the error that follows it has no text of its own. And a tile that its loader failed to decode
+// on one of libvips' threads is only a warning of its tile cache ("error in tile 128 x 896")
+// when another thread asked for the same tile: that thread's region is then left as it was,
+// and the picture would come back whole but for it.
+struct ReadWarnings {
+  std::mutex lock;
+  std::string first;
+  bool tileFailed = false;
+};
+ReadWarnings warnings;
 
 // Keeps libvips' warnings for the reason of a failure instead of printing them: the program
 // says what went wrong in its own message.
 void KeepWarning(const gchar* /*domain*/, GLogLevelFlags /*level*/, const gchar* message, gpointer /*data*/) {
-  if (firstWarning.empty() && message != nullptr) firstWarning = message;
+  if (message == nullptr) return;
+  const std::lock_guard<std::mutex> held(warnings.lock);
+  if (warnings.first.empty()) warnings.first = message;
+  if (std::string_view(message).starts_with("error in tile")) warnings.tileFailed = true;
+}
+
+std::string FirstWarning() {
+  const std::lock_guard<std::mutex> held(warnings.lock);
+  return warnings.first;
+}
+
+// Why the read fails though libvips answered a picture: a tile failed to decode.
+std::string SwallowedFailure() {
+  {
+    const std::lock_guard<std::mutex> held(warnings.lock);
+    if (!warnings.tileFailed) return {};
+  }
+  std::string reason = vips_error_buffer();
+  vips_error_clear();
+  if (reason.find_first_not_of(" \n") == std::string::npos) reason = FirstWarning();
+  return reason;
 }
 
 // The sink of the current read, for GLib's fatal errors on any of libvips' threads: the decoder's
@@ -84,16 +113,21 @@ void StartVips() {
   });
 }
 
+// A reason on one line.
+std::string OneLine(std::string reason) {
+  if (reason.empty()) reason = "libvips could not decode it and gave no reason";
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
+  std::replace(reason.begin(), reason.end(), '\n', ' ');
+  return reason;
+}
+
 // libvips' error text of this thread, on one line; its first warning when the error has no
 // text, or a reason of ours when neither says anything.
 std::string VipsReason(const vips::VError& failure) {
   std::string reason = failure.what();
   vips_error_clear();
-  if (reason.find_first_not_of(" \n") == std::string::npos) reason = firstWarning;
-  if (reason.empty()) reason = "libvips could not decode it and gave no reason";
-  while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
-  std::replace(reason.begin(), reason.end(), '\n', ' ');
-  return reason;
+  if (reason.find_first_not_of(" \n") == std::string::npos) reason = FirstWarning();
+  return OneLine(std::move(reason));
 }
 
 std::string KindOf(VipsBandFormat format, bool colour) {
@@ -150,7 +184,11 @@ struct GFree {
 
 Outcome<PlaneFacts> DecodeWithVips(const std::string& path, PlaneSink& sink) {
   StartVips();
-  firstWarning.clear();
+  {
+    const std::lock_guard<std::mutex> held(warnings.lock);
+    warnings.first.clear();
+    warnings.tileFailed = false;
+  }
   currentSink = &sink;
   // libvips takes a name's trailing "[...]" for load options and reads the file named before
   // it: the loader is looked for with an empty pair of brackets added, which makes the whole
@@ -188,6 +226,10 @@ Outcome<PlaneFacts> DecodeWithVips(const std::string& path, PlaneSink& sink) {
     facts.kind = KindOf(format, picture.bands() >= 3);
     std::size_t size = 0;
     const std::unique_ptr<void, GFree> memory(picture.write_to_memory(&size));
+    if (const std::string failed = SwallowedFailure(); !failed.empty()) {
+      if (SaysOutOfMemory(failed)) throw std::bad_alloc();
+      return Failure{"cannot be read: " + OneLine(failed)};
+    }
     const int bands = picture.bands();
     switch (format) {
       case VIPS_FORMAT_UCHAR: TakeSamples<std::uint8_t>(static_cast<const std::uint8_t*>(memory.get()), bands, facts, sink); break;
