@@ -154,8 +154,14 @@ Outcome<SamplePlane> TakePlane(int output) {
   plane.zero = trailer.zero;
   if (trailer.hasBlank != 0) plane.blank = trailer.blank;
   plane.rowsFromBottom = trailer.rowsFromBottom != 0;
-  plane.samples.resize(sampleBytes);
-  if (::pread(output, plane.samples.data(), sampleBytes, 0) != static_cast<ssize_t>(sampleBytes)) return malformed;
+  // The samples where the decoder wrote them: a private mapping, so that a reader that changes a
+  // sample changes its own copy of the page.
+  void* mapping = ::mmap(nullptr, sampleBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_POPULATE, output, 0);
+  if (mapping == MAP_FAILED) {
+    if (errno == ENOMEM) throw std::bad_alloc();
+    return Failure{"the decoder's output cannot be mapped: " + ErrnoText(errno)};
+  }
+  plane.samples = SampleMemory::Mapped(mapping, sampleBytes);
   return plane;
 }
 

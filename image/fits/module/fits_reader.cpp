@@ -13,7 +13,6 @@
 #include "image/fits/cfitsio/fits_sample_layout.h"
 #include "image/fits/module/fits_source.h"
 #include "image/image_limits.h"
-#include "platform/huge_pages.h"
 
 namespace {
 
@@ -32,16 +31,6 @@ class FitsFile {
  private:
   fitsfile* file_ = nullptr;
 };
-
-// SamplePlane::Zeroed in huge pages where the kernel gives them: the samples of a large frame
-// are written once, and in pages of 4 KiB their page faults cost as much as the reading.
-SamplePlane LargePlane(SampleType type, int width, int height, std::string kind) {
-  SamplePlane plane = SamplePlane::Zeroed(type, 0, 0, std::move(kind));
-  plane.width = width;
-  plane.height = height;
-  ResizeInHugePages(plane.samples, plane.SampleCount() * static_cast<std::size_t>(SampleBytes(type)));
-  return plane;
-}
 
 // Reads the first plane in blocks of whole rows (whole tiles of a compressed image), each
 // block put in its place from the bottom of the plane up and turned there.
@@ -95,7 +84,7 @@ std::optional<SamplePlane> ReadFits(const std::string& path, std::string* error)
     fits_get_img_equivtype(file.Get(), &equivalentType, &status);
     if (status != 0) break;
     const FitsSampleLayout layout = FitsLayoutOf(file.Get(), storedType, equivalentType, false);
-    SamplePlane plane = LargePlane(layout.type, static_cast<int>(size[0]), static_cast<int>(size[1]), FitsKindOf(equivalentType));
+    SamplePlane plane = SamplePlane::Zeroed(layout.type, static_cast<int>(size[0]), static_cast<int>(size[1]), FitsKindOf(equivalentType));
     plane.scale = layout.scale;
     plane.zero = layout.zero;
     plane.blank = layout.blank;
