@@ -1,9 +1,9 @@
 // Damaged pictures that libvips decodes in the decoder's process: refused, the same way each
 // time, by the import and by count alike; never read in part.
 #include <gtest/gtest.h>
-#include <vips/vips8>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -35,36 +35,55 @@ std::size_t TileOffset(const std::string& tiff, int tile) {
   return 0;
 }
 
-// A 1024 x 1024 16-bit picture of a pattern that deflates poorly.
-vips::VImage Pattern() {
-  if (VIPS_INIT("korva_tests") != 0) ADD_FAILURE() << "libvips does not start";
-  const vips::VImage xy = vips::VImage::xyz(1024, 1024);
-  return ((xy[0] * 7919 + xy[1] * 104729 + xy[0] * xy[1]) % 65536).cast(VIPS_FORMAT_USHORT);
+// Writes a 1024 x 1024 16-bit picture of a pattern that deflates poorly as `name`, by libvips'
+// command line with `options` (it runs in a process of its own, as libvips started here would load
+// its plugin modules for good).
+bool WritePattern(const std::string& name, const std::string& options) {
+  const std::string python =
+      "/usr/bin/python3 -c \"import numpy as np; y, x = np.mgrid[0:1024, 0:1024].astype(np.int64); "
+      "p = ((x * 7919 + y * 104729 + x * y) % 65536).astype('>u2'); "
+      "open('pattern.pgm', 'wb').write(b'P5 1024 1024 65535\\n' + p.tobytes())\"";
+  return std::system((python + " && vips copy pattern.pgm " + ShellQuoted(name + options) + " && rm pattern.pgm").c_str()) == 0;
 }
 
-// Every outcome of reading `name` `imports` times through the import and half as often through
-// count.
-std::set<std::string> OutcomesOf(const std::string& directory, const std::string& name, int imports) {
-  std::set<std::string> outcomes;
+// What a read gave: "read" and what it read, or the reason of the refusal, of which a libvips
+// loader's own words are left out, as its threads may come upon two damaged places in either
+// order.
+std::string Verdict(const std::string& reason) { return reason.starts_with("cannot be read: ") ? "cannot be read" : reason; }
+
+// Every verdict of reading `name` `imports` times through the import and half as often through
+// count: each must read the same levels and counts every time, or refuse every time, and both
+// must read or both refuse.
+void ExpectAlikeEveryTime(const std::string& directory, const std::string& name, int imports, bool refused) {
+  std::set<std::string> imported, counted;
   for (int run = 0; run < imports; ++run) {
-    const ImportOutcome imported = ReadGreyImage(directory + "/" + name, {});
-    outcomes.insert(imported.image ? "read" : imported.error.substr(imported.error.find(": ") + 2));
+    const ImportOutcome outcome = ReadGreyImage(directory + "/" + name, {});
+    imported.insert(outcome.image ? "read " + std::string(outcome.image->grey.pixels.begin(), outcome.image->grey.pixels.end())
+                                  : Verdict(outcome.error.substr(outcome.error.find(": ") + 2)));
   }
   for (int run = 0; run < imports / 2; ++run) {
-    const BinaryRun counted = RunBinary(directory, {"count", name});
+    const BinaryRun count = RunBinary(directory, {"count", name});
     const std::string prefix = "korvalumetrika count: " + name + ": ";
-    outcomes.insert(counted.exitCode == 0 ? "read"
-                    : counted.err.starts_with(prefix) ? counted.err.substr(prefix.size(), counted.err.find('\n') - prefix.size())
-                                                      : "count said: " + counted.err);
+    counted.insert(count.exitCode == 0                                     ? "read " + count.out
+                   : count.exitCode == 1 && count.err.starts_with(prefix) ? Verdict(count.err.substr(prefix.size(), count.err.find('\n') - prefix.size()))
+                                                                          : "count said: " + count.err);
   }
-  return outcomes;
+  ASSERT_EQ(imported.size(), 1u) << "the import read it in " << imported.size() << " ways";
+  ASSERT_EQ(counted.size(), 1u) << "count read it in " << counted.size() << " ways";
+  if (refused) {
+    EXPECT_EQ(*imported.begin(), "cannot be read");
+    EXPECT_EQ(*counted.begin(), "cannot be read");
+  } else {
+    EXPECT_TRUE(imported.begin()->starts_with("read ")) << *imported.begin();
+    EXPECT_TRUE(counted.begin()->starts_with("read ")) << *counted.begin();
+  }
 }
 
 }  // namespace
 
 TEST(DamagedPicturesTest, ATiledTiffWithADamagedTileIsRefusedAlikeEveryTime) {
   const TemporaryDirectory directory;
-  Pattern().tiffsave("whole.tif", vips::VImage::option()->set("tile", true)->set("tile_width", 128)->set("tile_height", 128)->set("compression", VIPS_FOREIGN_TIFF_COMPRESSION_DEFLATE));
+  ASSERT_TRUE(WritePattern("whole.tif", "[tile,tile-width=128,tile-height=128,compression=deflate]"));
   std::string tiff = ReadWholeFile("whole.tif").value();
   // Bytes of the compressed stream of a tile in the last row of tiles overwritten: read in
   // sequence, libvips' threads ask for the tiles of that row together, and the one that does not
@@ -73,10 +92,8 @@ TEST(DamagedPicturesTest, ATiledTiffWithADamagedTileIsRefusedAlikeEveryTime) {
   for (std::size_t i = 0; i < 40; ++i) tiff[tile + 20 + i * 11] = static_cast<char>(i * 37 + 11);
   WriteWholeFile("damaged.tif", tiff);
 
-  EXPECT_EQ(OutcomesOf(directory.Path(), "whole.tif", 4), std::set<std::string>{"read"});
-  const std::set<std::string> outcomes = OutcomesOf(directory.Path(), "damaged.tif", 20);
-  ASSERT_EQ(outcomes.size(), 1u) << ::testing::PrintToString(outcomes);
-  EXPECT_TRUE(outcomes.begin()->starts_with("cannot be read: ")) << *outcomes.begin();
+  ExpectAlikeEveryTime(directory.Path(), "whole.tif", 4, false);
+  ExpectAlikeEveryTime(directory.Path(), "damaged.tif", 20, true);
 }
 
 // A JPEG 2000 code stream carries no check of its code blocks' bytes: damaged ones decode, to
@@ -84,7 +101,7 @@ TEST(DamagedPicturesTest, ATiledTiffWithADamagedTileIsRefusedAlikeEveryTime) {
 // is refused.
 TEST(DamagedPicturesTest, AJpeg2000FileReadsOrIsRefusedAlikeEveryTime) {
   const TemporaryDirectory directory;
-  Pattern().jp2ksave("whole.jp2", vips::VImage::option()->set("lossless", true)->set("tile_width", 256)->set("tile_height", 256));
+  ASSERT_TRUE(WritePattern("whole.jp2", "[lossless,tile-width=256,tile-height=256]"));
   const std::string whole = ReadWholeFile("whole.jp2").value();
   struct Case {
     int line;
@@ -102,9 +119,6 @@ TEST(DamagedPicturesTest, AJpeg2000FileReadsOrIsRefusedAlikeEveryTime) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.name);
     WriteWholeFile(c.name, c.bytes);
-    const std::set<std::string> outcomes = OutcomesOf(directory.Path(), c.name, 6);
-    ASSERT_EQ(outcomes.size(), 1u) << ::testing::PrintToString(outcomes);
-    if (c.refused) EXPECT_TRUE(outcomes.begin()->starts_with("cannot be read: ")) << *outcomes.begin();
-    else EXPECT_EQ(*outcomes.begin(), "read");
+    ExpectAlikeEveryTime(directory.Path(), c.name, 6, c.refused);
   }
 }
