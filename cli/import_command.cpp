@@ -86,14 +86,26 @@ ParseOutcome ReadRequest(const std::vector<std::string>& arguments, ImportReques
   return problem->empty() ? ParseOutcome::Run : ParseOutcome::BadUsage;
 }
 
-// The name each source is written under, in the order given; the reason when a source gives no
-// name or two give the same one, which would make the second replace the first.
-std::optional<std::vector<std::string>> NamesOf(const ImportRequest& request, std::string* problem) {
+// The file a SOURCE stands for: a word (a name without a dot) as the N command takes it, NAME.VLS,
+// NAME.PCX, then NAME with an image extension; a folder, and any other source, as it is given.
+std::string SourceFileOf(const std::string& source) {
+  const std::filesystem::path given(source);
+  const std::string name = given.filename().string();
+  std::error_code failure;
+  if (name.empty() || name.find('.') != std::string::npos || std::filesystem::is_directory(given, failure)) return source;
+  return FindImageFile(given.has_parent_path() ? given.parent_path().string() : ".", name).value_or(source);
+}
+
+// The name each source's file is written under, in the order given; the reason when a source
+// gives no name or two give the same one, which would make the second replace the first.
+std::optional<std::vector<std::string>> NamesOf(const ImportRequest& request, const std::vector<std::string>& files,
+                                                std::string* problem) {
   std::vector<std::string> names;
   std::map<std::string, const std::string*> sourceOfName;
-  for (const std::string& source : request.sources) {
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    const std::string& source = request.sources[k];
     const std::string name =
-        request.name.empty() ? TypedImageNameOf(std::filesystem::path(source).filename().string()) : request.name;
+        request.name.empty() ? TypedImageNameOf(std::filesystem::path(files[k]).filename().string()) : request.name;
     if (name.empty()) return *problem = source + " gives no image name; give one with --name", std::nullopt;
     const auto [earlier, first] = sourceOfName.emplace(name, &source);
     if (!first)
@@ -110,12 +122,15 @@ struct SourceImport {
   std::string said;  // the line for standard output, or the report for standard error
 };
 
-SourceImport ImportSource(const ImportRequest& request, const std::string& source, const std::string& name) {
+SourceImport ImportSource(const ImportRequest& request, const std::string& source, const std::string& file,
+                          const std::string& name) {
+  const std::string fileName = std::filesystem::path(file).filename().string();
+  if (IsResultFileName(fileName)) return {kExitFailed, source + ": " + ResultFileRefusal(fileName)};
   const std::string vlsName = name + ".VLS";
   if (const std::optional<std::string> existing = FindEntry(vlsName); existing && !request.force)
     return {kExitFailed, source + ": " + *existing + " exists already and is kept; --force replaces it, --name NAME "
                                                      "imports under another name"};
-  const StoreImportOutcome read = ReadStoreImage(source, request.mapping, request.placement);
+  const StoreImportOutcome read = ReadStoreImage(file, request.mapping, request.placement);
   if (!read.image) return {kExitFailed, read.error};
   try {
     SaveStoreImage(read.image->store.grey, vlsName);
@@ -139,7 +154,9 @@ int RunImportCommand(const std::vector<std::string>& arguments) {
     return kExitDone;
   }
   if (outcome == ParseOutcome::BadUsage) return ReportBadUsage("import", problem);
-  const std::optional<std::vector<std::string>> names = NamesOf(request, &problem);
+  std::vector<std::string> files;
+  for (const std::string& source : request.sources) files.push_back(SourceFileOf(source));
+  const std::optional<std::vector<std::string>> names = NamesOf(request, files, &problem);
   if (!names) return ReportBadUsage("import", problem);
   // SIGTERM, SIGINT and SIGHUP during a save end it through the save's own failure road, so
   // that its temporary file is removed; the exit code is then 128 + the signal's number.
@@ -149,7 +166,7 @@ int RunImportCommand(const std::vector<std::string>& arguments) {
     const std::string& source = request.sources[k];
     SourceImport done;
     try {
-      done = ImportSource(request, source, (*names)[k]);
+      done = ImportSource(request, source, files[k], (*names)[k]);
     } catch (const std::bad_alloc&) {
       done = {kExitFailed, source + ": not enough memory to import it"};
     }

@@ -61,3 +61,12 @@ std::string TypedImageNameOf(std::string_view fileName) {
 std::string ResultFileNameOf(std::string_view imageName) {
   return (std::string(imageName) + ".DAT").substr(0, kNameLength);
 }
+
+bool IsResultFileName(std::string_view fileName) {
+  const std::string imageName = ImageNameOf(fileName);
+  return !imageName.empty() && EqualIgnoringCase(ResultFileNameOf(imageName), fileName);
+}
+
+std::string ResultFileRefusal(std::string_view fileName) {
+  return "a result file, not an image; its image is " + ImageNameOf(fileName) + ".VLS";
+}

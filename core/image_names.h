@@ -31,3 +31,12 @@ std::uint32_t Fnv1a32(std::string_view bytes);
 
 // The result file's name for an image name: the name and ".DAT", cut to 20 characters.
 std::string ResultFileNameOf(std::string_view imageName);
+
+// True for the name of an image's result file as the window names it: ResultFileNameOf of the
+// image name the file name gives (ImageNameOf), in any letter case: SUN.DAT, and a 20-character
+// name such as HMI_IC_45S_201_E8B14, whose ".DAT" the cut took away.
+bool IsResultFileName(std::string_view fileName);
+
+// The sentence that refuses a result file where an image is wanted: "a result file, not an
+// image; its image is NAME.VLS".
+std::string ResultFileRefusal(std::string_view fileName);

@@ -66,7 +66,8 @@ StoreImportOutcome ReadStoreImage(const std::string& path, const GreyMapping& ma
 
 // The image file that a name stands for in `directory`, found as the N command finds it:
 // NAME.VLS, then NAME.PCX, then NAME with the import's extensions (FindImportFile). A path to an
-// existing file (relative to `directory` unless absolute) is taken as it is. The answer is the
+// existing file (relative to `directory` unless absolute) is taken as it is; a word (no '.', no
+// '/') that is a file is taken only when none of those exists. The answer is the
 // path of the file, `directory` joined with the entry's real name; empty when nothing is found.
 std::optional<std::string> FindImageFile(const std::string& directory, const std::string& nameOrPath);
 
