@@ -41,7 +41,7 @@ FileKind KindOf(const std::string& path) {
   const std::string name = std::filesystem::path(path).filename().string();
   if (EndsWithIgnoringCase(name, ".vls")) return FileKind::Vls;
   if (EndsWithIgnoringCase(name, ".pcx")) return FileKind::Pcx;
-  for (const char* suffix : {".fits", ".fit", ".fts", ".fits.gz"})
+  for (const char* suffix : {".fits", ".fit", ".fts", ".fits.gz", ".fz"})
     if (EndsWithIgnoringCase(name, suffix)) return FileKind::Fits;
   // A FITS file of another name is known by its first keyword.
   static constexpr std::string_view kFitsStart = "SIMPLE  =";

@@ -32,7 +32,7 @@ struct SourceOutcome {
 };
 
 // Reads any supported image file into its plane of samples, at full resolution: FITS (.fits
-// .fit .fts .fits.gz, the first HDU that holds an image of two or more axes, tile-compressed
+// .fit .fts .fits.gz .fits.fz .fz, or a file that starts as FITS, the first HDU that holds an image of two or more axes, tile-compressed
 // ones too; turned so that its first row is at the bottom; see ReadFits), JPEG 2000, TIFF, PNG,
 // JPEG, PGM/PPM and WebP (the kind is told by the contents), .VLS (its 512 x 510 store) and .PCX
 // (decoded at its own size, palette applied as the window's import applies it). Colour becomes
@@ -72,8 +72,9 @@ StoreImportOutcome ReadStoreImage(const std::string& path, const GreyMapping& ma
 std::optional<std::string> FindImageFile(const std::string& directory, const std::string& nameOrPath);
 
 // The extensions the import reads, in the order they are searched.
-inline constexpr const char* kImportExtensions[] = {".fits", ".fit", ".fts", ".fits.gz", ".jp2", ".j2k", ".tif",
-                                                    ".tiff", ".png", ".jpg", ".jpeg", ".pgm", ".ppm", ".webp"};
+inline constexpr const char* kImportExtensions[] = {".fits", ".fit", ".fts", ".fits.gz", ".fits.fz", ".fz",
+                                                    ".jp2",  ".j2k", ".tif", ".tiff",    ".png",     ".jpg",
+                                                    ".jpeg", ".pgm", ".ppm", ".webp"};
 
 // The entry NAME + one of kImportExtensions in `directory`, the first extension in their order
 // that exists, names compared without regard to letter case (the exact spelling wins, otherwise
