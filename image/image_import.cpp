@@ -88,7 +88,7 @@ std::optional<SamplePlane> ReadSamples(const std::string& path, std::string* err
     }
     case FileKind::Fits: return ReadThroughFitsModule(path, error);
     case FileKind::Png: return ReadPng(path, error);
-    case FileKind::Other: return ReadThroughVipsModule(path, error);
+    case FileKind::Other: return ReadThroughImageDecoder(path, error);
   }
   return std::nullopt;
 }

@@ -241,7 +241,7 @@ def _count_windows(image: Any, name: str | None, options: dict[str, Any], stop: 
     return _core.count_array(keywords, name, image, rows_from_bottom, header, stop)
 
 
-def count(image: Any, *, name: str | None = None, **options: Any) -> Measurement | list[Measurement]:
+def count(image: Any, *, name: str | None = None, **options: Any) -> Any:
     """Measures an image as ``korvalumetrika count IMAGE`` does; returns a Measurement, or one for
     each window, in their order, when several are given.
 
@@ -278,7 +278,16 @@ def count(image: Any, *, name: str | None = None, **options: Any) -> Measurement
     Raises ValueError for a bad option, an array that is not 2-D or of another dtype, a region
     beyond the image or a window the image cannot have (a relative window without a disk);
     OSError when the file cannot be found or read; KeyboardInterrupt when Ctrl-C stops the count.
+
+    A list of images (paths, arrays or maps) is measured one after the other with the same
+    options, the answer a list in their order: a series, with ``track=(LON, LAT, TIME)`` and
+    ``size``, ``size_px`` or ``size_deg`` following a region through it (``count_many`` does
+    the same on threads).
     """
+    if isinstance(image, list):
+        if name is not None:
+            raise ValueError("name names one image; a list of images is named by its paths")
+        return [_count(each, None, options, None) for each in image]
     return _count(image, name, options, None)
 
 
