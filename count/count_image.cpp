@@ -12,8 +12,9 @@
 
 namespace {
 
-Failure Failed(const std::string& argument, const std::string& why, bool refused = false) {
-  return Failure{argument + ": " + why, refused};
+// The refusal of a request (exit code 2) or the failure of an image (exit code 1).
+Failure Failed(const std::string& argument, const std::string& why, int exitCode = 1) {
+  return Failure{argument + ": " + why, exitCode};
 }
 
 // The options a refusal names: those that set the size of the work.
@@ -88,7 +89,7 @@ Outcome<MeasuredImage> CountReadImage(const CountRequest& o, const std::string& 
   }
   const measure::SeriesPlan plan = PlanOver(o.plan, *region);
   if (const std::optional<std::string> problem = measure::LimitProblem(plan, *region))
-    return Failed(argument, PlanOptionsText(plan) + " over this region " + *problem, true);
+    return Failed(argument, PlanOptionsText(plan) + " over this region " + *problem, 2);
 
   MeasuredImage measured;
   const auto fail = [&](const std::string& why) {
