@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "count/count_window.h"
+#include "count/feature_records.h"
 #include "measure/box_counter.h"
 #include "measure/series_measurement.h"
 #include "measure/series_result.h"
@@ -40,10 +41,13 @@ struct CountedImage {
   std::string resultFile;
   ObservationData observation;
   measure::SeriesMeasurement measurement;
+  // With --features: the selection's features and their population.
+  std::optional<FeatureSurvey> features;
 };
 
 // Which columns the outputs of a run hold, the same for every image of it.
 struct CountLayout {
   bool origins = false;  // the figures over grid origins
   bool append = false;   // the result file appended to
+  bool features = false; // the features of each window's selection
 };

@@ -172,7 +172,7 @@ std::optional<DiskInPixels> SolarCoordinates::Disk() const {
   return DiskInPixels{*centre, *solarRadiusArcsec_ / *side};
 }
 
-std::optional<Heliographic> SolarCoordinates::PixelToHeliographic(const FitsPixel& pixel) const {
+std::optional<HeliocentricPoint> SolarCoordinates::PixelToSphere(const FitsPixel& pixel) const {
   const std::optional<Helioprojective> seen = PixelToHelioprojective(pixel);
   if (!seen || !observerDistance_) return std::nullopt;
   const double tx = seen->x * kArcsec, ty = seen->y * kArcsec;
@@ -186,13 +186,18 @@ std::optional<Heliographic> SolarCoordinates::PixelToHeliographic(const FitsPixe
   const double reach = radius * radius - observer * observer * sin2;
   if (reach < 0 || uz <= 0) return std::nullopt;
   const double distance = observer * uz - std::sqrt(reach);
-  // Heliocentric Cartesian coordinates: z from the Sun's centre towards the observer.
-  const double x = distance * ux, y = distance * uy, z = observer - distance * uz;
+  return HeliocentricPoint{distance * ux, distance * uy, observer - distance * uz};
+}
+
+std::optional<Heliographic> SolarCoordinates::PixelToHeliographic(const FitsPixel& pixel) const {
+  const std::optional<HeliocentricPoint> point = PixelToSphere(pixel);
+  if (!point) return std::nullopt;
+  const double x = point->x, y = point->y, z = point->z;
   const double b0 = observerLatitude_ * kDegree;
   const double r = std::sqrt(x * x + y * y + z * z);
   const double latitude = std::asin((y * std::cos(b0) + z * std::sin(b0)) / r) / kDegree;
   const double longitude = Centred(observerLongitude_ + std::atan2(x, z * std::cos(b0) - y * std::sin(b0)) / kDegree);
-  return Heliographic{longitude, latitude, z / radius};
+  return Heliographic{longitude, latitude, z / solarRadius_};
 }
 
 std::optional<double> SolarCoordinates::AngleFromDiskCentre(const FitsPixel& pixel) const {

@@ -45,6 +45,12 @@ struct Heliographic {
   double mu = 0;
 };
 
+// A point in heliocentric Cartesian coordinates, in metres: x towards solar west, y north, z from
+// the Sun's centre towards the observer.
+struct HeliocentricPoint {
+  double x = 0, y = 0, z = 0;
+};
+
 // The solar disk's centre in FITS pixel coordinates and its radius in pixels.
 struct DiskInPixels {
   FitsPixel centre;
@@ -108,6 +114,9 @@ class SolarCoordinates {
   // of sight, the observer at DSUN_OBS, latitude HGLT_OBS (else CRLT_OBS, else 0) and Stonyhurst
   // longitude HGLN_OBS (else 0); empty off the disk or without DSUN_OBS.
   std::optional<Heliographic> PixelToHeliographic(const FitsPixel& pixel) const;
+  // That point itself, in heliocentric Cartesian coordinates: the perspective geometry of
+  // sunpy's Heliocentric frame.
+  std::optional<HeliocentricPoint> PixelToSphere(const FitsPixel& pixel) const;
   // The heliocentric angle of that point in degrees (arccos mu): 0 at disk centre, 90 at the limb.
   std::optional<double> AngleFromDiskCentre(const FitsPixel& pixel) const;
 

@@ -159,8 +159,8 @@ struct Keyword {
   std::function<void(CountRequest&, const std::string&, py::handle)> apply;
 };
 
-const std::array<Keyword, 15>& KeywordTable() {
-  static const std::array<Keyword, 15> table = {{
+const std::array<Keyword, 19>& KeywordTable() {
+  static const std::array<Keyword, 19> table = {{
       {"window", true, AddGreyWindows},
       {"values", true, AddOpenWindows<measure::ValueWindow>},
       {"abs", true, [](CountRequest& r, const std::string& k, py::handle v) { r.absolute = FlagOf(k, v); }},
@@ -194,6 +194,17 @@ const std::array<Keyword, 15>& KeywordTable() {
       {"origins", false, SetOrigins},
       {"levels", true,
        [](CountRequest& r, const std::string& k, py::handle v) { SetMapping(r, k, v, GreyMapping::Kind::Levels); }},
+      {"features", false, [](CountRequest& r, const std::string& k, py::handle v) { r.features = FlagOf(k, v); }},
+      {"connectivity", false,
+       [](CountRequest& r, const std::string& k, py::handle v) {
+         const Outcome<measure::Connectivity> connectivity = ConnectivityOf(WholeOf(k, v, 1, 8));
+         if (!connectivity) Refuse(k, connectivity.reason());
+         r.connectivity = *connectivity;
+       }},
+      {"min_area", false,
+       [](CountRequest& r, const std::string& k, py::handle v) { r.minimumFeatureArea = WholeOf(k, v, 1, kLargestFeatureArea); }},
+      {"pa_min_area", false,
+       [](CountRequest& r, const std::string& k, py::handle v) { r.perimeterAreaMinimum = WholeOf(k, v, 1, kLargestFeatureArea); }},
       {"stretch", true,
        [](CountRequest& r, const std::string& k, py::handle v) { SetMapping(r, k, v, GreyMapping::Kind::Stretch); }},
   }};
