@@ -38,7 +38,9 @@ py::dict MeasurementDict(const CountedImage& image, const CountLayout& layout) {
   py::list rows;
   for (std::size_t k = 0; k < image.measurement.rasters.size(); ++k) {
     py::dict row;
-    for (const CountColumn& column : columns) row[column.name] = ValueOf(column.value(image, k));
+    for (const CountColumn& column : columns)
+      if (column.group != ColumnGroup::Feature && column.group != ColumnGroup::Population)
+        row[column.name] = ValueOf(column.value(image, k));
     rows.append(std::move(row));
   }
   py::dict result;
