@@ -3,6 +3,8 @@
 #include <cmath>
 #include <optional>
 
+#include "core/program_version.h"
+
 namespace {
 
 CountCell Cell(const std::optional<double>& value) {
@@ -132,6 +134,11 @@ const ColumnRow kColumns[] = {
     {{"d_sd", nullptr, G::OverOrigins, [](I i, K) { return Cell(DimensionsOf(i).standardDeviation); }}, true},
     {{"d_min", nullptr, G::OverOrigins, [](I i, K) { return Cell(DimensionsOf(i).minimum); }}, true},
     {{"d_max", nullptr, G::OverOrigins, [](I i, K) { return Cell(DimensionsOf(i).maximum); }}, true},
+
+    // The version of the program that counted: the rules of a count (the covering grid's corner on
+    // a FITS image, say) are those of its version.
+    {{"version", nullptr, G::Image, [](I, K) -> CountCell { return std::string(ProgramVersion()); }}},
+    {{"grid_corner", nullptr, G::Image, [](I i, K) -> CountCell { return std::string(GridCornerName(i.gridCorner)); }}},
 
     // A feature's columns that share a name with an image column take the prefix "feature_" in
     // the CSV, where both stand on one row.

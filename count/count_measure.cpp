@@ -4,6 +4,7 @@
 
 #include "count/feature_survey.h"
 #include "count/grey_window_mask.h"
+#include "count/grid_corner.h"
 #include "measure/boundary_mask.h"
 #include "measure/limb_darkening.h"
 #include "measure/value_mask.h"
@@ -143,9 +144,10 @@ std::vector<Outcome<CountedImage>> MeasureCountSource(const std::string& argumen
     counted.counted = options.counted;
     counted.region = sourceRegion;
     counted.grid = options.plan.grid;
+    counted.gridCorner = GridCornerOf(source, options.plan.grid);
     counted.undefined = selection->undefined;
     counted.observation = observation;
-    counted.measurement = measure::MeasureSeries(selection->mask, region, options.plan, checkpoint);
+    counted.measurement = MeasureFromGridCorner(selection->mask, source, region, options.plan, checkpoint);
     for (const measure::RasterSeries& r : counted.measurement.rasters) {
       counted.observation.rasterArcsec.push_back(source.coordinates.RasterArcsec(r.raster));
       counted.observation.rasterMegametres.push_back(source.coordinates.RasterMegametres(r.raster));

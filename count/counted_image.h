@@ -7,6 +7,7 @@
 
 #include "count/count_window.h"
 #include "count/feature_records.h"
+#include "count/grid_corner.h"
 #include "measure/box_counter.h"
 #include "measure/series_measurement.h"
 #include "measure/series_result.h"
@@ -32,6 +33,7 @@ struct CountedImage {
   // (a FITS image's rows from the bottom).
   measure::Region region;
   measure::Grid grid = measure::Grid::Cover;
+  GridCorner gridCorner = GridCorner::TopLeft;
   // Source pixels per counted pixel along each side: 1 when counted at the source's own size.
   int scale = 1;
   // The pixels of the region that the window can never hold (no value: off the disk, blank; for
