@@ -72,15 +72,23 @@ std::string JsonMembers(const CountedImage& image, const std::vector<CountColumn
   return members;
 }
 
+// The objects of a group's rows 0 .. count - 1 (the rasters, the features), each on a line.
+std::string JsonObjects(const CountedImage& image, const std::vector<CountColumn>& columns, ColumnGroup group,
+                        std::size_t count) {
+  std::string objects;
+  for (std::size_t k = 0; k < count; ++k) {
+    objects += k == 0 ? "\n  {" : ",\n  {";
+    objects += JsonMembers(image, columns, group, k);
+    objects += '}';
+  }
+  return objects;
+}
+
 std::string JsonObject(const CountedImage& image, const std::vector<CountColumn>& columns, bool origins) {
   std::string json = "{";
   json += JsonMembers(image, columns, ColumnGroup::Image, 0);
   json += ",\n \"rasters\": [";
-  for (std::size_t k = 0; k < image.measurement.rasters.size(); ++k) {
-    json += k == 0 ? "\n  {" : ",\n  {";
-    json += JsonMembers(image, columns, ColumnGroup::Raster, k);
-    json += '}';
-  }
+  json += JsonObjects(image, columns, ColumnGroup::Raster, image.measurement.rasters.size());
   json += "],\n \"fit\": {";
   json += JsonMembers(image, columns, ColumnGroup::Fit, 0);
   json += '}';
@@ -91,11 +99,7 @@ std::string JsonObject(const CountedImage& image, const std::vector<CountColumn>
   }
   if (image.features) {
     json += ",\n \"features\": [";
-    for (std::size_t k = 0; k < image.features->features.size(); ++k) {
-      json += k == 0 ? "\n  {" : ",\n  {";
-      json += JsonMembers(image, columns, ColumnGroup::Feature, k);
-      json += '}';
-    }
+    json += JsonObjects(image, columns, ColumnGroup::Feature, image.features->features.size());
     json += "],\n \"population\": {";
     json += JsonMembers(image, columns, ColumnGroup::Population, 0);
     json += '}';

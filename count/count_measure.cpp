@@ -108,16 +108,7 @@ ObservationData ObservationOf(const SolarCoordinates& coordinates, const measure
   o.bunit = coordinates.Bunit();
   o.cdelt1 = coordinates.Cdelt1Arcsec();
   o.cdelt2 = coordinates.Cdelt2Arcsec();
-  const FitsPixel centre = CentreOf(sourceRegion);
-  if (const std::optional<Helioprojective> seen = coordinates.PixelToHelioprojective(centre)) {
-    o.hpcX = seen->x;
-    o.hpcY = seen->y;
-  }
-  if (const std::optional<Heliographic> point = coordinates.PixelToHeliographic(centre)) {
-    o.hgsLon = point->longitude;
-    o.hgsLat = point->latitude;
-    o.mu = point->mu;
-  }
+  static_cast<SolarPlace&>(o) = PlaceOf(coordinates, CentreOf(sourceRegion));
   return o;
 }
 

@@ -8,18 +8,17 @@
 #include "count/count_window.h"
 #include "count/feature_records.h"
 #include "count/grid_corner.h"
+#include "count/solar_place.h"
 #include "measure/box_counter.h"
 #include "measure/series_measurement.h"
 #include "measure/series_result.h"
 
 // What a solar image's header says of the observation and of the counted region; each empty
-// where the header lacks what it takes.
-struct ObservationData {
+// where the header lacks what it takes. Its place (SolarPlace) is that of the region's centre, the
+// mean of its corners in FITS pixel coordinates.
+struct ObservationData : SolarPlace {
   std::optional<std::string> dateObs, telescope, instrument, wavelength, bunit;
   std::optional<double> cdelt1, cdelt2;  // arcsec per pixel along the columns and the rows
-  // The region's centre (the mean of its corners in FITS pixel coordinates): helioprojective
-  // arcsec, heliographic Stonyhurst degrees, and mu there.
-  std::optional<double> hpcX, hpcY, hgsLon, hgsLat, mu;
   // Each raster of the measurement, in its order, in arcsec and in megametres at the observer's distance.
   std::vector<std::optional<double>> rasterArcsec, rasterMegametres;
 };

@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "count/solar_place.h"
+
 // What `count --features` found of each feature of a window's selection and of their population,
 // as the outputs write it. Coordinates are the source's own (FITS numbering on a FITS image, rows
 // from the top on other images), as --region takes them; every figure a frame cannot give (no
@@ -15,8 +17,9 @@ struct FeatureRecord {
   double cx = 0, cy = 0;               // centroid: the mean of its pixels' coordinates
   std::int64_t areaPx = 0;
   // On the solar sphere: millionths of the hemisphere and square megametres, empty when a
-  // pixel's corner lies off the disk; and of the centroid as the image's columns give them.
-  std::optional<double> areaMsh, areaMm2, hpcX, hpcY, hgsLon, hgsLat, mu;
+  // pixel's corner lies off the disk; and the centroid's place.
+  std::optional<double> areaMsh, areaMm2;
+  SolarPlace place;
   // The physical values of its defined pixels.
   std::optional<double> valueMin, valueMean, valueMax, valueSum;
   // I / I_QS(mu) of its pixels, for a relative window.

@@ -61,6 +61,7 @@ std::vector<PixelSums> SumPixels(const measure::FeatureLabels& labels, const std
   for (const measure::FeatureRun& run : labels.runs) {
     if (numbers[run.feature] == 0) continue;
     PixelSums& s = sums[run.feature];
+    areas.Prepare(run.row, run.first, run.last);
     for (int first = run.first; first <= run.last; first += measure::kValuesPerWord) {
       const int count = std::min(measure::kValuesPerWord, run.last - first + 1);
       measure::ReadPhysicalValues(view, run.row, first, count, values);
@@ -103,19 +104,6 @@ void MeasureOwnDimension(std::span<const measure::FeatureRun> runs, const measur
   const measure::SeriesMeasurement measured = measure::MeasureSeries(mask, box, plan);
   record.d = measured.fit.dimension;
   record.dSe = measured.fit.dimensionError;
-}
-
-void PlaceOnSphere(const SolarCoordinates& coordinates, FeatureRecord& record) {
-  const FitsPixel centroid{record.cx, record.cy};
-  if (const std::optional<Helioprojective> seen = coordinates.PixelToHelioprojective(centroid)) {
-    record.hpcX = seen->x;
-    record.hpcY = seen->y;
-  }
-  if (const std::optional<Heliographic> point = coordinates.PixelToHeliographic(centroid)) {
-    record.hgsLon = point->longitude;
-    record.hgsLat = point->latitude;
-    record.mu = point->mu;
-  }
 }
 
 void TakeSums(const PixelSums& s, double hemisphere, bool magnetogram, bool relative, FeatureRecord& record) {
@@ -202,7 +190,7 @@ SurveyedFeatures SurveyFeatures(const measure::WindowMask& selection, const Coun
     r.areaPx = shape.area;
     r.perimeterPx = shape.perimeter;
     r.boundaryPx = shape.boundary;
-    PlaceOnSphere(source.coordinates, r);
+    r.place = PlaceOf(source.coordinates, {r.cx, r.cy});
     TakeSums(sums[k], hemisphere, magnetogram, relative.has_value(), r);
     MeasureOwnDimension(runs.Of(k), shape, request, order, r);
     records.push_back(std::move(r));

@@ -1,5 +1,14 @@
 #include "count/sphere_pixel_areas.h"
 
+namespace {
+
+std::optional<measure::SpherePoint> PointOf(const std::optional<HeliocentricPoint>& point) {
+  if (!point) return std::nullopt;
+  return measure::SpherePoint{point->x, point->y, point->z};
+}
+
+}  // namespace
+
 SpherePixelAreas::SpherePixelAreas(const SolarCoordinates& coordinates, int width, int height, bool rowsFromBottom)
     : coordinates_(coordinates),
       width_(width),
@@ -7,23 +16,48 @@ SpherePixelAreas::SpherePixelAreas(const SolarCoordinates& coordinates, int widt
       rowsFromBottom_(rowsFromBottom),
       known_(coordinates.HasWorldCoordinates() && coordinates.ObserverDistance().has_value()) {}
 
-const std::optional<measure::SpherePoint>& SpherePixelAreas::Corner(int column, int line) {
+SpherePixelAreas::CornerLine& SpherePixelAreas::Line(int line) {
   CornerLine& kept = lines_[line % 3];
-  if (kept.index != line) {
-    kept.index = line;
-    kept.points.assign(static_cast<std::size_t>(width_) + 1, std::nullopt);
-    kept.found.assign(static_cast<std::size_t>(width_) + 1, false);
+  if (kept.points.empty()) {
+    kept.points.resize(static_cast<std::size_t>(width_) + 1);
+    kept.foundFor.assign(static_cast<std::size_t>(width_) + 1, -1);
   }
+  return kept;
+}
+
+FitsPixel SpherePixelAreas::CornerPixel(int column, int line) const {
+  return {column + 0.5, rowsFromBottom_ ? height_ - line + 0.5 : line + 0.5};
+}
+
+const std::optional<measure::SpherePoint>& SpherePixelAreas::Corner(int column, int line) {
+  CornerLine& kept = Line(line);
   const std::size_t at = static_cast<std::size_t>(column);
-  if (!kept.found[at]) {
-    kept.found[at] = true;
-    // Corner (column, line) lies half a pixel before the centre of the pixel (column, line), in
-    // the source's numbering from 1 at the first pixel's centre.
-    const FitsPixel corner{column + 0.5, rowsFromBottom_ ? height_ - line + 0.5 : line + 0.5};
-    if (const std::optional<HeliocentricPoint> point = coordinates_.PixelToSphere(corner))
-      kept.points[at] = measure::SpherePoint{point->x, point->y, point->z};
+  if (kept.foundFor[at] != line) {
+    kept.foundFor[at] = line;
+    kept.points[at] = PointOf(coordinates_.PixelToSphere(CornerPixel(column, line)));
   }
   return kept.points[at];
+}
+
+void SpherePixelAreas::Prepare(int row, int firstColumn, int lastColumn) {
+  if (!known_) return;
+  for (const int line : {row, row + 1}) {
+    CornerLine& kept = Line(line);
+    batchColumns_.clear();
+    batchPixels_.clear();
+    for (int column = firstColumn; column <= lastColumn + 1; ++column) {
+      if (kept.foundFor[static_cast<std::size_t>(column)] == line) continue;
+      batchColumns_.push_back(column);
+      batchPixels_.push_back(CornerPixel(column, line));
+    }
+    batchPoints_.resize(batchPixels_.size());
+    coordinates_.PixelsToSphere(batchPixels_, batchPoints_);
+    for (std::size_t k = 0; k < batchColumns_.size(); ++k) {
+      const std::size_t at = static_cast<std::size_t>(batchColumns_[k]);
+      kept.foundFor[at] = line;
+      kept.points[at] = PointOf(batchPoints_[k]);
+    }
+  }
 }
 
 std::optional<double> SpherePixelAreas::At(int column, int row) {

@@ -19,18 +19,26 @@ class SpherePixelAreas {
   // Whether the frame gives the geometry at all (world coordinates and DSUN_OBS).
   bool Known() const { return known_; }
 
+  // Finds the corners of the pixels of a run, columns first..last of a row, all at once (WCSLIB
+  // sets up its work once a call); At finds a corner not found before by itself.
+  void Prepare(int row, int firstColumn, int lastColumn);
+
   // The area in square metres of the pixel at the plane's 0-based column and row (row 0 at the
   // top); empty where a corner's line of sight misses the sphere.
   std::optional<double> At(int column, int row);
 
  private:
-  // The corners between plane rows `index - 1` and `index`, found as they are asked for.
+  // The corners of a line (between plane rows L - 1 and L, kept in slot L mod 3), found as they
+  // are asked for: corner c is found when foundFor[c] is L, so that a slot passes to a later line
+  // without being cleared.
   struct CornerLine {
-    int index = -1;
     std::vector<std::optional<measure::SpherePoint>> points;
-    std::vector<bool> found;
+    std::vector<int> foundFor;
   };
 
+  CornerLine& Line(int line);
+  // The corner in the source's numbering: half a pixel before the centre of pixel (column, line).
+  FitsPixel CornerPixel(int column, int line) const;
   const std::optional<measure::SpherePoint>& Corner(int column, int line);
 
   const SolarCoordinates& coordinates_;
@@ -38,4 +46,8 @@ class SpherePixelAreas {
   bool rowsFromBottom_ = false;
   bool known_ = false;
   CornerLine lines_[3];
+  // The batch of Prepare, kept for its memory.
+  std::vector<int> batchColumns_;
+  std::vector<FitsPixel> batchPixels_;
+  std::vector<std::optional<HeliocentricPoint>> batchPoints_;
 };

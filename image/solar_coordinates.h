@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 struct wcsprm;
@@ -117,6 +118,8 @@ class SolarCoordinates {
   // That point itself, in heliocentric Cartesian coordinates: the perspective geometry of
   // sunpy's Heliocentric frame.
   std::optional<HeliocentricPoint> PixelToSphere(const FitsPixel& pixel) const;
+  // PixelToSphere of each pixel, into points[k] (as many as the pixels), at the cost of one.
+  void PixelsToSphere(std::span<const FitsPixel> pixels, std::span<std::optional<HeliocentricPoint>> points) const;
   // The heliocentric angle of that point in degrees (arccos mu): 0 at disk centre, 90 at the limb.
   std::optional<double> AngleFromDiskCentre(const FitsPixel& pixel) const;
 

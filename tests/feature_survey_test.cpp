@@ -99,13 +99,13 @@ TEST(FeatureSurvey, ASpotAtDiskCentreHasThePerspectiveAreaFluxAndPlace) {
       const double d = kObserver * std::cos(rho) - std::sqrt(kRadius * kRadius - kObserver * kObserver * std::sin(rho) * std::sin(rho));
       area += step * step * d * d / std::sqrt(1 - sine * sine);
     }
-  ASSERT_TRUE(spot.areaMsh && spot.areaMm2 && spot.fluxMx && spot.mu);
+  ASSERT_TRUE(spot.areaMsh && spot.areaMm2 && spot.fluxMx && spot.place.mu);
   EXPECT_NEAR(*spot.areaMsh / (area / (2 * std::numbers::pi * kRadius * kRadius) * 1e6), 1, 2e-4);
   EXPECT_NEAR(*spot.areaMm2 / (area / 1e12), 1, 2e-4);
   EXPECT_NEAR(*spot.fluxMx / (1500 * area * 1e4), 1, 2e-4);
   EXPECT_DOUBLE_EQ(*spot.fluxAbsMx, *spot.fluxMx);
-  EXPECT_NEAR(*spot.hpcX, 0, 1e-9);
-  EXPECT_NEAR(*spot.mu, 1, 1e-12);
+  EXPECT_NEAR(*spot.place.hpcX, 0, 1e-9);
+  EXPECT_NEAR(*spot.place.mu, 1, 1e-12);
   EXPECT_DOUBLE_EQ(*spot.valueSum, 36 * 1500.0);
   const FeaturePopulation& population = counted[0].features->population;
   EXPECT_EQ(population.features, 1);
