@@ -140,6 +140,16 @@ const ColumnRow kColumns[] = {
     {{"version", nullptr, G::Image, [](I, K) -> CountCell { return std::string(ProgramVersion()); }}},
     {{"grid_corner", nullptr, G::Image, [](I i, K) -> CountCell { return std::string(GridCornerName(i.gridCorner)); }}},
 
+    // A tracked region's centre carried to the frame's time, and the follow step's shift.
+    {{"track_lon", nullptr, G::Image,
+      [](I i, K) { return i.track ? CountCell(i.track->carried.longitude) : CountCell(); }}},
+    {{"track_lat", nullptr, G::Image,
+      [](I i, K) { return i.track ? CountCell(i.track->carried.latitude) : CountCell(); }}},
+    {{"track_dx", nullptr, G::Image,
+      [](I i, K) { return i.track ? CountCell(std::int64_t{i.track->dx}) : CountCell(); }}},
+    {{"track_dy", nullptr, G::Image,
+      [](I i, K) { return i.track ? CountCell(std::int64_t{i.track->dy}) : CountCell(); }}},
+
     // A feature's columns that share a name with an image column take the prefix "feature_" in
     // the CSV, where both stand on one row.
     KORVA_FEATURE("feature", nullptr, f.number),

@@ -152,3 +152,18 @@ std::vector<Outcome<CountedImage>> MeasureCountSource(const std::string& argumen
     if (measured[k] && surveyed[k]) measured[k]->features = std::move(surveyed[k]->survey);
   return measured;
 }
+
+std::optional<FitsPixel> FirstWindowCentroid(const CountSource& source, const measure::Region& region,
+                                             const CountRequest& request) {
+  WindowSelector select(source, region, request);
+  const Outcome<Selection> selection = std::visit(select, request.windows.front());
+  if (!selection) return std::nullopt;
+  double columns = 0, rows = 0, pixels = 0;
+  for (int row = region.y1 - 1; row < region.y2; ++row)
+    for (int column = region.x1 - 1; column < region.x2; ++column)
+      if (selection->mask.InWindow(column, row)) columns += column, rows += row, pixels += 1;
+  if (pixels == 0) return std::nullopt;
+  const PlanePosition centroid{columns / pixels, rows / pixels};
+  if (source.rowsFromBottom) return PlaneToFits(centroid, source.height);
+  return FitsPixel{centroid.column + 1, centroid.row + 1};
+}

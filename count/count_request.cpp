@@ -10,6 +10,27 @@ bool IsPowerOfTwo(std::int64_t value) { return value > 0 && (value & (value - 1)
 
 bool IsRaster(std::int64_t value) { return value >= 1 && value <= kLargestCountRaster; }
 
+// Puts the parts of a tracked region together, or says what is wrong with them.
+Outcome<void> CheckTrack(CountRequest& request) {
+  if (!request.track) {
+    if (!request.trackSizes.empty()) return Failure{"--size, --size-px and --size-deg give the size of a --track region"};
+    if (request.trackFollow) return Failure{"--track-follow re-centres a --track region; give --track LON,LAT@TIME"};
+    if (request.rotation) return Failure{"--rotation carries a --track region; give --track LON,LAT@TIME"};
+    return {};
+  }
+  if (request.region || request.arcsecRegion)
+    return Failure{"--track places the region on each frame; it excludes --region and --region-arcsec"};
+  if (request.trackSizes.size() != 1) return Failure{"--track needs one of --size, --size-px and --size-deg"};
+  const auto& [unit, size] = request.trackSizes.front();
+  if (!(size[0] > 0 && size[1] > 0)) return Failure{"the size of a --track region must be above 0"};
+  request.track->unit = unit;
+  request.track->width = size[0];
+  request.track->height = size[1];
+  request.track->follow = request.trackFollow;
+  request.track->model = request.rotation.value_or(RotationModel::Howard);
+  return {};
+}
+
 }  // namespace
 
 Outcome<void> CheckCountRequest(CountRequest& request) {
@@ -40,7 +61,7 @@ Outcome<void> CheckCountRequest(CountRequest& request) {
                                       std::pair{request.perimeterAreaMinimum.has_value(), "--pa-min-area"}})
       if (given) return Failure{std::string(name) + " applies to --features; give --features"};
   }
-  return {};
+  return CheckTrack(request);
 }
 
 Outcome<measure::Connectivity> ConnectivityOf(std::int64_t neighbours) {

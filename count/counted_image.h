@@ -9,6 +9,7 @@
 #include "count/feature_records.h"
 #include "count/grid_corner.h"
 #include "count/solar_place.h"
+#include "count/track_region.h"
 #include "measure/box_counter.h"
 #include "measure/series_measurement.h"
 #include "measure/series_result.h"
@@ -41,6 +42,8 @@ struct CountedImage {
   // With --append: the result file the records went to; empty when none were appended.
   std::string resultFile;
   ObservationData observation;
+  // With --track: the carried centre and the follow step's shift.
+  std::optional<TrackedCentre> track;
   measure::SeriesMeasurement measurement;
   // With --features: the selection's features and their population.
   std::optional<FeatureSurvey> features;

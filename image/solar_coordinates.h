@@ -120,6 +120,10 @@ class SolarCoordinates {
   std::optional<HeliocentricPoint> PixelToSphere(const FitsPixel& pixel) const;
   // PixelToSphere of each pixel, into points[k] (as many as the pixels), at the cost of one.
   void PixelsToSphere(std::span<const FitsPixel> pixels, std::span<std::optional<HeliocentricPoint>> points) const;
+  // Where the observer sees the point of the sphere of radius SolarRadius() at a Stonyhurst
+  // longitude and latitude in degrees (the inverse of PixelToHeliographic's geometry); empty when
+  // the point lies on the far side of the Sun, behind the limb, or without DSUN_OBS.
+  std::optional<Helioprojective> HeliographicToHelioprojective(double longitude, double latitude) const;
   // The heliocentric angle of that point in degrees (arccos mu): 0 at disk centre, 90 at the limb.
   std::optional<double> AngleFromDiskCentre(const FitsPixel& pixel) const;
 

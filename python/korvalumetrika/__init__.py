@@ -153,7 +153,7 @@ class ReadImage(namedtuple("ReadImage", ["pixels", "header"])):
 def read(path: str | os.PathLike[str]) -> ReadImage:
     """Reads an image file as the program reads it: returns the pair (pixels, header).
 
-    Any file the program reads: FITS (.fits .fit .fts .fits.gz, tile-compressed ones too), JPEG
+    Any file the program reads: FITS (.fits .fit .fts .fits.gz .fits.fz .fz, tile-compressed ones too), JPEG
     2000, TIFF, PNG, JPEG, PGM/PPM, WebP, .VLS and .PCX. ``pixels`` is a 2-D numpy array with the
     picture's top row first: a FITS image's first row is at the bottom, as the program shows it
     (``pixels[::-1]`` is the order of astropy's ``fits.getdata``). The samples keep their own
@@ -265,7 +265,7 @@ def _count_windows(image: Any, name: str | None, options: dict[str, Any], stop: 
     return _core.count_array(keywords, name, image, rows_from_bottom, header, stop)
 
 
-def count(image: Any, *, name: str | None = None, **options: Any) -> Measurement | list[Measurement]:
+def count(image: Any, *, name: str | None = None, **options: Any) -> Any:
     """Measures an image as ``korvalumetrika count IMAGE`` does; returns a Measurement, or one for
     each window, in their order, when several are given.
 
@@ -303,7 +303,16 @@ def count(image: Any, *, name: str | None = None, **options: Any) -> Measurement
     Raises ValueError for a bad option, an array that is not 2-D or of another dtype, a region
     beyond the image or a window the image cannot have (a relative window without a disk);
     OSError when the file cannot be found or read; KeyboardInterrupt when Ctrl-C stops the count.
+
+    A list of images (paths, arrays or maps) is measured one after the other with the same
+    options, the answer a list in their order: a series, with ``track=(LON, LAT, TIME)`` and
+    ``size``, ``size_px`` or ``size_deg`` following a region through it (``count_many`` does
+    the same on threads).
     """
+    if isinstance(image, list):
+        if name is not None:
+            raise ValueError("name names one image; a list of images is named by its paths")
+        return [_count(each, None, options, None) for each in image]
     return _count(image, name, options, None)
 
 

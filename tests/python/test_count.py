@@ -197,7 +197,9 @@ def test_the_measurement_carries_the_fit_and_the_table(image_files):
 def test_every_option_of_the_command_has_its_keyword_and_every_keyword_its_option():
     help_text = subprocess.run([BINARY, "count", "--help"], capture_output=True, text=True, check=True).stdout
     options = set(re.findall(r"^  --([a-z][a-z-]*)", help_text, re.MULTILINE))
-    keywords = {keyword.replace("_", "-") for keyword in _core.count_keywords()}
+    # The keywords are the options' names with _ for -, but for follow (--track-follow).
+    renamed = {"follow": "track-follow"}
+    keywords = {renamed.get(keyword, keyword.replace("_", "-")) for keyword in _core.count_keywords()}
     output_only = {"format", "no-header", "jobs", "plot", "append"}
     assert options - output_only == keywords
     for option in output_only:
