@@ -124,5 +124,6 @@ Outcome<MeasuredImage> CountImageFile(const CountRequest& o, const std::string& 
 }
 
 CountLayout LayoutOf(const CountRequest& options) {
-  return {options.plan.origins.kind != measure::OriginPlan::Kind::Single, options.append, options.vary.has_value()};
+  return {options.plan.origins.kind != measure::OriginPlan::Kind::Single, options.append, options.features,
+          options.vary.has_value()};
 }
