@@ -23,7 +23,7 @@ void AppendJson(const CountCell& cell, std::string* out) {
 
 std::string CsvRows(const CountedImage& image, const std::vector<CountColumn>& columns) {
   std::string rows;
-  for (std::size_t k = 0; k < image.measurement.rasters.size(); ++k) {
+  for (std::size_t k = 0; k < RowsOf(image); ++k) {
     for (std::size_t c = 0; c < columns.size(); ++c) {
       if (c > 0) rows += ',';
       AppendCsv(columns[c].value(image, k), &rows);
@@ -47,19 +47,23 @@ std::string JsonMembers(const CountedImage& image, const std::vector<CountColumn
   return members;
 }
 
-std::string JsonObject(const CountedImage& image, const std::vector<CountColumn>& columns, bool origins) {
+std::string JsonObject(const CountedImage& image, const std::vector<CountColumn>& columns, const CountLayout& layout) {
+  const bool spectrum = layout.measure == MeasureKind::Multifractal;
   std::string json = "{";
   json += JsonMembers(image, columns, ColumnGroup::Image, 0);
-  json += ",\n \"rasters\": [";
-  for (std::size_t k = 0; k < image.measurement.rasters.size(); ++k) {
+  json += spectrum ? ",\n \"spectrum\": [" : ",\n \"rasters\": [";
+  for (std::size_t k = 0; k < RowsOf(image); ++k) {
     json += k == 0 ? "\n  {" : ",\n  {";
-    json += JsonMembers(image, columns, ColumnGroup::Raster, k);
+    json += JsonMembers(image, columns, RowGroupOf(layout.measure), k);
     json += '}';
   }
-  json += "],\n \"fit\": {";
-  json += JsonMembers(image, columns, ColumnGroup::Fit, 0);
-  json += '}';
-  if (origins) {
+  json += ']';
+  if (!spectrum) {
+    json += ",\n \"fit\": {";
+    json += JsonMembers(image, columns, FitGroupOf(layout.measure), 0);
+    json += '}';
+  }
+  if (layout.origins && layout.measure == MeasureKind::Occupancy) {
     json += ",\n \"d_over_origins\": {";
     json += JsonMembers(image, columns, ColumnGroup::OverOrigins, 0);
     json += '}';
@@ -82,9 +86,15 @@ std::string CsvHeader(const CountLayout& layout) {
 
 std::string FormatCountedImage(const CountedImage& image, OutputFormat format, const CountLayout& layout) {
   switch (format) {
-    case OutputFormat::Text: return TextTable(image, layout);
+    case OutputFormat::Text:
+      switch (layout.measure) {
+        case MeasureKind::Occupancy: return TextTable(image, layout);
+        case MeasureKind::Multifractal: return SpectrumTextTable(image, layout);
+        case MeasureKind::Lacunarity: return LacunarityTextTable(image);
+      }
+      return {};
     case OutputFormat::Csv: return CsvRows(image, ColumnsOf(layout));
-    case OutputFormat::Json: return JsonObject(image, ColumnsOf(layout), layout.origins);
+    case OutputFormat::Json: return JsonObject(image, ColumnsOf(layout), layout);
   }
   return {};
 }

@@ -2,23 +2,22 @@
 
 #include <optional>
 
+#include "count/count_spectrum.h"
 #include "count/grey_window_mask.h"
 #include "measure/boundary_mask.h"
+#include "measure/lacunarity.h"
 #include "measure/limb_darkening.h"
+#include "measure/multifractal_spectrum.h"
 #include "measure/value_mask.h"
 
 namespace {
 
-// A window's pixels and the region's pixels it can never hold.
+// A window's pixels and the region's pixels it can never hold; for a relative window, the quiet
+// Sun it selects by.
 struct Selection {
   measure::WindowMask mask;
   std::int64_t undefined = 0;
-};
-
-// The disk and the quiet-Sun profile that the relative windows of an image select by.
-struct QuietSun {
-  measure::SolarDisk disk;
-  measure::QuietSunProfile profile;
+  std::optional<QuietSun> sun;
 };
 
 // The disk in the plane's coordinates: from --disk when given (in the numbering of --region),
@@ -63,12 +62,12 @@ class WindowSelector {
       levels_.emplace(samples, options_.mapping, source_.statistics ? *source_.statistics : StatisticsOf(samples));
     }
     GreyWindowSelection grey = GreyWindowMask(*levels_, source_.width, source_.height, window, region_);
-    return Selection{std::move(grey.mask), grey.undefined};
+    return Selection{std::move(grey.mask), grey.undefined, std::nullopt};
   }
 
   Outcome<Selection> operator()(const measure::ValueWindow& window) {
     const SampleView view = source_.Samples();
-    Selection selection{measure::ValueMask(view, window), 0};
+    Selection selection{measure::ValueMask(view, window), 0, std::nullopt};
     if (source_.undefined > 0) selection.undefined = measure::CountUndefined(measure::DefinedMask(view), region_);
     return selection;
   }
@@ -81,7 +80,7 @@ class WindowSelector {
     if (!*quietSun_) return Failure{quietSun_->reason()};
     const SampleView view = source_.Samples();
     const QuietSun& sun = **quietSun_;
-    Selection selection{measure::RelativeMask(view, sun.disk, sun.profile, window), 0};
+    Selection selection{measure::RelativeMask(view, sun.disk, sun.profile, window), 0, sun};
     selection.undefined =
         measure::CountUndefined(measure::RelativeDefinedMask(view, sun.disk, sun.profile, window.minimumMu), region_);
     return selection;
@@ -145,10 +144,29 @@ std::vector<Outcome<CountedImage>> MeasureCountSource(const std::string& argumen
     counted.grid = options.plan.grid;
     counted.undefined = selection->undefined;
     counted.observation = observation;
-    counted.measurement = measure::MeasureSeries(selection->mask, region, options.plan, checkpoint);
-    for (const measure::RasterSeries& r : counted.measurement.rasters) {
-      counted.observation.rasterArcsec.push_back(source.coordinates.RasterArcsec(r.raster));
-      counted.observation.rasterMegametres.push_back(source.coordinates.RasterMegametres(r.raster));
+    counted.measureKind = options.measureKind;
+    std::vector<int> rasters;
+    switch (options.measureKind) {
+      case MeasureKind::Occupancy:
+        counted.measurement = measure::MeasureSeries(selection->mask, region, options.plan, checkpoint);
+        for (const measure::RasterSeries& r : counted.measurement.rasters) rasters.push_back(r.raster);
+        break;
+      case MeasureKind::Multifractal: {
+        counted.weight = options.weight.value_or(WeightKind::Abs);
+        const measure::WeightPlane weights = WeightsOf(source.Samples(), selection->mask, region, counted.weight,
+                                                       selection->sun ? &*selection->sun : nullptr);
+        counted.spectrum = measure::MeasureSpectrum(weights, options.plan, options.moments.value_or(DefaultMoments()),
+                                                    checkpoint);
+        break;
+      }
+      case MeasureKind::Lacunarity:
+        counted.lacunarity = measure::MeasureLacunarity(selection->mask, region, options.plan.rasters, checkpoint);
+        rasters = options.plan.rasters;
+        break;
+    }
+    for (const int raster : rasters) {
+      counted.observation.rasterArcsec.push_back(source.coordinates.RasterArcsec(raster));
+      counted.observation.rasterMegametres.push_back(source.coordinates.RasterMegametres(raster));
     }
     measured.emplace_back(std::move(counted));
   }

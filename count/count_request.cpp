@@ -1,6 +1,7 @@
 #include "count/count_request.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -9,7 +10,57 @@ bool IsPowerOfTwo(std::int64_t value) { return value > 0 && (value & (value - 1)
 
 bool IsRaster(std::int64_t value) { return value >= 1 && value <= kLargestCountRaster; }
 
+// The rules of --measure multifractal and lacunarity.
+Outcome<void> CheckMeasureKind(const CountRequest& request) {
+  const MeasureKind kind = request.measureKind;
+  if (kind != MeasureKind::Multifractal) {
+    if (request.weight) return Failure{"--weight weighs the boxes of --measure multifractal; give --measure multifractal"};
+    if (request.moments) return Failure{"--q gives the moments of --measure multifractal; give --measure multifractal"};
+  }
+  if (kind == MeasureKind::Occupancy) return {};
+  const std::string measure = kind == MeasureKind::Multifractal ? "--measure multifractal" : "--measure lacunarity";
+  if (request.plan.grid == measure::Grid::Seed)
+    return Failure{measure + " lays the covering grid; --grid seed is the window program's count of boxes"};
+  if (request.append)
+    return Failure{"--append writes the box counts of V to the result file; " + measure + " has none"};
+  if (kind == MeasureKind::Lacunarity && request.plan.origins.kind != measure::OriginPlan::Kind::Single)
+    return Failure{"--measure lacunarity lays its box at every position already; --origins has nothing to add"};
+  if (request.weight == WeightKind::Deficit)
+    for (const CountWindow& window : request.windows)
+      if (!std::holds_alternative<measure::RelativeWindow>(window))
+        return Failure{"--weight deficit weighs by I_QS(mu) - I from the quiet-Sun fit of --relative windows; give only "
+                       "--relative windows"};
+  return {};
+}
+
 }  // namespace
+
+std::vector<double> DefaultMoments() {
+  std::vector<double> moments;
+  for (int k = -10; k <= 10; ++k) moments.push_back(k / 2.0);
+  return moments;
+}
+
+Outcome<std::vector<double>> MomentList(std::vector<double> moments) {
+  if (moments.empty()) return Failure{"expected at least one q"};
+  if (moments.size() > kMostMoments) return Failure{"at most " + std::to_string(kMostMoments) + " values of q"};
+  for (const double q : moments)
+    if (!(std::abs(q) <= kLargestMoment)) return Failure{"a q must be a number in -100..100"};
+  std::sort(moments.begin(), moments.end());
+  if (const auto twice = std::adjacent_find(moments.begin(), moments.end()); twice != moments.end())
+    return Failure{"a q is given twice"};
+  return moments;
+}
+
+Outcome<std::vector<double>> SteppedMoments(double from, double to, double step) {
+  if (!(step > 0)) return Failure{"the step S in A..B/S must be above 0"};
+  if (!(from <= to)) return Failure{"A in A..B must not be above B"};
+  const double steps = std::floor((to - from) / step + 1e-9);
+  if (!(steps + 1 <= static_cast<double>(kMostMoments))) return Failure{"at most " + std::to_string(kMostMoments) + " values of q"};
+  std::vector<double> moments;
+  for (int k = 0; k <= static_cast<int>(steps); ++k) moments.push_back(from + k * step);
+  return MomentList(std::move(moments));
+}
 
 Outcome<void> CheckCountRequest(CountRequest& request) {
   if (request.images.empty()) return Failure{"no IMAGE given"};
@@ -33,7 +84,7 @@ Outcome<void> CheckCountRequest(CountRequest& request) {
                    " windows into one result file; append them in separate runs"};
   if (request.plan.grid == measure::Grid::Seed && request.plan.origins.kind != measure::OriginPlan::Kind::Single)
     return Failure{"--origins lays the covering grid at several origins; --grid seed lays the window program's grid once"};
-  return {};
+  return CheckMeasureKind(request);
 }
 
 Outcome<std::vector<int>> RasterList(std::vector<std::int64_t> rasters) {

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "count/count_window.h"
+#include "count/measure_kind.h"
+#include "measure/lacunarity.h"
+#include "measure/multifractal_spectrum.h"
 #include "measure/box_counter.h"
 #include "measure/series_measurement.h"
 #include "measure/series_result.h"
@@ -40,10 +43,17 @@ struct CountedImage {
   std::string resultFile;
   ObservationData observation;
   measure::SeriesMeasurement measurement;
+  // What was measured: the occupancy (`measurement`), the spectrum of `weight` (`spectrum`) or
+  // the lacunarity (`lacunarity`); the others stay empty.
+  MeasureKind measureKind = MeasureKind::Occupancy;
+  WeightKind weight = WeightKind::Abs;
+  measure::SpectrumMeasurement spectrum;
+  measure::LacunarityMeasurement lacunarity;
 };
 
 // Which columns the outputs of a run hold, the same for every image of it.
 struct CountLayout {
   bool origins = false;  // the figures over grid origins
   bool append = false;   // the result file appended to
+  MeasureKind measure = MeasureKind::Occupancy;
 };

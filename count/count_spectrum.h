@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/sample_view.h"
+#include "count/count_request.h"
+#include "measure/box_counter.h"
+#include "measure/box_sums.h"
+#include "measure/limb_darkening.h"
+
+// The weights that --measure multifractal spreads over the boxes, and what a spectrum may take.
+
+// The disk and the quiet-Sun profile that the relative windows of an image select by.
+struct QuietSun {
+  measure::SolarDisk disk;
+  measure::QuietSunProfile profile;
+};
+
+// The weight of each pixel of the region (1-based, inclusive, in the samples' own numbering) that
+// the mask selects, by its physical value: |value|, the value where above 0, or I_QS(mu) - I
+// where above 0 (`sun` given); 0 for every other pixel and for an undefined one.
+measure::WeightPlane WeightsOf(const SampleView& samples, const measure::WindowMask& mask, const measure::Region& region,
+                               WeightKind weight, const QuietSun* sun);
+
+// Why the request's spectrum would take more memory over the region than a count may, or nothing
+// (and nothing for the other measures).
+std::optional<std::string> SpectrumLimitProblem(const CountRequest& request, const measure::Region& region);
