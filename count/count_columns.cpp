@@ -106,11 +106,7 @@ const ColumnRow kColumns[] = {
     {{"hgs_lon", nullptr, G::Image, [](I i, K) { return Cell(SeenOf(i).hgsLon); }}},
     {{"hgs_lat", nullptr, G::Image, [](I i, K) { return Cell(SeenOf(i).hgsLat); }}},
     {{"mu", nullptr, G::Image, [](I i, K) { return Cell(SeenOf(i).mu); }}},
-    {{"origins", nullptr, G::Image,
-      [](I i, K) -> CountCell {
-        return i.measureKind == MeasureKind::Multifractal ? i.spectrum.origins : i.measurement.origins;
-      }},
-     true},
+    {{"origins", nullptr, G::Image, [](I i, K) -> CountCell { return OriginsOf(i); }}, true},
     {{"result_file", nullptr, G::Image,
       [](I i, K) -> CountCell { return i.resultFile.empty() ? CountCell() : CountCell(i.resultFile); }},
      false, true},

@@ -153,10 +153,12 @@ std::vector<Outcome<CountedImage>> MeasureCountSource(const std::string& argumen
         break;
       case MeasureKind::Multifractal: {
         counted.weight = options.weight.value_or(WeightKind::Abs);
-        const measure::WeightPlane weights = WeightsOf(source.Samples(), selection->mask, region, counted.weight,
-                                                       selection->sun ? &*selection->sun : nullptr);
-        counted.spectrum = measure::MeasureSpectrum(weights, options.plan, options.moments.value_or(DefaultMoments()),
-                                                    checkpoint);
+        const SampleView samples = source.Samples();
+        const measure::WeightRows weights = WeightRowsOf(samples, selection->mask, region, counted.weight,
+                                                         selection->sun ? &*selection->sun : nullptr);
+        counted.spectrum = measure::MeasureSpectrum(static_cast<std::int64_t>(region.x2) - region.x1 + 1,
+                                                    static_cast<std::int64_t>(region.y2) - region.y1 + 1, weights,
+                                                    options.plan, options.moments.value_or(DefaultMoments()), checkpoint);
         break;
       }
       case MeasureKind::Lacunarity:

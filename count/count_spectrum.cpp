@@ -3,7 +3,6 @@
 #include <cmath>
 #include <vector>
 
-#include "measure/multifractal_spectrum.h"
 #include "measure/sample_values.h"
 
 namespace {
@@ -28,26 +27,21 @@ double QuietSunAt(const QuietSun& sun, int column, int row) {
 
 }  // namespace
 
-measure::WeightPlane WeightsOf(const SampleView& samples, const measure::WindowMask& mask, const measure::Region& region,
-                               WeightKind weight, const QuietSun* sun) {
-  measure::WeightPlane plane;
-  plane.width = static_cast<std::int64_t>(region.x2) - region.x1 + 1;
-  plane.height = static_cast<std::int64_t>(region.y2) - region.y1 + 1;
-  plane.values.assign(static_cast<std::size_t>(plane.width * plane.height), 0.0);
-  std::vector<double> values(static_cast<std::size_t>(plane.width));
-  for (std::int64_t y = 0; y < plane.height; ++y) {
+measure::WeightRows WeightRowsOf(const SampleView& samples, const measure::WindowMask& mask,
+                                 const measure::Region& region, WeightKind weight, const QuietSun* sun) {
+  return [&samples, &mask, region, weight, sun](std::int64_t y, std::span<double> out) {
     const int row = region.y1 - 1 + static_cast<int>(y);
-    measure::ReadPhysicalValues(samples, row, region.x1 - 1, static_cast<int>(plane.width), values.data());
-    double* out = plane.values.data() + y * plane.width;
-    for (std::int64_t x = 0; x < plane.width; ++x) {
+    measure::ReadPhysicalValues(samples, row, region.x1 - 1, static_cast<int>(out.size()), out.data());
+    for (std::size_t x = 0; x < out.size(); ++x) {
       const int column = region.x1 - 1 + static_cast<int>(x);
-      const double v = values[static_cast<std::size_t>(x)];
-      if (!mask.InWindow(column, row) || std::isnan(v)) continue;
-      const double quietSun = sun != nullptr ? QuietSunAt(*sun, column, row) : 0;
-      out[x] = WeightOf(weight, v, quietSun);
+      const double v = out[x];
+      if (!mask.InWindow(column, row) || std::isnan(v)) {
+        out[x] = 0;
+        continue;
+      }
+      out[x] = WeightOf(weight, v, sun != nullptr ? QuietSunAt(*sun, column, row) : 0);
     }
-  }
-  return plane;
+  };
 }
 
 std::optional<std::string> SpectrumLimitProblem(const CountRequest& request, const measure::Region& region) {
@@ -55,8 +49,7 @@ std::optional<std::string> SpectrumLimitProblem(const CountRequest& request, con
   const std::int64_t width = static_cast<std::int64_t>(region.x2) - region.x1 + 1;
   const std::int64_t height = static_cast<std::int64_t>(region.y2) - region.y1 + 1;
   const std::size_t moments = request.moments ? request.moments->size() : DefaultMoments().size();
-  const std::uint64_t bytes = 8 * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) +
-                              measure::SpectrumBytes(request.plan, width, height, moments);
+  const std::uint64_t bytes = measure::SpectrumBytes(request.plan, width, height, moments);
   const std::optional<std::string> problem = measure::MemoryProblem(bytes);
   if (!problem) return std::nullopt;
   return "--measure multifractal over this region " + *problem;

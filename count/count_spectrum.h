@@ -6,7 +6,7 @@
 #include "core/sample_view.h"
 #include "count/count_request.h"
 #include "measure/box_counter.h"
-#include "measure/box_sums.h"
+#include "measure/multifractal_spectrum.h"
 #include "measure/limb_darkening.h"
 
 // The weights that --measure multifractal spreads over the boxes, and what a spectrum may take.
@@ -17,11 +17,12 @@ struct QuietSun {
   measure::QuietSunProfile profile;
 };
 
-// The weight of each pixel of the region (1-based, inclusive, in the samples' own numbering) that
-// the mask selects, by its physical value: |value|, the value where above 0, or I_QS(mu) - I
-// where above 0 (`sun` given); 0 for every other pixel and for an undefined one.
-measure::WeightPlane WeightsOf(const SampleView& samples, const measure::WindowMask& mask, const measure::Region& region,
-                               WeightKind weight, const QuietSun* sun);
+// The weights of the region's pixels (the region 1-based, inclusive, in the samples' own
+// numbering) a row at a time: for a pixel the mask selects, by its physical value, |value|, the
+// value where above 0, or I_QS(mu) - I where above 0 (`sun` given); 0 for every other pixel and
+// for an undefined one. The samples, the mask and the sun must outlive the rows.
+measure::WeightRows WeightRowsOf(const SampleView& samples, const measure::WindowMask& mask,
+                                 const measure::Region& region, WeightKind weight, const QuietSun* sun);
 
 // Why the request's spectrum would take more memory over the region than a count may, or nothing
 // (and nothing for the other measures).

@@ -51,6 +51,11 @@ struct CountedImage {
   measure::LacunarityMeasurement lacunarity;
 };
 
+// The number of grid origins the image's measurement was made at; 0 for the grid at (0, 0).
+inline std::int64_t OriginsOf(const CountedImage& image) {
+  return image.measureKind == MeasureKind::Multifractal ? image.spectrum.origins : image.measurement.origins;
+}
+
 // Which columns the outputs of a run hold, the same for every image of it.
 struct CountLayout {
   bool origins = false;  // the figures over grid origins

@@ -43,11 +43,10 @@ class MomentSummer {
 
  private:
   std::vector<double> q_;
-  double lnLowest_ = 0, lnHighest_ = 0;
-  // The moments below 0 and from 0 on, each a run of equal steps when `stepped`: the terms of one
-  // box then follow one another by a multiplication, with one exponential a run.
+  double lowest_ = 1, highest_ = 1, lnLowest_ = 0, lnHighest_ = 0;
+  // The moments below 0 and from 0 on, the first index of the second. When all are evenly
+  // stepped (`step_` above 0) the terms of one box follow one another by a multiplication.
   std::size_t firstNonNegative_ = 0;
-  bool stepped_ = false;
   double step_ = 0;
 };
 

@@ -53,14 +53,14 @@ RasterMoments ValuesOf(int raster, int columns, int rows, std::span<const double
   return r;
 }
 
-RasterMoments AtOrigin(const BoxSums& grid, std::span<const double> q) {
+RasterMoments AtOrigin(int raster, std::span<const double> boxes, std::span<const double> q) {
   std::vector<BoxMoments> classes(1);
-  const std::optional<std::pair<double, double>> range = WeightRange(grid.sums);
-  if (!range) return ValuesOf(grid.raster, 1, 1, q, nullptr, classes);
+  const std::optional<std::pair<double, double>> range = WeightRange(boxes);
+  if (!range) return ValuesOf(raster, 1, 1, q, nullptr, classes);
   const MomentSummer summer(q, range->first, range->second);
   classes[0] = summer.Start();
-  summer.Add(grid.sums, &classes[0]);
-  return ValuesOf(grid.raster, 1, 1, q, &summer, classes);
+  summer.Add(boxes, &classes[0]);
+  return ValuesOf(raster, 1, 1, q, &summer, classes);
 }
 
 // Every shift class of a raster from the sliding sums of its boxes: the rectangle at plane index
@@ -169,22 +169,80 @@ std::vector<WeightedClass> OriginClassesOf(const SeriesPlan& plan, const AxisCla
   return SpreadClasses(spread, across, down);
 }
 
+// The moments of every raster at the origin (0, 0) from the rows: raster 1's boxes are the pixels,
+// whose moments are summed on a second reading of the rows once their range is known; the other
+// rasters' boxes are summed on the first.
+std::vector<RasterMoments> AtOriginFromRows(std::int64_t width, std::int64_t height, const WeightRows& rows,
+                                            const SeriesPlan& plan, std::span<const double> q,
+                                            const SeriesCheckpoint& checkpoint) {
+  std::vector<int> summed;
+  for (const int raster : plan.rasters)
+    if (raster > 1) summed.push_back(raster);
+  const bool pixels = summed.size() < plan.rasters.size();
+  CoveringBoxSums sums(width, height, summed);
+  std::vector<double> row(static_cast<std::size_t>(width));
+  double lowest = std::numeric_limits<double>::infinity(), highest = 0;
+  for (std::int64_t y = 0; y < height; ++y) {
+    rows(y, row);
+    sums.AddRow(row);
+    if (!pixels) continue;
+    if (const std::optional<std::pair<double, double>> range = WeightRange(row)) {
+      lowest = std::min(lowest, range->first);
+      highest = std::max(highest, range->second);
+    }
+  }
+  std::vector<BoxSums> grids = sums.Finish();
+  std::vector<RasterMoments> rasters;
+  for (std::size_t k = 0, next = 0; k < plan.rasters.size(); ++k) {
+    Reach(checkpoint);
+    if (plan.rasters[k] > 1) {
+      rasters.push_back(AtOrigin(grids[next].raster, grids[next].sums, q));
+      grids[next++].sums = {};
+      continue;
+    }
+    std::vector<BoxMoments> pixelMoments(1);
+    if (!(highest > 0)) {
+      rasters.push_back(ValuesOf(1, 1, 1, q, nullptr, pixelMoments));
+      continue;
+    }
+    const MomentSummer summer(q, lowest, highest);
+    pixelMoments[0] = summer.Start();
+    for (std::int64_t y = 0; y < height; ++y) {
+      rows(y, row);
+      summer.Add(row, &pixelMoments[0]);
+    }
+    rasters.push_back(ValuesOf(1, 1, 1, q, &summer, pixelMoments));
+  }
+  return rasters;
+}
+
+WeightPlane PlaneOf(std::int64_t width, std::int64_t height, const WeightRows& rows) {
+  WeightPlane plane{width, height, std::vector<double>(static_cast<std::size_t>(width * height))};
+  for (std::int64_t y = 0; y < height; ++y)
+    rows(y, std::span(plane.values.data() + y * width, static_cast<std::size_t>(width)));
+  return plane;
+}
+
 }  // namespace
 
 SpectrumMeasurement MeasureSpectrum(const WeightPlane& plane, const SeriesPlan& plan, std::span<const double> q,
+                                    const SeriesCheckpoint& checkpoint) {
+  return MeasureSpectrum(
+      plane.width, plane.height,
+      [&plane](std::int64_t y, std::span<double> row) { std::copy_n(plane.Row(y), row.size(), row.begin()); }, plan, q,
+      checkpoint);
+}
+
+SpectrumMeasurement MeasureSpectrum(std::int64_t width, std::int64_t height, const WeightRows& rows,
+                                    const SeriesPlan& plan, std::span<const double> q,
                                     const SeriesCheckpoint& checkpoint) {
   SpectrumMeasurement m;
   std::vector<RasterMoments> rasters;
   const bool single = plan.origins.kind == OriginPlan::Kind::Single;
   if (single) {
-    CoveringBoxSums sums(plane.width, plane.height, plan.rasters);
-    for (std::int64_t y = 0; y < plane.height; ++y)
-      sums.AddRow(std::span(plane.Row(y), static_cast<std::size_t>(plane.width)));
-    for (const BoxSums& grid : sums.Finish()) {
-      Reach(checkpoint);
-      rasters.push_back(AtOrigin(grid, q));
-    }
+    rasters = AtOriginFromRows(width, height, rows, plan, q, checkpoint);
   } else {
+    const WeightPlane plane = PlaneOf(width, height, rows);
     for (const int raster : plan.rasters) {
       Reach(checkpoint);
       rasters.push_back(AtEveryShift(plane, raster, q));
@@ -195,7 +253,7 @@ SpectrumMeasurement MeasureSpectrum(const WeightPlane& plane, const SeriesPlan& 
   std::vector<SummaryAccumulator> overOrigins(q.size());
   if (!single) {
     const int side = plan.rasters.front();
-    const AxisClasses across(plan.rasters, side, plane.width), down(plan.rasters, side, plane.height);
+    const AxisClasses across(plan.rasters, side, width), down(plan.rasters, side, height);
     const std::vector<WeightedClass> classes = OriginClassesOf(plan, across, down, &m.origins);
     std::vector<std::int64_t> fewest(rasters.size(), std::numeric_limits<std::int64_t>::max());
     std::vector<std::size_t> at(rasters.size());
@@ -224,8 +282,9 @@ std::uint64_t SpectrumBytes(const SeriesPlan& plan, std::int64_t width, std::int
   if (plan.origins.kind == OriginPlan::Kind::Single) {
     std::uint64_t boxes = 0;
     for (const int raster : plan.rasters)
-      boxes += static_cast<std::uint64_t>((width + raster - 1) / raster) * static_cast<std::uint64_t>((height + raster - 1) / raster);
-    return 8 * boxes + perClass * plan.rasters.size();
+      if (raster > 1) boxes += static_cast<std::uint64_t>((width + raster - 1) / raster) * static_cast<std::uint64_t>((height + raster - 1) / raster);
+    // The boxes of the rasters above 1, two rows of weights, the moments.
+    return 8 * boxes + 16 * static_cast<std::uint64_t>(width) + perClass * plan.rasters.size();
   }
   std::uint64_t tables = 0, largestPass = 0;
   for (const int raster : plan.rasters) {
@@ -236,7 +295,8 @@ std::uint64_t SpectrumBytes(const SeriesPlan& plan, std::int64_t width, std::int
     largestPass = std::max(largestPass, SlidingBytes(width, height, bx, by) +
                                             8 * static_cast<std::uint64_t>(width + bx) * static_cast<std::uint64_t>(height + by) / by);
   }
-  return tables + largestPass;
+  // The plane of the weights, held whole.
+  return 8 * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) + tables + largestPass;
 }
 
 }  // namespace measure

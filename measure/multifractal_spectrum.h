@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -40,15 +41,26 @@ struct SpectrumMeasurement {
   std::int64_t origins = 0;
 };
 
+// The weights of a width x height region a row at a time: fills `row` (width values) with those
+// of region row y (0-based). Rows may be asked for more than once, in any order.
+using WeightRows = std::function<void(std::int64_t y, std::span<double> row)>;
+
 // The spectrum of the weights over the covering grids of the plan's rasters (largest first), at
 // the moments q (increasing, distinct). With origins the grids are laid at each origin as the
 // occupancy count lays them, and each raster's figures are those of the origin whose grid has the
 // fewest occupied boxes (the minimum cover; the first such origin met), with D_q's spread over
-// every origin beside them. The checkpoint is called between rasters.
+// every origin beside them. The grid at (0, 0) alone takes the rows as they come, twice (once for
+// the boxes' sums and the pixels' range, once for raster 1's moments); origins take the plane whole.
+// The checkpoint is called between rasters.
+SpectrumMeasurement MeasureSpectrum(std::int64_t width, std::int64_t height, const WeightRows& rows,
+                                    const SeriesPlan& plan, std::span<const double> moments,
+                                    const SeriesCheckpoint& checkpoint = {});
+
+// The same over weights held whole.
 SpectrumMeasurement MeasureSpectrum(const WeightPlane& plane, const SeriesPlan& plan, std::span<const double> moments,
                                     const SeriesCheckpoint& checkpoint = {});
 
-// The memory MeasureSpectrum takes at its largest over a width x height region, besides the plane.
+// The memory MeasureSpectrum takes at its largest over a width x height region from its rows.
 std::uint64_t SpectrumBytes(const SeriesPlan& plan, std::int64_t width, std::int64_t height, std::size_t moments);
 
 }  // namespace measure
