@@ -78,18 +78,22 @@ StartImageOutcome StartWithImage(const std::string& image) {
     return {1, "korvalumetrika: " + where.string() + ": " + std::strerror(errno) + "\n"};
   if (folder) return {};
   const std::string fileName = path.filename().string();
+  // A word names an image as N takes it: its store and its images before an entry of the word.
+  if (IsBareName(fileName)) {
+    if (const std::optional<std::string> found = FindImageFile(".", fileName)) {
+      const std::string file = std::filesystem::path(*found).filename().string();
+      if (!IsResultFileName(file)) return SelectFile(file, (where / file).string());
+    }
+  }
   if (const std::optional<std::string> entry = FindEntry(fileName)) {
+    if (IsResultFileName(*entry)) return {1, "korvalumetrika: " + image + ": " + ResultFileRefusal(*entry) + "\n"};
     if (!std::filesystem::is_directory(*entry, failure)) return SelectFile(*entry, image);
     if (::chdir(entry->c_str()) != 0) return {1, "korvalumetrika: " + image + ": " + std::strerror(errno) + "\n"};
     return {};  // the folder in another spelling
   }
   if (!IsBareName(fileName)) return {1, "korvalumetrika: " + image + ": No such file or directory\n"};
-  const std::optional<std::string> found = FindImageFile(".", fileName);
-  if (!found)
-    return {2, "korvalumetrika: no image " + image + ": no file of that name, nor " + fileName + ".VLS, " + fileName +
-                   ".PCX or " + fileName + " with an image extension\n"};
-  const std::string file = std::filesystem::path(*found).filename().string();
-  return SelectFile(file, (where / file).string());
+  return {2, "korvalumetrika: no image " + image + ": no file of that name, nor " + fileName + ".VLS, " + fileName +
+                 ".PCX or " + fileName + " with an image extension\n"};
 }
 
 void TypeStartImageName() {

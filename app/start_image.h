@@ -25,7 +25,8 @@ struct StartImageOutcome {
 // is imported into NAME.VLS first, as `korvalumetrika import` imports it (a PCX file as the N
 // command converts it: its top-left 512 x 510 pixels). A name without a dot that is no file is
 // taken for the file the N command finds for it (`korvalumetrika sun` finds SUN.VLS,
-// SUN.PCX, sun.fits, ...). When the folder cannot be entered, the image is not there or cannot
+// SUN.PCX, sun.fits, ...), and a word is taken so before a file of that name; a result file is
+// never taken for an image. When the folder cannot be entered, the image is not there or cannot
 // be imported, or its save fails, nothing is kept and the program must not start.
 StartImageOutcome StartWithImage(const std::string& image);
 

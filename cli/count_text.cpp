@@ -63,6 +63,7 @@ std::string HeadLine(const CountedImage& image, const CountLayout& layout) {
            image.counted == CountedPixels::Boundary && image.measureKind == MeasureKind::Occupancy ? " boundary" : "",
            ", region ", std::to_string(r.x1), ",", std::to_string(r.y1), "-", std::to_string(r.x2), ",",
            std::to_string(r.y2), image.grid == measure::Grid::Seed ? ", seed grid" : ", covering grid");
+  if (image.gridCorner == GridCorner::BottomLeft) line += " from the bottom-left";
   if (layout.origins) AppendTo(line, ", ", Counted(OriginsOf(image), " origin", " origins"));
   if (image.scale != 1) AppendTo(line, ", scale ", std::to_string(image.scale));
   if (image.undefined > 0) AppendTo(line, ", ", Counted(image.undefined, " undefined pixel", " undefined pixels"));

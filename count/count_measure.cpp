@@ -4,6 +4,7 @@
 
 #include "count/count_spectrum.h"
 #include "count/grey_window_mask.h"
+#include "count/grid_corner.h"
 #include "measure/boundary_mask.h"
 #include "measure/lacunarity.h"
 #include "measure/limb_darkening.h"
@@ -142,20 +143,22 @@ std::vector<Outcome<CountedImage>> MeasureCountSource(const std::string& argumen
     counted.counted = options.counted;
     counted.region = sourceRegion;
     counted.grid = options.plan.grid;
+    counted.gridCorner = GridCornerOf(source, options.plan.grid);
     counted.undefined = selection->undefined;
     counted.observation = observation;
     counted.measureKind = options.measureKind;
     std::vector<int> rasters;
     switch (options.measureKind) {
       case MeasureKind::Occupancy:
-        counted.measurement = measure::MeasureSeries(selection->mask, region, options.plan, checkpoint);
+        counted.measurement = MeasureFromGridCorner(selection->mask, source, region, options.plan, checkpoint);
         for (const measure::RasterSeries& r : counted.measurement.rasters) rasters.push_back(r.raster);
         break;
       case MeasureKind::Multifractal: {
         counted.weight = options.weight.value_or(WeightKind::Abs);
         const SampleView samples = source.Samples();
-        const measure::WeightRows weights = WeightRowsOf(samples, selection->mask, region, counted.weight,
-                                                         selection->sun ? &*selection->sun : nullptr);
+        const measure::WeightRows weights =
+            WeightRowsOf(samples, selection->mask, region, counted.gridCorner == GridCorner::BottomLeft, counted.weight,
+                         selection->sun ? &*selection->sun : nullptr);
         counted.spectrum = measure::MeasureSpectrum(static_cast<std::int64_t>(region.x2) - region.x1 + 1,
                                                     static_cast<std::int64_t>(region.y2) - region.y1 + 1, weights,
                                                     options.plan, options.moments.value_or(DefaultMoments()), checkpoint);
@@ -173,4 +176,19 @@ std::vector<Outcome<CountedImage>> MeasureCountSource(const std::string& argumen
     measured.emplace_back(std::move(counted));
   }
   return measured;
+}
+
+std::optional<FitsPixel> FirstWindowCentroid(const CountSource& source, const measure::Region& region,
+                                             const CountRequest& request) {
+  WindowSelector select(source, region, request);
+  const Outcome<Selection> selection = std::visit(select, request.windows.front());
+  if (!selection) return std::nullopt;
+  double columns = 0, rows = 0, pixels = 0;
+  for (int row = region.y1 - 1; row < region.y2; ++row)
+    for (int column = region.x1 - 1; column < region.x2; ++column)
+      if (selection->mask.InWindow(column, row)) columns += column, rows += row, pixels += 1;
+  if (pixels == 0) return std::nullopt;
+  const PlanePosition centroid{columns / pixels, rows / pixels};
+  if (source.rowsFromBottom) return PlaneToFits(centroid, source.height);
+  return FitsPixel{centroid.column + 1, centroid.row + 1};
 }

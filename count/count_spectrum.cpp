@@ -28,9 +28,10 @@ double QuietSunAt(const QuietSun& sun, int column, int row) {
 }  // namespace
 
 measure::WeightRows WeightRowsOf(const SampleView& samples, const measure::WindowMask& mask,
-                                 const measure::Region& region, WeightKind weight, const QuietSun* sun) {
-  return [&samples, &mask, region, weight, sun](std::int64_t y, std::span<double> out) {
-    const int row = region.y1 - 1 + static_cast<int>(y);
+                                 const measure::Region& region, bool fromBottom, WeightKind weight,
+                                 const QuietSun* sun) {
+  return [&samples, &mask, region, fromBottom, weight, sun](std::int64_t y, std::span<double> out) {
+    const int row = fromBottom ? region.y2 - 1 - static_cast<int>(y) : region.y1 - 1 + static_cast<int>(y);
     measure::ReadPhysicalValues(samples, row, region.x1 - 1, static_cast<int>(out.size()), out.data());
     for (std::size_t x = 0; x < out.size(); ++x) {
       const int column = region.x1 - 1 + static_cast<int>(x);

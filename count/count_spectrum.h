@@ -17,12 +17,15 @@ struct QuietSun {
   measure::QuietSunProfile profile;
 };
 
-// The weights of the region's pixels (the region 1-based, inclusive, in the samples' own
-// numbering) a row at a time: for a pixel the mask selects, by its physical value, |value|, the
-// value where above 0, or I_QS(mu) - I where above 0 (`sun` given); 0 for every other pixel and
-// for an undefined one. The samples, the mask and the sun must outlive the rows.
+// The weights of the region's pixels (the region 1-based, inclusive, in the picture's numbering,
+// rows from the top) a row at a time, from its top row or, `fromBottom`, from its bottom row (so
+// that the grid is laid from the bottom-left corner): for a pixel the mask selects, by its
+// physical value, |value|, the value where above 0, or I_QS(mu) - I where above 0 (`sun` given);
+// 0 for every other pixel and for an undefined one. The samples, the mask and the sun must outlive
+// the rows.
 measure::WeightRows WeightRowsOf(const SampleView& samples, const measure::WindowMask& mask,
-                                 const measure::Region& region, WeightKind weight, const QuietSun* sun);
+                                 const measure::Region& region, bool fromBottom, WeightKind weight,
+                                 const QuietSun* sun);
 
 // Why the request's spectrum would take more memory over the region than a count may, or nothing
 // (and nothing for the other measures).
