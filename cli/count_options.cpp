@@ -107,7 +107,8 @@ const char* const kCountHelp =
     "                       image's result file, as V does (with origins: the minimum counts);\n"
     "                       refused when two IMAGEs would append to one result file\n"
     "  --jobs N             images measured on N threads at once (default: all cores)\n"
-    "  --plot FILE.png      the log-log picture of the fit (one IMAGE only)\n"
+    "  --plot FILE.png      the log-log picture of the fit (one IMAGE only); with multifractal\n"
+    "                       tau(q) and f(alpha)\n"
     "  --levels LO,HI       grey mapping of 16-bit and real images: LO to 0, HI to 255\n"
     "  --stretch P1,P2      grey mapping from the percentiles P1 and P2 of the pixels\n"
     "                       (default: from the smallest to the largest finite value)\n"
@@ -271,6 +272,8 @@ CountCommandLine ReadCountCommandLine(const std::vector<std::string>& arguments,
   if (const Outcome<void> checked = CheckCountRequest(o); !checked) return fail(checked.reason());
   if (!options.plotFile.empty() && o.images.size() > 1)
     return fail("--plot draws the fit of one IMAGE, not of " + std::to_string(o.images.size()));
+  if (!options.plotFile.empty() && o.measureKind == MeasureKind::Lacunarity)
+    return fail("--plot draws the fit of the box counts or the multifractal spectrum, not the lacunarity");
   if (!options.plotFile.empty() && o.windows.size() > 1)
     return fail("--plot draws the fit of one window, not of " + std::to_string(o.windows.size()));
   return line;
