@@ -59,7 +59,7 @@ void SlideLine(const double* in, std::int64_t n, int w, double* out, std::vector
 }  // namespace
 
 CoveringBoxSums::CoveringBoxSums(std::int64_t width, std::int64_t height, std::span<const int> rasters)
-    : width_(width), height_(height), rasters_(rasters.begin(), rasters.end()) {
+    : width_(width), rasters_(rasters.begin(), rasters.end()) {
   for (const int raster : rasters_) {
     assert(raster >= 1);
     joinedFrom_.push_back(JoinedFrom(rasters_, raster));
@@ -70,11 +70,12 @@ CoveringBoxSums::CoveringBoxSums(std::int64_t width, std::int64_t height, std::s
 }
 
 void CoveringBoxSums::AddRow(std::span<const double> weights) {
-  assert(static_cast<std::int64_t>(weights.size()) == width_ && row_ < height_);
+  assert(static_cast<std::int64_t>(weights.size()) == width_);
   for (std::size_t k = 0; k < grids_.size(); ++k) {
     if (joinedFrom_[k] >= 0) continue;
     BoxSums& grid = grids_[k];
     const std::int64_t raster = grid.raster;
+    assert(row_ / raster < grid.rows);
     double* out = grid.sums.data() + (row_ / raster) * grid.columns;
     if (raster == 1) {
       std::copy(weights.begin(), weights.end(), out);

@@ -44,7 +44,7 @@ class CoveringBoxSums {
   std::vector<BoxSums> Finish();
 
  private:
-  std::int64_t width_ = 0, height_ = 0, row_ = 0;
+  std::int64_t width_ = 0, row_ = 0;
   std::vector<int> rasters_;
   // For each raster, the index of the smaller raster of the list it is joined from, or -1.
   std::vector<int> joinedFrom_;
