@@ -115,5 +115,6 @@ Outcome<MeasuredImage> CountImageFile(const CountRequest& o, const std::string& 
 }
 
 CountLayout LayoutOf(const CountRequest& options) {
-  return {options.plan.origins.kind != measure::OriginPlan::Kind::Single, options.append, options.measureKind};
+  return {options.plan.origins.kind != measure::OriginPlan::Kind::Single, options.append, options.features,
+          options.measureKind};
 }

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "count/count_spectrum.h"
+#include "count/feature_survey.h"
 #include "count/grey_window_mask.h"
 #include "count/grid_corner.h"
 #include "measure/boundary_mask.h"
@@ -13,12 +14,12 @@
 
 namespace {
 
-// A window's pixels and the region's pixels it can never hold; for a relative window, the quiet
-// Sun it selects by.
+// A window's pixels and the region's pixels it can never hold; for a relative window, the disk
+// and quiet-Sun profile it selects by.
 struct Selection {
   measure::WindowMask mask;
   std::int64_t undefined = 0;
-  std::optional<QuietSun> sun;
+  std::optional<RelativeScale> relative;
 };
 
 // The disk in the plane's coordinates: from --disk when given (in the numbering of --region),
@@ -38,7 +39,7 @@ Outcome<measure::SolarDisk> DiskOf(const CountSource& source, const std::optiona
   return measure::SolarDisk{centre.column, centre.row, disk->radius};
 }
 
-Outcome<QuietSun> QuietSunOf(const CountSource& source, const std::optional<DiskArgument>& given, double minimumMu) {
+Outcome<RelativeScale> QuietSunOf(const CountSource& source, const std::optional<DiskArgument>& given, double minimumMu) {
   const Outcome<measure::SolarDisk> disk = DiskOf(source, given);
   if (!disk) return Failure{disk.reason()};
   measure::LimbFitSettings settings;
@@ -48,7 +49,7 @@ Outcome<QuietSun> QuietSunOf(const CountSource& source, const std::optional<Disk
     return Failure{"too little of the solar disk lies in the image to fit its limb darkening (fewer than " +
                    std::to_string(settings.degree + 1) + " bins of mu with " + std::to_string(settings.minimumBinPixels) +
                    " defined pixels)"};
-  return QuietSun{*disk, *profile};
+  return RelativeScale{*disk, *profile};
 }
 
 // Builds each window's selection, fitting the quiet Sun at most once for the image.
@@ -80,7 +81,7 @@ class WindowSelector {
     }
     if (!*quietSun_) return Failure{quietSun_->reason()};
     const SampleView view = source_.Samples();
-    const QuietSun& sun = **quietSun_;
+    const RelativeScale& sun = **quietSun_;
     Selection selection{measure::RelativeMask(view, sun.disk, sun.profile, window), 0, sun};
     selection.undefined =
         measure::CountUndefined(measure::RelativeDefinedMask(view, sun.disk, sun.profile, window.minimumMu), region_);
@@ -91,7 +92,7 @@ class WindowSelector {
   const CountSource& source_;
   const measure::Region& region_;
   const CountRequest& options_;
-  std::optional<Outcome<QuietSun>> quietSun_;
+  std::optional<Outcome<RelativeScale>> quietSun_;
   // The grey levels of the samples, worked out at the first grey window.
   std::optional<PlaneLevels> levels_;
   double quietSunMu_ = 0;
@@ -110,16 +111,7 @@ ObservationData ObservationOf(const SolarCoordinates& coordinates, const measure
   o.bunit = coordinates.Bunit();
   o.cdelt1 = coordinates.Cdelt1Arcsec();
   o.cdelt2 = coordinates.Cdelt2Arcsec();
-  const FitsPixel centre = CentreOf(sourceRegion);
-  if (const std::optional<Helioprojective> seen = coordinates.PixelToHelioprojective(centre)) {
-    o.hpcX = seen->x;
-    o.hpcY = seen->y;
-  }
-  if (const std::optional<Heliographic> point = coordinates.PixelToHeliographic(centre)) {
-    o.hgsLon = point->longitude;
-    o.hgsLat = point->latitude;
-    o.mu = point->mu;
-  }
+  static_cast<SolarPlace&>(o) = PlaceOf(coordinates, CentreOf(sourceRegion));
   return o;
 }
 
@@ -130,12 +122,15 @@ std::vector<Outcome<CountedImage>> MeasureCountSource(const std::string& argumen
   const ObservationData observation = ObservationOf(source.coordinates, sourceRegion);
   WindowSelector select(source, region, options);
   std::vector<Outcome<CountedImage>> measured;
+  std::vector<std::optional<SurveyedFeatures>> surveyed(options.windows.size());
   for (const CountWindow& window : options.windows) {
     Outcome<Selection> selection = std::visit(select, window);
     if (!selection) {
       measured.emplace_back(Failure{selection.reason()});
       continue;
     }
+    if (options.features)
+      surveyed[measured.size()] = SurveyFeatures(selection->mask, source, region, options, selection->relative);
     if (options.counted == CountedPixels::Boundary) selection->mask = measure::BoundaryMask(selection->mask);
     CountedImage counted;
     counted.name = argument;
@@ -158,7 +153,7 @@ std::vector<Outcome<CountedImage>> MeasureCountSource(const std::string& argumen
         const SampleView samples = source.Samples();
         const measure::WeightRows weights =
             WeightRowsOf(samples, selection->mask, region, counted.gridCorner == GridCorner::BottomLeft, counted.weight,
-                         selection->sun ? &*selection->sun : nullptr);
+                         selection->relative ? &*selection->relative : nullptr);
         counted.spectrum = measure::MeasureSpectrum(static_cast<std::int64_t>(region.x2) - region.x1 + 1,
                                                     static_cast<std::int64_t>(region.y2) - region.y1 + 1, weights,
                                                     options.plan, options.moments.value_or(DefaultMoments()), checkpoint);
@@ -175,6 +170,11 @@ std::vector<Outcome<CountedImage>> MeasureCountSource(const std::string& argumen
     }
     measured.emplace_back(std::move(counted));
   }
+  if (const std::optional<NestedWindows> nested = NestedWindowsOf(options.windows);
+      nested && surveyed[nested->outer] && surveyed[nested->inner])
+    LinkNestedFeatures(*surveyed[nested->outer], *surveyed[nested->inner]);
+  for (std::size_t k = 0; k < measured.size(); ++k)
+    if (measured[k] && surveyed[k]) measured[k]->features = std::move(surveyed[k]->survey);
   return measured;
 }
 

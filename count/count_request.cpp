@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -23,6 +24,7 @@ Outcome<void> CheckMeasureKind(const CountRequest& request) {
     return Failure{measure + " lays the covering grid; --grid seed is the window program's count of boxes"};
   if (request.append)
     return Failure{"--append writes the box counts of V to the result file; " + measure + " has none"};
+  if (request.features) return Failure{"--features surveys the features of a box count; " + measure + " has none"};
   if (kind == MeasureKind::Lacunarity && request.plan.origins.kind != measure::OriginPlan::Kind::Single)
     return Failure{"--measure lacunarity lays its box at every position already; --origins has nothing to add"};
   if (request.weight == WeightKind::Deficit)
@@ -105,8 +107,20 @@ Outcome<void> CheckCountRequest(CountRequest& request) {
                    " windows into one result file; append them in separate runs"};
   if (request.plan.grid == measure::Grid::Seed && request.plan.origins.kind != measure::OriginPlan::Kind::Single)
     return Failure{"--origins lays the covering grid at several origins; --grid seed lays the window program's grid once"};
+  if (!request.features) {
+    for (const auto& [given, name] : {std::pair{request.connectivity.has_value(), "--connectivity"},
+                                      std::pair{request.minimumFeatureArea.has_value(), "--min-area"},
+                                      std::pair{request.perimeterAreaMinimum.has_value(), "--pa-min-area"}})
+      if (given) return Failure{std::string(name) + " applies to --features; give --features"};
+  }
   if (const Outcome<void> track = CheckTrack(request); !track) return track;
   return CheckMeasureKind(request);
+}
+
+Outcome<measure::Connectivity> ConnectivityOf(std::int64_t neighbours) {
+  if (neighbours == 8) return measure::Connectivity::Eight;
+  if (neighbours == 4) return measure::Connectivity::Four;
+  return Failure{"expected 8 (the pixels around, corners too) or 4 (the pixels beside)"};
 }
 
 Outcome<std::vector<int>> RasterList(std::vector<std::int64_t> rasters) {

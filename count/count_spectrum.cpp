@@ -18,7 +18,7 @@ double WeightOf(WeightKind weight, double v, double quietSun) {
 }
 
 // I_QS(mu) at the pixel, 0 off the disk.
-double QuietSunAt(const QuietSun& sun, int column, int row) {
+double QuietSunAt(const RelativeScale& sun, int column, int row) {
   const double dx = column - sun.disk.centreColumn, dy = row - sun.disk.centreRow;
   const double d2 = dx * dx + dy * dy, r2 = sun.disk.radius * sun.disk.radius;
   if (!(d2 < r2)) return 0;
@@ -29,7 +29,7 @@ double QuietSunAt(const QuietSun& sun, int column, int row) {
 
 measure::WeightRows WeightRowsOf(const SampleView& samples, const measure::WindowMask& mask,
                                  const measure::Region& region, bool fromBottom, WeightKind weight,
-                                 const QuietSun* sun) {
+                                 const RelativeScale* sun) {
   return [&samples, &mask, region, fromBottom, weight, sun](std::int64_t y, std::span<double> out) {
     const int row = fromBottom ? region.y2 - 1 - static_cast<int>(y) : region.y1 - 1 + static_cast<int>(y);
     measure::ReadPhysicalValues(samples, row, region.x1 - 1, static_cast<int>(out.size()), out.data());

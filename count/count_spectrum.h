@@ -7,15 +7,9 @@
 #include "count/count_request.h"
 #include "measure/box_counter.h"
 #include "measure/multifractal_spectrum.h"
-#include "measure/limb_darkening.h"
+#include "count/feature_survey.h"
 
 // The weights that --measure multifractal spreads over the boxes, and what a spectrum may take.
-
-// The disk and the quiet-Sun profile that the relative windows of an image select by.
-struct QuietSun {
-  measure::SolarDisk disk;
-  measure::QuietSunProfile profile;
-};
 
 // The weights of the region's pixels (the region 1-based, inclusive, in the picture's numbering,
 // rows from the top) a row at a time, from its top row or, `fromBottom`, from its bottom row (so
@@ -25,7 +19,7 @@ struct QuietSun {
 // the rows.
 measure::WeightRows WeightRowsOf(const SampleView& samples, const measure::WindowMask& mask,
                                  const measure::Region& region, bool fromBottom, WeightKind weight,
-                                 const QuietSun* sun);
+                                 const RelativeScale* sun);
 
 // Why the request's spectrum would take more memory over the region than a count may, or nothing
 // (and nothing for the other measures).

@@ -38,6 +38,10 @@ class Measurement:
     ``d_mean``, ``d_sd``, ``d_min``, ``d_max`` describe D over them (None without origins). Every
     other figure of the command's JSON for the image is an attribute of the same name.
 
+    With ``features=True``, ``features`` is a pandas DataFrame of the selection's features, one
+    row each with the columns of the JSON's ``features`` objects, and ``population`` a DataFrame
+    of one row, the JSON's ``population`` (both None without ``features``; they need pandas).
+
     With ``measure="multifractal"`` ``rows`` holds one dict a moment q (``q``, ``tau``, ``d_q``,
     ``alpha``, ``f_alpha``, each with its ``_se``, ``r2``, ...) and ``fit`` is empty; with
     ``measure="lacunarity"`` one dict a raster (``raster``, ``lacunarity``) and ``fit`` holds
@@ -49,6 +53,25 @@ class Measurement:
         self.image: dict[str, Any] = result["image"]
         self.fit: dict[str, Any] = result["fit"]
         self.over_origins: dict[str, Any] | None = result["over_origins"]
+        self._features: list[dict[str, Any]] | None = result.get("features")
+        self._feature_columns: list[str] = result.get("feature_columns", [])
+        self._population: dict[str, Any] | None = result.get("population")
+
+    @property
+    def features(self) -> Any:
+        if self._features is None:
+            return None
+        import pandas
+
+        return pandas.DataFrame(self._features, columns=self._feature_columns)
+
+    @property
+    def population(self) -> Any:
+        if self._population is None:
+            return None
+        import pandas
+
+        return pandas.DataFrame([self._population], columns=list(self._population))
 
     @property
     def name(self) -> str:
@@ -84,7 +107,8 @@ class Measurement:
     def __reduce__(self) -> tuple[Any, ...]:
         # For Dask and multiprocessing, which send results between processes.
         return (Measurement, ({"rows": self.rows, "image": self.image, "fit": self.fit,
-                               "over_origins": self.over_origins},))
+                               "over_origins": self.over_origins, "features": self._features,
+                               "feature_columns": self._feature_columns, "population": self._population},))
 
     def to_pandas(self) -> Any:
         """The rows as a pandas DataFrame, the CSV's columns in their order (needs pandas)."""
@@ -289,7 +313,8 @@ def count(image: Any, *, name: str | None = None, **options: Any) -> Any:
     ``"deficit"`` and ``q="-5..5"``, ``"A..B/S"``, a number or a list of numbers) or
     ``"lacunarity"``, ``region=(X1, Y1, X2, Y2)``, ``region_arcsec``,
     ``max_angle``, ``rasters=(8, 4)`` (or ``"2..64"``), ``grid="cover"`` or ``"seed"``,
-    ``origins="all"``, a number or ``"seed"``, ``levels=(LO, HI)``, ``stretch=(P1, P2)``: every
+    ``origins="all"``, a number or ``"seed"``, ``levels=(LO, HI)``, ``stretch=(P1, P2)``,
+    ``features=True`` with ``connectivity=8`` or ``4``, ``min_area`` and ``pa_min_area``: every
     option of ``korvalumetrika count --help`` but those of its output (format, no_header, jobs,
     plot, append). A pair is a tuple; an open side is None (``values=(50, None)``); a flag is
     True; a list of pairs gives the option once for each (``relative=[(0, 0.65), (0.65, 0.9)]``
