@@ -7,6 +7,7 @@
 #include "count/count_append.h"
 #include "count/count_measure.h"
 #include "count/count_source.h"
+#include "count/count_spectrum.h"
 #include "count/result_file_path.h"
 #include "measure/fit_range.h"
 
@@ -90,6 +91,7 @@ Outcome<MeasuredImage> CountReadImage(const CountRequest& o, const std::string& 
   const measure::SeriesPlan plan = PlanOver(o.plan, *region);
   if (const std::optional<std::string> problem = measure::LimitProblem(plan, *region))
     return Failed(argument, PlanOptionsText(plan) + " over this region " + *problem, 2);
+  if (const std::optional<std::string> problem = SpectrumLimitProblem(o, *region)) return Failed(argument, *problem, 2);
 
   MeasuredImage measured;
   const auto fail = [&](const std::string& why) {
@@ -125,5 +127,5 @@ Outcome<MeasuredImage> CountImageFile(const CountRequest& o, const std::string& 
 
 CountLayout LayoutOf(const CountRequest& options) {
   return {options.plan.origins.kind != measure::OriginPlan::Kind::Single, options.append, options.features,
-          options.vary.has_value()};
+          options.measureKind, options.vary.has_value()};
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "count/count_spectrum.h"
 #include "count/feature_survey.h"
 #include "count/grey_window_mask.h"
 #include "count/grid_corner.h"
@@ -11,7 +12,9 @@
 #include "measure/fit_warnings.h"
 #include "measure/selection_facts.h"
 #include "measure/boundary_mask.h"
+#include "measure/lacunarity.h"
 #include "measure/limb_darkening.h"
+#include "measure/multifractal_spectrum.h"
 #include "measure/value_mask.h"
 
 namespace {
@@ -187,7 +190,8 @@ std::vector<Outcome<CountedImage>> MeasureCountSource(const std::string& argumen
     if (options.features)
       surveyed[measured.size()] = SurveyFeatures(selection->mask, source, region, options, selection->relative);
     const std::int64_t selected = measure::SelectedPixels(selection->mask, region);
-    const measure::WindowMask mask = CountedMask(std::move(selection->mask), options.counted);
+    selection->mask = CountedMask(std::move(selection->mask), options.counted);
+    const measure::WindowMask& mask = selection->mask;
     CountedImage counted;
     counted.name = argument;
     counted.window = window;
@@ -197,13 +201,36 @@ std::vector<Outcome<CountedImage>> MeasureCountSource(const std::string& argumen
     counted.gridCorner = GridCornerOf(source, plan.grid);
     counted.undefined = selection->undefined;
     counted.observation = observation;
-    counted.measurement = MeasureFromGridCorner(mask, source, region, plan, checkpoint);
-    counted.warnings =
-        measure::FitWarnings(counted.measurement, FactsOf(selected, mask, source, region, plan, counted.measurement));
-    if (options.vary) VaryWindow(window, *options.vary, select, source, region, plan, options.counted, checkpoint, &counted);
-    for (const measure::RasterSeries& r : counted.measurement.rasters) {
-      counted.observation.rasterArcsec.push_back(source.coordinates.RasterArcsec(r.raster));
-      counted.observation.rasterMegametres.push_back(source.coordinates.RasterMegametres(r.raster));
+    counted.measureKind = options.measureKind;
+    std::vector<int> rasters;
+    switch (options.measureKind) {
+      case MeasureKind::Occupancy:
+        counted.measurement = MeasureFromGridCorner(mask, source, region, plan, checkpoint);
+        counted.warnings =
+            measure::FitWarnings(counted.measurement, FactsOf(selected, mask, source, region, plan, counted.measurement));
+        if (options.vary)
+          VaryWindow(window, *options.vary, select, source, region, plan, options.counted, checkpoint, &counted);
+        for (const measure::RasterSeries& r : counted.measurement.rasters) rasters.push_back(r.raster);
+        break;
+      case MeasureKind::Multifractal: {
+        counted.weight = options.weight.value_or(WeightKind::Abs);
+        const SampleView samples = source.Samples();
+        const measure::WeightRows weights =
+            WeightRowsOf(samples, mask, region, counted.gridCorner == GridCorner::BottomLeft, counted.weight,
+                         selection->relative ? &*selection->relative : nullptr);
+        counted.spectrum = measure::MeasureSpectrum(static_cast<std::int64_t>(region.x2) - region.x1 + 1,
+                                                    static_cast<std::int64_t>(region.y2) - region.y1 + 1, weights,
+                                                    plan, options.moments.value_or(DefaultMoments()), checkpoint);
+        break;
+      }
+      case MeasureKind::Lacunarity:
+        counted.lacunarity = measure::MeasureLacunarity(mask, region, plan.rasters, checkpoint);
+        rasters = plan.rasters;
+        break;
+    }
+    for (const int raster : rasters) {
+      counted.observation.rasterArcsec.push_back(source.coordinates.RasterArcsec(raster));
+      counted.observation.rasterMegametres.push_back(source.coordinates.RasterMegametres(raster));
     }
     measured.emplace_back(std::move(counted));
   }

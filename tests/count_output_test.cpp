@@ -200,7 +200,7 @@ TEST(CountOutputTest, CsvHeaderRowsAndJsonKeysHoldTheSameColumnsInTheSamePlaces)
       {__LINE__, "d_vary_min", "fit.d_vary_min", "1.2", "1.2"},
       {__LINE__, "d_vary_max", "fit.d_vary_max", "1.3", "1.3"},
   };
-  const CountLayout layout{true, true, false, true};
+  const CountLayout layout{true, true, false, MeasureKind::Occupancy, true};
   const CountedImage image = EveryFigureDistinct();
   const std::vector<std::string> header = CsvFields(Lines(CsvHeader(layout)).at(0));
   const std::vector<std::string> rows = Lines(FormatCountedImage(image, OutputFormat::Csv, layout));
@@ -295,7 +295,7 @@ TEST(CountOutputTest, TextTableShowsCountsPairDimensionAndFit) {
   EXPECT_EQ(lines[4], "  fit of 2 rasters: D = 1.58496, SE -, R^2 1.00000, s -");
 
   const std::vector<std::string> full =
-      Lines(FormatCountedImage(EveryFigureDistinct(), OutputFormat::Text, {true, true, false, true}));
+      Lines(FormatCountedImage(EveryFigureDistinct(), OutputFormat::Text, {true, true, false, MeasureKind::Occupancy, true}));
   ASSERT_EQ(full.size(), 12u);
   EXPECT_EQ(full[0],
             "a,\"b\".fits: |values| -20.5.. boundary, region 3,4-90,80, covering grid from the bottom-left, 64 origins, "
