@@ -123,6 +123,8 @@ const ColumnRow kColumns[] = {
       [](I i, K) { return i.track ? CountCell(std::int64_t{i.track->dx}) : CountCell(); }}},
     {{"track_dy", nullptr, G::Image,
       [](I i, K) { return i.track ? CountCell(std::int64_t{i.track->dy}) : CountCell(); }}},
+    // mu of the region's centre in the image plane, beside the sphere's `mu`.
+    {{"mu_plane", nullptr, G::Image, [](I i, K) { return Cell(SeenOf(i).muPlane); }}},
 };
 
 }  // namespace
