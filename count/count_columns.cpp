@@ -264,6 +264,9 @@ const ColumnRow kColumns[] = {
     {{"lacunarity", nullptr, G::LacunarityRaster, [](I i, K k) { return Cell(LacunarityOf(i, k).lacunarity); }}},
     {{"lacunarity_slope", nullptr, G::LacunarityFit, [](I i, K) { return Cell(i.lacunarity.slope); }}},
 
+    // mu of the region's centre in the image plane, beside the sphere's `mu`.
+    {{"mu_plane", nullptr, G::Image, [](I i, K) { return Cell(SeenOf(i).muPlane); }}},
+
     {{"warnings", nullptr, G::Image, [](I i, K) { return WarningCodes(i); }}, false, false, false, MeasureKind::Occupancy},
     {{"fit_lo", nullptr, G::Fit, [](I i, K) { return FitEnd(i, false); }}},
     {{"fit_hi", nullptr, G::Fit, [](I i, K) { return FitEnd(i, true); }}},

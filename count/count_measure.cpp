@@ -157,6 +157,15 @@ void VaryWindow(const CountWindow& window, double delta, WindowSelector& select,
   counted->varyHigh = *std::max_element(dimensions.begin(), dimensions.end());
 }
 
+// mu in the image plane at the centre of the region (in the picture's numbering, rows from the
+// top), of the disk the relative windows fit their limb darkening to.
+std::optional<double> PlaneMuOf(const CountSource& source, const std::optional<DiskArgument>& given,
+                                const measure::Region& region) {
+  const Outcome<measure::SolarDisk> disk = DiskOf(source, given);
+  if (!disk) return std::nullopt;
+  return measure::PlaneMu(*disk, (region.x1 + region.x2) / 2.0 - 1, (region.y1 + region.y2) / 2.0 - 1);
+}
+
 }  // namespace
 
 ObservationData ObservationOf(const SolarCoordinates& coordinates, const measure::Region& sourceRegion) {
@@ -177,7 +186,8 @@ std::vector<Outcome<CountedImage>> MeasureCountSource(const std::string& argumen
                                                       const measure::SeriesPlan& plan,
                                                       const measure::SeriesCheckpoint& checkpoint) {
   const measure::Region sourceRegion = RegionInSource(region, source);
-  const ObservationData observation = ObservationOf(source.coordinates, sourceRegion);
+  ObservationData observation = ObservationOf(source.coordinates, sourceRegion);
+  observation.muPlane = PlaneMuOf(source, options.disk, region);
   WindowSelector select(source, region, options);
   std::vector<Outcome<CountedImage>> measured;
   std::vector<std::optional<SurveyedFeatures>> surveyed(options.windows.size());
