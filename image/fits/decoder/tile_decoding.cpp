@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "image/decoder/decoder_modes.h"
+#include "image/fits/cfitsio/fits_file.h"
 #include "image/fits/cfitsio/fits_sample_layout.h"
 #include "image/fits/cfitsio/fits_tile_check.h"
 #include "image/image_limits.h"
@@ -27,19 +28,6 @@ constexpr std::int64_t kBlockBytes = std::int64_t{1} << 18;
 constexpr unsigned kMostThreads = 8;
 
 std::string CfitsioFailure(int status) { return "CFITSIO cannot decompress it: " + CfitsioStatusText(status); }
-
-class FitsFile {
- public:
-  ~FitsFile() {
-    int status = 0;
-    if (file_ != nullptr) fits_close_file(file_, &status);
-  }
-  fitsfile** Handle() { return &file_; }
-  fitsfile* Get() const { return file_; }
-
- private:
-  fitsfile* file_ = nullptr;
-};
 
 std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
