@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "image/fits/cfitsio/fits_header_view.h"
-#include "image/fits/cfitsio/fits_file.h"
+#include "image/fits/cfitsio/cfitsio_handle.h"
 #include "image/fits/cfitsio/fits_sample_layout.h"
 #include "image/fits/module/fits_source.h"
 #include "image/image_limits.h"
@@ -49,7 +49,7 @@ int ReadRows(fitsfile* file, const FitsSampleLayout& layout, SamplePlane& plane)
 
 std::optional<SamplePlane> ReadFits(const std::string& path, std::string* error) {
   FitsSource source;
-  FitsFile file;
+  CfitsioHandle file;
   int status = 0;
   if (!source.Open(path, file.Handle(), error)) return std::nullopt;
   int hduCount = 0;

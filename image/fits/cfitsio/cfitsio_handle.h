@@ -3,15 +3,15 @@
 #include <fitsio.h>
 
 // A CFITSIO file handle, closed when the object goes.
-class FitsFile {
+class CfitsioHandle {
  public:
-  FitsFile() = default;
-  ~FitsFile() {
+  CfitsioHandle() = default;
+  ~CfitsioHandle() {
     int status = 0;
     if (file_ != nullptr) fits_close_file(file_, &status);
   }
-  FitsFile(const FitsFile&) = delete;
-  FitsFile& operator=(const FitsFile&) = delete;
+  CfitsioHandle(const CfitsioHandle&) = delete;
+  CfitsioHandle& operator=(const CfitsioHandle&) = delete;
 
   fitsfile** Handle() { return &file_; }
   fitsfile* Get() const { return file_; }
