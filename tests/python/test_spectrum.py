@@ -96,3 +96,26 @@ def test_the_module_gives_the_commands_rows(tmp_path):
     ]:
         expected, columns = command_rows([path], *arguments)
         assert_rows_equal(kv.count(str(path), **options).rows, expected, columns)
+
+
+def test_deficit_weighs_the_quiet_sun_less_the_intensity_on_the_spot():
+    # A disk darkening as 0.4 + 0.6 mu (which the fitted quiet-Sun polynomial follows) with a spot
+    # of sharp edge at mid-disk, its umbra and penumbra at 0.3 and 0.6 of the quiet Sun; the
+    # deficit I_QS(mu) - I of the spot's pixels, written out, weighed as its own |value|.
+    side, radius = 256, 120.0
+    y, x = np.mgrid[0:side, 0:side].astype(float)
+    d2 = (x - 127.5) ** 2 + (y - 127.5) ** 2
+    mu = np.sqrt(np.clip(1 - d2 / radius**2, 0, None))
+    quiet = 1000 * (0.4 + 0.6 * mu)
+    spot2 = (x - 190) ** 2 + (y - 100) ** 2
+    ratio = np.where(spot2 < 6**2, 0.3, np.where(spot2 < 14**2, 0.6, 1.0))
+    image = np.where(d2 < radius**2, quiet * ratio, 0.0)
+    options = {"measure": "multifractal", "q": "-2..2/1", "rasters": [16, 8, 4, 2, 1], "region": (160, 70, 223, 133)}
+    measured = kv.count(image, relative=(None, 0.9), disk=(128.5, 128.5, radius), weight="deficit", **options)
+    selected = (d2 < radius**2) & (ratio < 0.9)
+    literal = kv.count(np.where(selected, quiet - image, 0.0), **options)
+    for ours, theirs in zip(measured.rows, literal.rows):
+        for column in ("tau", "d_q", "alpha", "f_alpha"):
+            # The fitted profile follows the disk to about a millionth.
+            assert ours[column] == pytest.approx(theirs[column], rel=1e-4, abs=1e-9), (ours["q"], column)
+    assert measured.image["weight"] == "deficit"
