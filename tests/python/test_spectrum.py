@@ -37,13 +37,16 @@ def test_lacunarity_is_the_gliding_box_computed_with_numpy(kind):
 
 
 def numpy_spectrum(weights, rasters, q):
-    """tau, alpha and f at each q from the box sums at the origin (sides divisible by the rasters):
-    slopes of ln Z, sum mu(q) ln mu and sum mu(q) ln mu(q) against ln R."""
+    """tau, alpha and f at each q from the box sums of the grid from weights[0, 0], the boxes at the
+    far edges cut (the array padded with zeros there): slopes of ln Z, sum mu(q) ln mu and
+    sum mu(q) ln mu(q) against ln R."""
     ln_r = np.log(rasters)
     lines = {"tau": [], "alpha": [], "f_alpha": []}
     for r in rasters:
-        h, w = weights.shape
-        mu = weights.reshape(h // r, r, w // r, r).sum(axis=(1, 3)).ravel()
+        h, w = -(-weights.shape[0] // r) * r, -(-weights.shape[1] // r) * r
+        padded = np.zeros((h, w))
+        padded[: weights.shape[0], : weights.shape[1]] = weights
+        mu = padded.reshape(h // r, r, w // r, r).sum(axis=(1, 3)).ravel()
         mu = mu[mu > 0] / mu.sum()
         powers = mu[None, :] ** np.asarray(q)[:, None]
         z = powers.sum(axis=1)
@@ -119,3 +122,18 @@ def test_deficit_weighs_the_quiet_sun_less_the_intensity_on_the_spot():
             # The fitted profile follows the disk to about a millionth.
             assert ours[column] == pytest.approx(theirs[column], rel=1e-4, abs=1e-9), (ours["q"], column)
     assert measured.image["weight"] == "deficit"
+
+
+def test_on_a_fits_file_the_grid_starts_at_the_bottom_left_corner(tmp_path):
+    from astropy.io import fits
+
+    rng = np.random.default_rng(6)
+    data = rng.lognormal(0, 1, (37, 45))  # FITS rows: data[0] is the bottom row
+    path = tmp_path / "cut.fits"
+    fits.writeto(path, data)
+    q = np.array([-2.0, 0.0, 2.0])
+    rasters = [16, 8, 4, 2, 1]
+    frame = kv.count(str(path), measure="multifractal", q=list(q), rasters=rasters).to_pandas()
+    expected = numpy_spectrum(data, rasters, q)
+    np.testing.assert_allclose(frame["tau"], expected["tau"], rtol=1e-9)
+    np.testing.assert_allclose(frame["f_alpha"], expected["f_alpha"], rtol=1e-9)
