@@ -22,8 +22,8 @@ void CountHeldSunspot(benchmark::State& state, const std::vector<std::string>& o
   arguments.insert(arguments.end(), {"--", "sunspot"});
   const CountOptions countOptions = ReadCountCommandLine(arguments, 1).options;
   for (auto _ : state) {
-    const CountSource source = HeldCountSource(plane.View(), false, "");
-    benchmark::DoNotOptimize(CountReadImage(countOptions, "sunspot", source));
+    const Outcome<CountSource> source = HeldCountSource(plane.View(), false, "");
+    benchmark::DoNotOptimize(CountReadImage(countOptions, "sunspot", *source));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "image/fits/fits_file.h"
 #include "image/sample_plane.h"
 
 // The readers that need a large library live in modules of their own, installed with the
@@ -11,4 +12,4 @@
 // (korvalumetrika-fits.so, image/fits/module/fits_reader.h). Each reads as the reader it holds does; a
 // module that cannot be opened makes every file of its kind fail with the reason.
 std::optional<SamplePlane> ReadThroughVipsModule(const std::string& path, std::string* error);
-std::optional<SamplePlane> ReadThroughFitsModule(const std::string& path, std::string* error);
+std::optional<SamplePlane> ReadThroughFitsModule(const std::string& path, const FitsHduChoice& choice, std::string* error);

@@ -26,6 +26,12 @@ struct SamplePlane {
   std::string header;  // FITS: every card of the HDU read, 80 characters each; empty for other formats
   // The source counts its rows from the bottom (FITS): row 0 here is its last row.
   bool rowsFromBottom = false;
+  // FITS: the HDU read, numbered from 0 (the primary HDU), and its EXTNAME; -1 for other formats.
+  int hdu = -1;
+  std::string hduName;
+  // What the reader left unread or out, one line each, for a note to the user: the other images
+  // of the file, the other planes of a cube, header cards left out.
+  std::vector<std::string> notes;
 
   // A plane of width x height samples of the type, all 0.
   static SamplePlane Zeroed(SampleType type, int width, int height, std::string kind);

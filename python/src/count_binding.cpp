@@ -77,8 +77,12 @@ py::list CountArray(const std::vector<std::string>& arguments, const std::string
   ImageOutcome outcome;
   {
     py::gil_scoped_release unlocked;
-    const CountSource source = HeldCountSource(samples, rowsFromBottom, headerText);
-    outcome = CountReadImage(options, name, source, CheckpointOf(stop));
+    const Outcome<CountSource> source = HeldCountSource(samples, rowsFromBottom, headerText);
+    if (!source) {
+      py::gil_scoped_acquire locked;
+      throw py::value_error(name + ": " + source.reason());
+    }
+    outcome = CountReadImage(options, name, *source, CheckpointOf(stop));
   }
   return ResultOf(outcome, options, name);
 }
@@ -93,8 +97,8 @@ py::list CountSelection(const std::vector<std::string>& arguments, const std::st
   ImageOutcome outcome;
   {
     py::gil_scoped_release unlocked;
-    const CountSource source = HeldCountSource(selection, rowsFromBottom, "");
-    outcome = CountReadImage(options, name, source, CheckpointOf(stop));
+    const Outcome<CountSource> source = HeldCountSource(selection, rowsFromBottom, "");
+    outcome = CountReadImage(options, name, *source, CheckpointOf(stop));
   }
   return ResultOf(outcome, options, name);
 }
