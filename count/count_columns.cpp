@@ -1,4 +1,4 @@
-#include "cli/count_columns.h"
+#include "count/count_columns.h"
 
 #include <cmath>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "cli/count_held_source.h"
+#include "count/count_held_source.h"
 
 Outcome<CountSource> HeldCountSource(const SampleView& samples, bool rowsFromBottom, const std::string& header) {
   const Outcome<CheckedFitsHeader> checked = CheckFitsHeaderCards(header);
