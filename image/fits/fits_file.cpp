@@ -44,13 +44,13 @@ RawHeader ReadHeaderBlocks(int fd, std::int64_t offset, std::string* header) {
   return RawHeader::Unended;
 }
 
-bool Chosen(const FitsHduChoice& choice, int number, const FitsHdu& hdu) {
-  if (choice.number) return *choice.number == number;
-  if (!choice.name.empty()) return !hdu.extname.empty() && ::strcasecmp(choice.name.c_str(), hdu.extname.c_str()) == 0;
+}  // namespace
+
+bool FitsHduChoice::Picks(int hduNumber, const FitsHdu& hdu) const {
+  if (number) return *number == hduNumber;
+  if (!name.empty()) return !hdu.extname.empty() && ::strcasecmp(name.c_str(), hdu.extname.c_str()) == 0;
   return hdu.HoldsImage();
 }
-
-}  // namespace
 
 Outcome<FitsHduChoice> ParseFitsHduChoice(const std::string& text) {
   if (text.empty()) return Failure{"--hdu needs a number from 0 or an EXTNAME"};
@@ -89,11 +89,11 @@ Outcome<ChosenFitsHdu> FindFitsHdu(int fd, std::int64_t fileSize, const FitsHduC
     if (!hdu) return Failure{where + hdu.reason()};
     // The tables of a tile-compressed image are judged by the CFITSIO reader's own checks of
     // them, which also find their unended headers and heaps that run past the end of the file.
-    if (read == RawHeader::Unended && !(hdu->tileCompressed && !chosen && Chosen(choice, number, *hdu)))
+    if (read == RawHeader::Unended && !(hdu->tileCompressed && !chosen && choice.Picks(number, *hdu)))
       return Failure{where + "a header without its END card"};
     const std::int64_t dataOffset = offset + static_cast<std::int64_t>(raw.size());
     if (hdu->HoldsImage()) ++imageHdus;
-    if (!chosen && Chosen(choice, number, *hdu)) {
+    if (!chosen && choice.Picks(number, *hdu)) {
       if (!hdu->tileCompressed && dataOffset > fileSize - hdu->dataBytes)
         return Failure{"damaged FITS file: " + FitsHduName(number, hdu->extname) + ": its data unit runs past the end of the file"};
       chosen = ChosenFitsHdu{number, *header, *hdu, dataOffset, 0};

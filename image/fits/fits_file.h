@@ -20,6 +20,8 @@ struct FitsHduChoice {
   std::string name;
 
   bool Given() const { return number.has_value() || !name.empty(); }
+  // Whether HDU `number` of that structure is the one chosen.
+  bool Picks(int hduNumber, const FitsHdu& hdu) const;
 };
 
 // Parses the text of --hdu and of Python's hdu=: a whole number from 0 is a number, any other

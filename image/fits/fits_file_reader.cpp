@@ -1,12 +1,15 @@
 #include "image/fits/fits_file_reader.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string_view>
 
+#include "image/fits/fits_inflate.h"
 #include "image/fits/fits_plane_reader.h"
 #include "image/reader_modules.h"
 #include "platform/posix_io.h"
@@ -27,14 +30,33 @@ class Descriptor {
   int fd_;
 };
 
-// A gzip stream or another compressed stream (pkzip, compress, pack, LZH, bzip2), told by the
-// first two bytes as CFITSIO tells them: such a file is the CFITSIO module's to inflate or to
-// refuse.
-bool StartsCompressedStream(int fd) {
+enum class Stream { Plain, Gzip, OtherCompressed };
+
+// A gzip stream, or another compressed stream (pkzip, compress, pack, LZH, bzip2), told by the
+// first two bytes as CFITSIO tells them.
+Stream StreamOf(int fd) {
   unsigned char start[2] = {};
-  if (::pread(fd, start, sizeof start, 0) != static_cast<ssize_t>(sizeof start)) return false;
+  if (::pread(fd, start, sizeof start, 0) != static_cast<ssize_t>(sizeof start)) return Stream::Plain;
   const std::string_view first(reinterpret_cast<const char*>(start), 2);
-  return first == "PK" || first == "BZ" || (start[0] == 0x1F && (start[1] == 0x8B || start[1] == 0x9D || start[1] == 0x1E || start[1] == 0xA0));
+  if (start[0] == 0x1F && start[1] == 0x8B) return Stream::Gzip;
+  if (first == "PK" || first == "BZ" || (start[0] == 0x1F && (start[1] == 0x9D || start[1] == 0x1E || start[1] == 0xA0)))
+    return Stream::OtherCompressed;
+  return Stream::Plain;
+}
+
+// The gzip stream at `fd` inflated into memory, or the reason it is not.
+Outcome<int> Inflated(int fd, const FitsHduChoice& choice) {
+  const int inflated = ::memfd_create("korva-inflated-fits", MFD_CLOEXEC);
+  if (inflated < 0) return Failure{"not enough memory to inflate it: " + ErrnoText(errno)};
+  if (Outcome<void> done = InflateFitsFile(fd, inflated, choice); !done) {
+    CloseDescriptor(inflated);
+    return Failure{done.reason()};
+  }
+  if (StreamOf(inflated) != Stream::Plain) {
+    CloseDescriptor(inflated);
+    return Failure{"a compressed stream inside its gzip stream"};
+  }
+  return inflated;
 }
 
 // The notes of what the reader leaves unread or out.
@@ -59,21 +81,28 @@ Outcome<SamplePlane> ReadFitsFile(const std::string& path, const FitsHduChoice& 
   if (file.Get() < 0) return Failure{"not a readable FITS file: " + ErrnoText(errno)};
   struct stat status {};
   if (::fstat(file.Get(), &status) != 0) return Failure{"not a readable FITS file: " + ErrnoText(errno)};
-  std::string error;
-  if (StartsCompressedStream(file.Get())) {
-    std::optional<SamplePlane> plane = ReadThroughFitsModule(path, choice, &error);
-    if (!plane) return Failure{error};
-    return std::move(*plane);
+  const Stream stream = StreamOf(file.Get());
+  if (stream == Stream::OtherCompressed) return Failure{"a compressed file of a kind the import does not inflate (only gzip)"};
+  std::optional<Descriptor> inflated;
+  if (stream == Stream::Gzip) {
+    const Outcome<int> bytes = Inflated(file.Get(), choice);
+    if (!bytes) return Failure{bytes.reason()};
+    inflated.emplace(*bytes);
+    if (::fstat(*bytes, &status) != 0) return Failure{"not a readable FITS file: " + ErrnoText(errno)};
   }
-  const Outcome<ChosenFitsHdu> chosen = FindFitsHdu(file.Get(), status.st_size, choice);
+  const int source = inflated ? inflated->Get() : file.Get();
+  const Outcome<ChosenFitsHdu> chosen = FindFitsHdu(source, status.st_size, choice);
   if (!chosen) return Failure{chosen.reason()};
   Outcome<SamplePlane> plane = Failure{};
   if (chosen->hdu.tileCompressed) {
-    std::optional<SamplePlane> read = ReadThroughFitsModule(path, FitsHduChoice{chosen->number, {}}, &error);
+    // The inflated bytes are handed over as a file of their own.
+    const std::string bytes = inflated ? "/proc/self/fd/" + std::to_string(source) : path;
+    std::string error;
+    std::optional<SamplePlane> read = ReadThroughFitsModule(bytes, FitsHduChoice{chosen->number, {}}, &error);
     if (!read) return Failure{error};
     plane = std::move(*read);
   } else {
-    plane = ReadFitsPlane(file.Get(), *chosen);
+    plane = ReadFitsPlane(source, *chosen);
     if (!plane) return Failure{"damaged FITS file: " + plane.reason()};
   }
   plane->hdu = chosen->number;
