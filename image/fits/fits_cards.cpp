@@ -54,6 +54,10 @@ Outcome<CheckedFitsHeader> CheckFitsHeaderCards(std::string_view text) {
     }
     checked.text_.append(card);
   }
+  // Blank cards before the END card are the header's padding.
+  while (!checked.text_.empty() && checked.text_.find_first_not_of(' ', checked.text_.size() - kFitsCard) == std::string::npos)
+    checked.text_.resize(checked.text_.size() - kFitsCard);
+  if (!checked.text_.empty()) checked.text_.append(std::string("END").append(kFitsCard - 3, ' '));
   return checked;
 }
 

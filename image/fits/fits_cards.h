@@ -19,15 +19,16 @@ inline constexpr std::size_t kFitsCard = 80;
 inline constexpr std::size_t kFitsBlock = 2880;
 
 // A header whose every card passed the check, written again as whole cards of 80 printable
-// bytes one after another (the END card and whatever followed it left out). Only
-// CheckFitsHeaderCards makes one; an empty header is one of no cards.
+// bytes one after another and an END card (whatever followed the END card left out). Only
+// CheckFitsHeaderCards makes one; an empty header is one of no cards, and no END either.
 class CheckedFitsHeader {
  public:
   CheckedFitsHeader() = default;
 
-  // The cards, 80 characters each, one after another.
+  // The cards, 80 characters each, one after another, the END card last.
   const std::string& Text() const { return text_; }
-  std::size_t CardCount() const { return text_.size() / kFitsCard; }
+  // The cards before the END card.
+  std::size_t CardCount() const { return text_.empty() ? 0 : text_.size() / kFitsCard - 1; }
   std::string_view Card(std::size_t index) const { return std::string_view(text_).substr(index * kFitsCard, kFitsCard); }
   // One line for each card left out: "card 7 (COMMENT) holds bytes that are not printable ASCII; left out".
   const std::vector<std::string>& Warnings() const { return warnings_; }

@@ -24,7 +24,10 @@ enum class Equivalent { Byte, SByte, Short, UShort, Long, ULong, LongLong, ULong
 Equivalent EquivalentOf(int bitpix, double scale, double zero) {
   const Equivalent stored = bitpix == 8 ? Equivalent::Byte : bitpix == 16 ? Equivalent::Short : bitpix == 32 ? Equivalent::Long
                             : bitpix == 64 ? Equivalent::LongLong : bitpix == -32 ? Equivalent::Float : Equivalent::Double;
-  if ((scale == 1 && zero == 0) || bitpix < 0) return stored;
+  // CFITSIO weighs the scaling of 8- and 16-bit integers only; of 32-bit ones it knows the
+  // unsigned zero alone, and 64-bit ones stay 64-bit integers under any scaling.
+  if ((scale == 1 && zero == 0) || bitpix < 0 || bitpix == 64) return stored;
+  if (bitpix == 32) return scale == 1 && zero == std::ldexp(1.0, 31) ? Equivalent::ULong : Equivalent::Double;
   double low = bitpix == 8 ? 0.0 : -std::ldexp(1.0, bitpix - 1), high = bitpix == 8 ? 255.0 : std::ldexp(1.0, bitpix - 1) - 1;
   const double first = zero + scale * low, second = zero + scale * high;
   low = std::min(first, second), high = std::max(first, second);
