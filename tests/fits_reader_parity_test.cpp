@@ -160,8 +160,7 @@ TEST_F(FitsReaderParityTest, AnImageAfterOtherHdusAndACubeReadTheirFirstPlaneAsC
 }
 
 // Every FITS file that python3-sunpy ships for its tests under the import's FITS names (plain and
-// gzip-compressed), read both
-// ways: those CFITSIO reads, ours reads the same.
+// gzip-compressed), read both ways: those CFITSIO reads, ours reads the same.
 TEST_F(FitsReaderParityTest, SunpysTestFilesReadAsCfitsioReadsThem) {
   const std::filesystem::path folder = "/usr/lib/python3/dist-packages/sunpy/data/test";
   if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "needs sunpy's test data (python3-sunpy)";
