@@ -63,7 +63,7 @@ inline constexpr double kNominalSolarRadius = 695700000.0;
 
 class SolarCoordinates {
  public:
-  // Parses a checked header (fits_cards.h), so that WCSLIB reads only cards of printable ASCII.
+  // Parses a checked header (fits_cards.h), so that WCSLIB reads only the cards written again.
   // A header without helioprojective world coordinates (two celestial axes, HPLN and HPLT)
   // gives only its keywords.
   explicit SolarCoordinates(const CheckedFitsHeader& header);

@@ -63,6 +63,21 @@ TEST(FitsCardsTest, CommentaryCardsOfOtherBytesAreLeftOutAndAnyOtherRefusesTheHe
   }
 }
 
+// WCSLIB's fitshdr overran a buffer of its own on a card of printable junk found by the mutation
+// test below: it reads the cards as the card parser wrote them again.
+TEST(FitsCardsTest, CardsAreWrittenAgainFromWhatTheyMeanForWcslib) {
+  const Outcome<CheckedFitsHeader> checked = CheckFitsHeaderCards(Cards({
+      "NAXIS1  =                  512 / pixels", "OBJECT  = 'O''Brien' / quoted", "CTYPE1  = HPLN-TAN", "lower   = 1",
+      "BAD KEY = 2", "COMMENT  free text", "CDELT1  =     0.6D0", "LONG    = 'first &'", "CONTINUE  'second'",
+      "DATE-OBS= 'N''J5,*AB\\+<rWT`3 =o6,RrP*V1\"2RLAsC;]><f[R+Be?<89L>,v{lLQ*n&KV'", "EMPTY   =", "FLAG    =  T"}));
+  ASSERT_TRUE(checked) << checked.reason();
+  EXPECT_EQ(checked->Reserialised(),
+            Cards({FitsCard("NAXIS1", "512"), "OBJECT  = 'O''Brien'", FitsCard("CDELT1", "0.6D0"), "LONG    = 'first &'",
+                   "CONTINUE  'second'", "DATE-OBS= 'N''J5,*AB\\+<rWT`3 =o6,RrP*V1\"2RLAsC;]><f[R+Be?<89L>,v{lLQ*n&KV'",
+                   FitsCard("FLAG", "T"), "END"}));
+  EXPECT_EQ(checked->CardCount(), 12u) << "the header itself keeps every card";
+}
+
 TEST(FitsCardsTest, ValuesAreReadByTheStandardsRules) {
   EXPECT_EQ(FitsInteger(" -42 ").value_or(0), -42);
   EXPECT_EQ(FitsInteger("9223372036854775807").value_or(0), INT64_MAX);

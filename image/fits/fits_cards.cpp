@@ -33,6 +33,52 @@ std::string HexByte(unsigned char byte) {
   return text;
 }
 
+bool StandardKeyword(std::string_view keyword) {
+  if (keyword.empty()) return false;
+  for (const char c : keyword)
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_')) return false;
+  return true;
+}
+
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// A printable card written again from what it says, or empty when it says nothing WCSLIB reads.
+std::string Reserialised(std::string_view card) {
+  const std::string_view keyword = CardKeyword(card);
+  if (keyword == "CONTINUE") {
+    const std::size_t first = card.find_first_not_of(' ', 8);
+    if (first == std::string_view::npos || card[first] != '\'') return {};
+    std::string value(card.substr(first));
+    value.insert(0, "CONTINUE= ");  // read as a value card, then named again
+    const std::optional<std::string_view> field = CardValue(value);
+    const std::optional<std::string> text = field ? FitsString(*field) : std::nullopt;
+    if (!text) return {};
+    std::string written = "CONTINUE  " + Quoted(*text);
+    return written.size() <= kFitsCard ? written.append(kFitsCard - written.size(), ' ') : std::string();
+  }
+  if (!StandardKeyword(keyword)) return {};
+  const std::optional<std::string_view> value = CardValue(card);
+  if (!value || value->empty()) return {};
+  std::string written(keyword);
+  written.resize(8, ' ');
+  written += "= ";
+  if ((*value)[0] == '\'') {
+    const std::optional<std::string> text = FitsString(*value);
+    if (!text) return {};
+    written += Quoted(*text);
+  } else if (FitsLogical(*value) || FitsInteger(*value) || FitsReal(*value)) {
+    written.append(value->size() < 20 ? 20 - value->size() : 0, ' ');
+    written += *value;
+  } else {
+    return {};
+  }
+  return written.size() <= kFitsCard ? written.append(kFitsCard - written.size(), ' ') : std::string();
+}
+
 }  // namespace
 
 Outcome<CheckedFitsHeader> CheckFitsHeaderCards(std::string_view text) {
@@ -53,11 +99,16 @@ Outcome<CheckedFitsHeader> CheckFitsHeaderCards(std::string_view text) {
       continue;
     }
     checked.text_.append(card);
+    checked.reserialised_.append(Reserialised(card));
   }
   // Blank cards before the END card are the header's padding.
   while (!checked.text_.empty() && checked.text_.find_first_not_of(' ', checked.text_.size() - kFitsCard) == std::string::npos)
     checked.text_.resize(checked.text_.size() - kFitsCard);
-  if (!checked.text_.empty()) checked.text_.append(std::string("END").append(kFitsCard - 3, ' '));
+  if (!checked.text_.empty()) {
+    const std::string end = std::string("END").append(kFitsCard - 3, ' ');
+    checked.text_.append(end);
+    checked.reserialised_.append(end);
+  }
   return checked;
 }
 

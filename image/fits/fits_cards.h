@@ -30,6 +30,12 @@ class CheckedFitsHeader {
   // The cards before the END card.
   std::size_t CardCount() const { return text_.empty() ? 0 : text_.size() / kFitsCard - 1; }
   std::string_view Card(std::size_t index) const { return std::string_view(text_).substr(index * kFitsCard, kFitsCard); }
+  // The value cards written again from what the card parser read of them (fits_cards.h's
+  // rules), for WCSLIB, whose parsers are not safe on every card of printable ASCII: a keyword of
+  // the standard's letters (A-Z, 0-9, '-' and '_'), "= " and the value alone (a string quoted
+  // anew, a logical, integer or real number as written), and CONTINUE cards of long strings; no
+  // comments, no commentary cards, no card whose value does not parse; an END card last.
+  const std::string& Reserialised() const { return reserialised_; }
   // One line for each card left out: "card 7 (COMMENT) holds bytes that are not printable ASCII; left out".
   const std::vector<std::string>& Warnings() const { return warnings_; }
 
@@ -38,6 +44,7 @@ class CheckedFitsHeader {
  private:
   friend Outcome<CheckedFitsHeader> CheckFitsHeaderCards(std::string_view text);
   std::string text_;
+  std::string reserialised_;
   std::vector<std::string> warnings_;
 };
 

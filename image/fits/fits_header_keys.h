@@ -8,7 +8,7 @@
 
 #include "image/fits/fits_cards.h"
 
-// The keyword values of a checked FITS header (fits_cards.h: only cards of printable ASCII reach
+// The keyword values of a checked FITS header (fits_cards.h: only its cards written again reach
 // the parser), parsed by WCSLIB's fitshdr: quoted strings with doubled quotes
 // and the long-string CONTINUE convention, integers and reals. The first occurrence of a
 // keyword counts; records that do not parse are left out.
