@@ -77,6 +77,8 @@ int RunCountCommand(const std::vector<std::string>& arguments) {
           ++written;
           if (!o.plotFile.empty()) plotted = std::move(measured->counted.front());
         }
+        if (measured && ShowsNotes(o.verbose))
+          for (const std::string& note : measured->notes) std::cerr << "korvalumetrika count: note: " << note << "\n";
         const std::string& failure = measured ? measured->failure : measured.reason();
         if (!failure.empty()) std::cerr << "korvalumetrika count: " << failure << "\n";
         exitCode = std::max(exitCode, ExitCodeOf(measured));

@@ -71,6 +71,12 @@ const char* const kCountHelp =
     "  --levels LO,HI       grey mapping of 16-bit and real images: LO to 0, HI to 255\n"
     "  --stretch P1,P2      grey mapping from the percentiles P1 and P2 of the pixels\n"
     "                       (default: from the smallest to the largest finite value)\n"
+    "  --hdu N|EXTNAME      the HDU of a FITS file to count: its number from 0 (the primary\n"
+    "                       HDU, as astropy numbers them) or its EXTNAME (default: the first\n"
+    "                       that holds an image); columns hdu and extname say which was counted\n"
+    "  --verbose            notes of what was left unread (other images of the file, a cube's\n"
+    "                       other planes, header cards dropped) on standard error, which a\n"
+    "                       terminal shows without it\n"
     "\n"
     "Every csv row (and each json object) also holds what a FITS header says, empty where it\n"
     "says nothing: date_obs, telescope, instrument, wavelength, bunit, cdelt1 and cdelt2 (arcsec\n"
@@ -146,7 +152,7 @@ CountCommandLine ReadCountCommandLine(const std::vector<std::string>& arguments,
   CountRequest& o = options.request;
   options.jobs = defaultJobs;
   std::vector<CountWindow> windows;
-  const std::array<OptionRule, 21> rules = {{
+  const std::array<OptionRule, 23> rules = {{
       {"--window", true, [&](const std::string& v) { return ReadWindow(v, &windows); }},
       {"--values", true, [&](const std::string& v) { return ReadValues(v, &windows); }},
       {"--abs", false, [&](const std::string&) { o.absolute = true; return std::string(); }},
@@ -189,6 +195,8 @@ CountCommandLine ReadCountCommandLine(const std::vector<std::string>& arguments,
        }},
       {"--levels", true, [&](const std::string& v) { return ReadGreyMapping(v, GreyMapping::Kind::Levels, &o.mapping); }},
       {"--stretch", true, [&](const std::string& v) { return ReadGreyMapping(v, GreyMapping::Kind::Stretch, &o.mapping); }},
+      {"--hdu", true, [&](const std::string& v) { return ReadHduChoice(v, &o.hdu); }},
+      {"--verbose", false, [&](const std::string&) { options.verbose = true; return std::string(); }},
   }};
   ParsedArguments parsed = ParseArguments(arguments, rules);
   line.outcome = parsed.outcome;

@@ -17,6 +17,7 @@ struct CountOptions {
   bool header = true;
   int jobs = 1;
   std::string plotFile;  // empty: no picture
+  bool verbose = false;  // the reader's notes on standard error, where it is no terminal too
 };
 
 struct CountCommandLine {

@@ -106,6 +106,8 @@ const ColumnRow kColumns[] = {
     {{"d_sd", nullptr, G::OverOrigins, [](I i, K) { return Cell(DimensionsOf(i).standardDeviation); }}, true},
     {{"d_min", nullptr, G::OverOrigins, [](I i, K) { return Cell(DimensionsOf(i).minimum); }}, true},
     {{"d_max", nullptr, G::OverOrigins, [](I i, K) { return Cell(DimensionsOf(i).maximum); }}, true},
+    {{"hdu", nullptr, G::Image, [](I i, K) { return i.hdu < 0 ? CountCell() : CountCell(std::int64_t{i.hdu}); }}},
+    {{"extname", nullptr, G::Image, [](I i, K) { return i.extname.empty() ? CountCell() : CountCell(i.extname); }}},
 };
 
 }  // namespace

@@ -145,6 +145,8 @@ std::vector<Outcome<CountedImage>> MeasureCountSource(const std::string& argumen
     counted.grid = options.plan.grid;
     counted.undefined = selection->undefined;
     counted.observation = observation;
+    counted.hdu = source.hdu;
+    counted.extname = source.hduName;
     counted.measurement = measure::MeasureSeries(selection->mask, region, options.plan, checkpoint);
     for (const measure::RasterSeries& r : counted.measurement.rasters) {
       counted.observation.rasterArcsec.push_back(source.coordinates.RasterArcsec(r.raster));

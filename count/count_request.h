@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "count/count_window.h"
+#include "image/fits/fits_file.h"
 #include "image/grey_mapping.h"
 #include "image/solar_coordinates.h"
 #include "measure/box_counter.h"
@@ -49,6 +50,8 @@ struct CountRequest {
   measure::SeriesPlan plan{{8, 4}, measure::Grid::Cover, {}};
   bool append = false;
   GreyMapping mapping;
+  // The HDU of a FITS image to count; the first that holds an image without it.
+  FitsHduChoice hdu;
 };
 
 // Applies the settings that hold for every window of a kind (absolute, minimumMu) to those

@@ -40,6 +40,10 @@ struct CountedImage {
   std::string resultFile;
   ObservationData observation;
   measure::SeriesMeasurement measurement;
+  // Of a FITS image, the HDU counted (from 0, the primary) and its EXTNAME where the file had
+  // HDUs to choose from (SamplePlane::hdu); -1 and empty else.
+  int hdu = -1;
+  std::string extname;
 };
 
 // Which columns the outputs of a run hold, the same for every image of it.

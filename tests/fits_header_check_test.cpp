@@ -240,6 +240,9 @@ TEST_F(FitsHeaderCheckTest, HostileHeadersOfAFrameAreRefusedWithTheirReasonOrRea
       std::string expected = clean.out;
       for (std::size_t at = 0; (at = expected.find("clean.fits,", at)) != std::string::npos; at += c.name.size())
         expected.replace(at, 10, c.name);
+      // The frame as an extension is HDU 1; the frame alone names none.
+      if (c.name == "extension.fits")
+        for (std::size_t at = 0; (at = expected.find(",,\n", at)) != std::string::npos; at += 4) expected.replace(at, 3, ",1,\n");
       EXPECT_EQ(count.out, expected);
       EXPECT_EQ(import.exitCode, 0) << import.err;
       for (const std::string& name : DirectoryNames())

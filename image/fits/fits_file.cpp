@@ -53,10 +53,10 @@ bool FitsHduChoice::Picks(int hduNumber, const FitsHdu& hdu) const {
 }
 
 Outcome<FitsHduChoice> ParseFitsHduChoice(const std::string& text) {
-  if (text.empty()) return Failure{"--hdu needs a number from 0 or an EXTNAME"};
+  if (text.empty()) return Failure{"needs a number from 0 or an EXTNAME"};
   FitsHduChoice choice;
   if (text.find_first_not_of("0123456789") == std::string::npos) {
-    if (text.size() > 6) return Failure{"--hdu " + text + ": no FITS file holds so many HDUs"};
+    if (text.size() > 6) return Failure{"no FITS file holds so many HDUs"};
     choice.number = std::stoi(text);
   } else {
     choice.name = text;

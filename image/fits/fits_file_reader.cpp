@@ -105,8 +105,12 @@ Outcome<SamplePlane> ReadFitsFile(const std::string& path, const FitsHduChoice& 
     plane = ReadFitsPlane(source, *chosen);
     if (!plane) return Failure{"damaged FITS file: " + plane.reason()};
   }
-  plane->hdu = chosen->number;
-  plane->hduName = chosen->hdu.extname;
+  // The HDU is named where there was one to choose: an image of a file of several, or one after
+  // the primary HDU.
+  if (chosen->number != 0 || chosen->imageHdus > 1) {
+    plane->hdu = chosen->number;
+    plane->hduName = chosen->hdu.extname;
+  }
   plane->notes = NotesOf(*chosen);
   return plane;
 }

@@ -23,7 +23,7 @@ __all__ = ["Measurement", "count", "count_many", "read"]
 # Options of the command line that shape its output or its run rather than the measurement: a
 # script has the results as values and its own threads, and the result file that append writes
 # is the window program's own, kept by image file.
-_COMMAND_ONLY_OPTIONS = {"format", "no_header", "jobs", "plot", "help", "append"}
+_COMMAND_ONLY_OPTIONS = {"format", "no_header", "jobs", "plot", "help", "append", "verbose"}
 
 
 class Measurement:
@@ -103,7 +103,7 @@ def _figure(value: float | None) -> str:
     return "-" if value is None or (isinstance(value, float) and math.isnan(value)) else f"{value:.4f}"
 
 
-def read(path: str | os.PathLike[str]) -> tuple[np.ndarray, dict[str, Any]]:
+def read(path: str | os.PathLike[str], *, hdu: int | str | None = None) -> tuple[np.ndarray, dict[str, Any]]:
     """Reads an image file as the program reads it: returns (pixels, header).
 
     Any file the program reads: FITS (.fits .fit .fts .fits.gz, tile-compressed ones too), JPEG
@@ -114,10 +114,13 @@ def read(path: str | os.PathLike[str]) -> tuple[np.ndarray, dict[str, Any]]:
     their physical values; samples under BSCALE/BZERO or with a BLANK value come as physical
     values in float64, NaN where undefined. Colour becomes luminance. ``header`` holds the FITS
     header's keywords and values (the first of a repeated keyword; COMMENT and HISTORY as lists
-    of lines); it is empty for other formats. Raises OSError when the file cannot be read.
+    of lines); it is empty for other formats. ``hdu`` chooses the HDU of a FITS file, as the
+    command's ``--hdu``: its number from 0 (the primary HDU, as astropy numbers them) or its
+    EXTNAME; without it, the first HDU that holds an image. Raises OSError when the file cannot be
+    read, or when its header breaks the FITS standard as the command refuses it.
     """
-    pixels, header = _core.read_image(os.fspath(path))
-    return pixels, _header_dict(header.decode("latin-1"))
+    pixels, header = _core.read_image(os.fspath(path), "" if hdu is None else str(hdu))
+    return pixels, _header_dict(header.decode("ascii"))
 
 
 def _header_dict(text: str) -> dict[str, Any]:
@@ -125,8 +128,29 @@ def _header_dict(text: str) -> dict[str, Any]:
         return {}
     from astropy.io import fits
 
+    try:
+        return _cards_dict(fits.Header.fromstring(text).cards)
+    except (fits.VerifyError, ValueError, TypeError, KeyError, IndexError):
+        pass
+    # Card by card: a card that astropy cannot read (the program reads the image beside it) is
+    # left out, as the program's own parser leaves it out.
+    cards = []
+    for start in range(0, len(text) - 79, 80):
+        try:
+            card = fits.Card.fromstring(text[start:start + 80])
+            card.value  # noqa: B018 (astropy parses the value when it is asked for)
+        except (fits.VerifyError, ValueError, TypeError, KeyError, IndexError):
+            continue
+        if card.keyword == "END":
+            break
+        if card.keyword != "CONTINUE":
+            cards.append(card)
+    return _cards_dict(cards)
+
+
+def _cards_dict(cards: Any) -> dict[str, Any]:
     header: dict[str, Any] = {}
-    for card in fits.Header.fromstring(text).cards:
+    for card in cards:
         if card.keyword in ("COMMENT", "HISTORY"):
             header.setdefault(card.keyword, []).append(str(card.value))
         elif card.keyword and card.keyword not in header:

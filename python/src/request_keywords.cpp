@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "count/request_text.h"
+#include "count/value_text.h"
 
 namespace py = pybind11;
 
@@ -159,8 +160,8 @@ struct Keyword {
   std::function<void(CountRequest&, const std::string&, py::handle)> apply;
 };
 
-const std::array<Keyword, 15>& KeywordTable() {
-  static const std::array<Keyword, 15> table = {{
+const std::array<Keyword, 16>& KeywordTable() {
+  static const std::array<Keyword, 16> table = {{
       {"window", true, AddGreyWindows},
       {"values", true, AddOpenWindows<measure::ValueWindow>},
       {"abs", true, [](CountRequest& r, const std::string& k, py::handle v) { r.absolute = FlagOf(k, v); }},
@@ -196,6 +197,11 @@ const std::array<Keyword, 15>& KeywordTable() {
        [](CountRequest& r, const std::string& k, py::handle v) { SetMapping(r, k, v, GreyMapping::Kind::Levels); }},
       {"stretch", true,
        [](CountRequest& r, const std::string& k, py::handle v) { SetMapping(r, k, v, GreyMapping::Kind::Stretch); }},
+      {"hdu", false,
+       [](CountRequest& r, const std::string& k, py::handle v) {
+         const std::string text = py::isinstance<py::int_>(v) ? std::to_string(WholeOf(k, v, 0, INT32_MAX)) : TextOf(k, v);
+         Check(k, ReadHduChoice(text, &r.hdu));
+       }},
   }};
   return table;
 }
