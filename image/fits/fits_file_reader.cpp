@@ -100,6 +100,10 @@ Outcome<SamplePlane> ReadFitsFile(const std::string& path, const FitsHduChoice& 
     std::string error;
     std::optional<SamplePlane> read = ReadThroughFitsModule(bytes, FitsHduChoice{chosen->number, {}}, &error);
     if (!read) return Failure{error};
+    // The header of the image in the tiles, as CFITSIO gives it, is checked as every other.
+    const Outcome<CheckedFitsHeader> header = CheckFitsHeaderCards(read->header);
+    if (!header) return Failure{"damaged FITS file: " + FitsHduName(chosen->number, "") + ": " + header.reason()};
+    read->header = header->Text();
     plane = std::move(*read);
   } else {
     plane = ReadFitsPlane(source, *chosen);
