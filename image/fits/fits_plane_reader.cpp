@@ -162,9 +162,20 @@ T BigEndian(const std::byte* bytes) {
   return value;
 }
 
+// A stored integer's value as a real: NaN for the BLANK value, the unsigned 64-bit value for the
+// Unsigned conversion, else scaled.
+template <typename Stored>
+double RealOf(Stored stored, const Layout& layout) {
+  if constexpr (std::numeric_limits<Stored>::is_integer) {
+    if (layout.blank && static_cast<std::int64_t>(stored) == *layout.blank) return std::numeric_limits<double>::quiet_NaN();
+    if (layout.conversion == Conversion::Unsigned)
+      return static_cast<double>(static_cast<std::uint64_t>(stored) ^ (std::uint64_t{1} << 63));
+  }
+  return static_cast<double>(stored) * layout.scale + layout.zero;
+}
+
 template <typename Stored, typename Out>
 void ConvertRow(const std::byte* in, Out* out, int count, const Layout& layout) {
-  constexpr bool kIntegerStored = std::numeric_limits<Stored>::is_integer;
   switch (layout.conversion) {
     case Conversion::Copy:
       for (int i = 0; i < count; ++i) out[i] = static_cast<Out>(BigEndian<Stored>(in + i * sizeof(Stored)));
@@ -174,28 +185,8 @@ void ConvertRow(const std::byte* in, Out* out, int count, const Layout& layout) 
         out[i] = static_cast<Out>(static_cast<double>(BigEndian<Stored>(in + i * sizeof(Stored))) * layout.scale + layout.zero);
       return;
     case Conversion::Real:
-      for (int i = 0; i < count; ++i) {
-        const Stored stored = BigEndian<Stored>(in + i * sizeof(Stored));
-        if constexpr (kIntegerStored) {
-          if (layout.blank && static_cast<std::int64_t>(stored) == *layout.blank) {
-            out[i] = std::numeric_limits<Out>::quiet_NaN();
-            continue;
-          }
-        }
-        out[i] = static_cast<Out>(static_cast<double>(stored) * layout.scale + layout.zero);
-      }
-      return;
     case Conversion::Unsigned:
-      for (int i = 0; i < count; ++i) {
-        const Stored stored = BigEndian<Stored>(in + i * sizeof(Stored));
-        if constexpr (kIntegerStored) {
-          if (layout.blank && static_cast<std::int64_t>(stored) == *layout.blank) {
-            out[i] = std::numeric_limits<Out>::quiet_NaN();
-            continue;
-          }
-          out[i] = static_cast<Out>(static_cast<std::uint64_t>(stored) ^ (std::uint64_t{1} << 63));
-        }
-      }
+      for (int i = 0; i < count; ++i) out[i] = static_cast<Out>(RealOf(BigEndian<Stored>(in + i * sizeof(Stored)), layout));
       return;
   }
 }
