@@ -50,7 +50,7 @@ py::list CountFile(const py::dict& keywords, const std::string& name, const std:
   std::optional<Outcome<MeasuredImage>> measured;
   {
     py::gil_scoped_release unlocked;
-    Outcome<CountSource> source = ReadCountSource(path, request.mapping);
+    Outcome<CountSource> source = ReadCountSource(path, request.mapping, request.hdu);
     if (!source) {
       py::gil_scoped_acquire locked;
       RaiseOSError(path + ": " + source.reason());
