@@ -96,7 +96,7 @@ std::optional<SamplePlane> ReadSamples(const std::string& path, const FitsHduCho
       return std::move(*plane);
     }
     case FileKind::Png: return ReadPng(path, error);
-    case FileKind::Other: return ReadThroughVipsModule(path, error);
+    case FileKind::Other: return ReadThroughImageDecoder(path, error);
   }
   return std::nullopt;
 }

@@ -101,8 +101,8 @@ Outcome<FitsHdu> ReadFitsHdu(const CheckedFitsHeader& header, bool primary) {
   hdu.bitpix = static_cast<int>(*bitpix);
   const Outcome<std::int64_t> naxis = MandatoryInteger(header, 2, "NAXIS");
   if (!naxis) return Failure{naxis.reason()};
-  if (*naxis < 0 || *naxis > kMostFitsAxes)
-    return Failure{"NAXIS = " + std::to_string(*naxis) + " is not 0 to " + std::to_string(kMostFitsAxes)};
+  if (*naxis < 0 || *naxis > kMostStandardFitsAxes)
+    return Failure{"NAXIS = " + std::to_string(*naxis) + " is not 0 to " + std::to_string(kMostStandardFitsAxes)};
   for (std::int64_t axis = 1; axis <= *naxis; ++axis) {
     const std::string keyword = "NAXIS" + std::to_string(axis);
     const Outcome<std::int64_t> size = MandatoryInteger(header, static_cast<std::size_t>(2 + axis), keyword);

@@ -15,7 +15,7 @@
 
 enum class FitsHduKind { Primary, Image, BinaryTable, AsciiTable, OtherExtension };
 
-inline constexpr int kMostFitsAxes = 999;
+inline constexpr int kMostStandardFitsAxes = 999;
 
 struct FitsHdu {
   FitsHduKind kind = FitsHduKind::Primary;

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include "image/image_limits.h"
-#include "platform/huge_pages.h"
 
 namespace {
 
@@ -219,9 +218,7 @@ Outcome<SamplePlane> ReadFitsPlane(int fd, const ChosenFitsHdu& chosen) {
   SamplePlane plane = SamplePlane::Zeroed(layout->type, 0, 0, std::move(kind));
   plane.width = width;
   plane.height = height;
-  // The samples of a large frame are written once; in pages of 4 KiB their page faults would
-  // cost as much as the reading.
-  ResizeInHugePages(plane.samples, plane.SampleCount() * static_cast<std::size_t>(SampleBytes(layout->type)));
+  plane.samples.resize(plane.SampleCount() * static_cast<std::size_t>(SampleBytes(layout->type)));
   plane.scale = layout->planeScale;
   plane.zero = layout->planeZero;
   plane.blank = layout->planeBlank;

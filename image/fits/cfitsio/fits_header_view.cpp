@@ -1,4 +1,5 @@
 #include "image/fits/cfitsio/fits_header_view.h"
+#include "image/fits/cfitsio/fits_sample_layout.h"
 
 #include <algorithm>
 #include <cctype>
@@ -132,8 +133,8 @@ std::string CardCfitsioMisreads(const std::string& header) {
     // CFITSIO overruns its own buffers opening a header of many axes.
     if (name == "NAXIS" && start != std::string_view::npos) {
       const std::string_view value = text.substr(start, text.find('/', start) == std::string_view::npos ? std::string_view::npos : text.find('/', start) - start);
-      if (IsFitsNumber(value) && std::strtod(std::string(value).c_str(), nullptr) > kMostCfitsioAxes)
-        return "NAXIS holds more axes than CFITSIO reads here (" + std::to_string(kMostCfitsioAxes) + ")";
+      if (IsFitsNumber(value) && std::strtod(std::string(value).c_str(), nullptr) > kMostFitsAxes)
+        return "NAXIS holds more axes than CFITSIO reads here (" + std::to_string(kMostFitsAxes) + ")";
     }
     const std::string_view* begin = indexed ? std::begin(kIndexedNumbers) : std::begin(kNumbers);
     const std::string_view* end = indexed ? std::end(kIndexedNumbers) : std::end(kNumbers);

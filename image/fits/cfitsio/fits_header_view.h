@@ -33,15 +33,12 @@ bool BlockEndsHeader(const char* block);
 // True when one of the block's cards is named ZIMAGE, in any letter case.
 bool BlockNamesZimage(const char* block);
 
-// The most axes of an HDU that CFITSIO is given to read: beyond some tens it overruns buffers
-// of its own opening the header.
-inline constexpr int kMostCfitsioAxes = 9;
-
 // What is wrong with the first card that CFITSIO would overrun a buffer of its own reading
 // ("KEY holds ..."), or empty when there is none: a keyword it reads as a number (the
 // structure, the scaling and the tile compression keywords) whose value is no number, a NAXIS
-// above kMostCfitsioAxes, or a column name (TTYPEn) that is no string. No header holding one may reach
-// CFITSIO.
+// above kMostFitsAxes (fits_sample_layout.h: beyond some tens CFITSIO overruns buffers of its
+// own opening the header), or a column name (TTYPEn) that is no string. No header holding one
+// may reach CFITSIO.
 std::string CardCfitsioMisreads(const std::string& header);
 
 // One HDU's header as CFITSIO reads it, opened from a copy of its bytes without the data behind
