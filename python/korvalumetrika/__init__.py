@@ -129,7 +129,7 @@ class ReadImage(namedtuple("ReadImage", ["pixels", "header"])):
 def read(path: str | os.PathLike[str], *, hdu: int | str | None = None) -> ReadImage:
     """Reads an image file as the program reads it: returns the pair (pixels, header).
 
-    Any file the program reads: FITS (.fits .fit .fts .fits.gz, tile-compressed ones too), JPEG
+    Any file the program reads: FITS (.fits .fit .fts .fits.gz .fits.fz .fz, tile-compressed ones too), JPEG
     2000, TIFF, PNG, JPEG, PGM/PPM, WebP, .VLS and .PCX. ``pixels`` is a 2-D numpy array with the
     picture's top row first: a FITS image's first row is at the bottom, as the program shows it
     (``pixels[::-1]`` is the order of astropy's ``fits.getdata``). The samples keep their own
