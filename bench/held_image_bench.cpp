@@ -22,8 +22,8 @@ void CountHeldSunspot(benchmark::State& state, const std::vector<std::string>& o
   arguments.insert(arguments.end(), {"--", "sunspot"});
   const CountRequest request = ReadCountCommandLine(arguments, 1).options.request;
   for (auto _ : state) {
-    const Outcome<CountSource> source = HeldCountSource(plane.View(), false, "");
-    benchmark::DoNotOptimize(CountReadImage(request, "sunspot", *source));
+    const CountSource source = HeldCountSource(plane.View(), false, "");
+    benchmark::DoNotOptimize(CountReadImage(request, "sunspot", source));
   }
 }
 

@@ -1,13 +1,12 @@
 #include "count/count_held_source.h"
 
-Outcome<CountSource> HeldCountSource(const SampleView& samples, bool rowsFromBottom, const std::string& header) {
+CountSource HeldCountSource(const SampleView& samples, bool rowsFromBottom, const std::string& header) {
   const Outcome<CheckedFitsHeader> checked = CheckFitsHeaderCards(header);
-  if (!checked) return Failure{"the header: " + checked.reason()};
   CountSource source;
   source.width = samples.width;
   source.height = samples.height;
   source.rowsFromBottom = rowsFromBottom;
-  source.coordinates = SolarCoordinates(*checked);
+  source.coordinates = SolarCoordinates(checked ? *checked : CheckedFitsHeader());
   source.heldSamples = samples;
   // Only reals and integers with a blank value can have undefined pixels; counting them finds
   // the range the grey mapping needs on the way. Other samples are left unread until a grey

@@ -11,13 +11,13 @@
 // is the picture's top row; with `rowsFromBottom` the caller numbers its rows from the bottom, as
 // FITS does, and regions are given and shown so. `header` is the FITS header the samples come
 // with (80-character keyrecords; empty for none), which gives the source's world coordinates and
-// observation data as a file's header would; a header whose cards break the FITS standard
-// (fits_cards.h) is refused.
+// observation data as a file's header would. Only its checked cards are read (fits_cards.h): a
+// header that the check refuses gives none, and a caller that must refuse it checks it first.
 //
 // Every window reads the samples where they lie, a grey window too (mapping them a few rows at a
 // time as an imported file's are mapped): no copy of them is made, and they must outlive the
 // source.
-Outcome<CountSource> HeldCountSource(const SampleView& samples, bool rowsFromBottom, const std::string& header);
+CountSource HeldCountSource(const SampleView& samples, bool rowsFromBottom, const std::string& header);
 
 // The window that counts a selection of pixels as given, held as 8-bit samples: a sample other
 // than 0 is selected.

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "count/count_held_source.h"
@@ -53,7 +52,7 @@ TEST(TrackRegionTest, TheBoxStandsOnThePixelWhereTheCarriedPointIsSeen) {
   std::vector<float> samples(256 * 256, 1.0f);
   const SampleView view{reinterpret_cast<const std::byte*>(samples.data()), SampleType::F32, 256, 256,
                         256 * sizeof(float), sizeof(float), false, 1, 0, std::nullopt};
-  const CountSource source = std::move(*HeldCountSource(view, true, FrameHeader("2014-01-02T12:00:00")));
+  const CountSource source = HeldCountSource(view, true, FrameHeader("2014-01-02T12:00:00"));
   TrackRequest track = *TrackCentreAt(-30, 20, "2014-01-01T00:00:00");
   track.unit = TrackSizeUnit::Pixels;
   track.width = 9, track.height = 7;
@@ -84,11 +83,11 @@ TEST(TrackRegionTest, ACentreBehindTheLimbOrAFrameWithoutTimeIsRefused) {
   TrackRequest track = *TrackCentreAt(60, 0, "2014-01-01T00:00:00");
   track.unit = TrackSizeUnit::Arcsec;
   track.width = track.height = 100;
-  const CountSource later = std::move(*HeldCountSource(view, true, FrameHeader("2014-01-04T00:00:00")));
+  const CountSource later = HeldCountSource(view, true, FrameHeader("2014-01-04T00:00:00"));
   const Outcome<TrackedPlace> behind = TrackedRegion(track, later);
   ASSERT_FALSE(behind);
   EXPECT_NE(behind.reason().find("behind the limb"), std::string::npos) << behind.reason();
-  const CountSource timeless = std::move(*HeldCountSource(view, true, Header({"CTYPE1  = 'HPLN-TAN'", "END"})));
+  const CountSource timeless = HeldCountSource(view, true, Header({"CTYPE1  = 'HPLN-TAN'", "END"}));
   EXPECT_FALSE(TrackedRegion(track, timeless));
   for (const char* bad : {"2014-13-01T00:00:00", "2014-01-01T25:00:00", "2014-01-01 00:00:00.5.5", "yesterday", ""})
     EXPECT_FALSE(UtcTimeOf(bad)) << bad;

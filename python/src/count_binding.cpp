@@ -10,6 +10,7 @@
 #include "count/count_held_source.h"
 #include "count/count_image.h"
 #include "count/count_source.h"
+#include "image/fits/fits_cards.h"
 #include "measurement_dict.h"
 #include "python_errors.h"
 #include "request_keywords.h"
@@ -68,12 +69,12 @@ py::list CountArray(const py::dict& keywords, const std::string& name, const py:
   std::optional<Outcome<MeasuredImage>> measured;
   {
     py::gil_scoped_release unlocked;
-    const Outcome<CountSource> source = HeldCountSource(samples, rowsFromBottom, headerText);
-    if (!source) {
+    if (const Outcome<CheckedFitsHeader> checked = CheckFitsHeaderCards(headerText); !checked) {
       py::gil_scoped_acquire locked;
-      throw py::value_error(name + ": " + source.reason());
+      throw py::value_error(name + ": the header: " + checked.reason());
     }
-    measured = CountReadImage(request, name, *source, CheckpointOf(stop));
+    const CountSource source = HeldCountSource(samples, rowsFromBottom, headerText);
+    measured = CountReadImage(request, name, source, CheckpointOf(stop));
   }
   return ResultOf(*measured, request, name);
 }
@@ -91,8 +92,8 @@ py::list CountSelection(const py::dict& keywords, const std::string& name, const
   std::optional<Outcome<MeasuredImage>> measured;
   {
     py::gil_scoped_release unlocked;
-    const Outcome<CountSource> source = HeldCountSource(selection, rowsFromBottom, "");
-    measured = CountReadImage(request, name, *source, CheckpointOf(stop));
+    const CountSource source = HeldCountSource(selection, rowsFromBottom, "");
+    measured = CountReadImage(request, name, source, CheckpointOf(stop));
   }
   return ResultOf(*measured, request, name);
 }
