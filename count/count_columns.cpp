@@ -248,6 +248,8 @@ const ColumnRow kColumns[] = {
     {{"lacunarity", nullptr, G::LacunarityRaster, [](I i, K k) { return Cell(LacunarityOf(i, k).lacunarity); }}},
     {{"lacunarity_slope", nullptr, G::LacunarityFit, [](I i, K) { return Cell(i.lacunarity.slope); }}},
 
+    // mu of the region's centre in the image plane, beside the sphere's `mu`.
+    {{"mu_plane", nullptr, G::Image, [](I i, K) { return Cell(SeenOf(i).muPlane); }}},
     {{"hdu", nullptr, G::Image, [](I i, K) { return i.hdu < 0 ? CountCell() : CountCell(std::int64_t{i.hdu}); }}},
     {{"extname", nullptr, G::Image, [](I i, K) { return i.extname.empty() ? CountCell() : CountCell(i.extname); }}},
 };
