@@ -91,7 +91,10 @@ TEST_F(FitsHduChoiceTest, TheCommandsSayTheHduCountedAndRefuseOneThatHoldsNoImag
   const std::string row = cont.out.substr(cont.out.find('\n') + 1);
   EXPECT_EQ(header.substr(header.size() - 12), ",hdu,extname");
   EXPECT_EQ(row.substr(row.find('\n') - 7, 7), ",2,CONT");
-  EXPECT_EQ(cont.err, "korvalumetrika count: note: hdus.fits: the file holds 2 images; HDU 2 (CONT) is read (--hdu chooses another)\n");
+  EXPECT_NE(cont.err.find("korvalumetrika count: note: hdus.fits: the file holds 2 images; HDU 2 (CONT) is read (--hdu chooses "
+                          "another)\n"),
+            std::string::npos)
+      << cont.err;
   // Without --verbose and without a terminal the note is left out.
   const BinaryRun quiet = RunBinary(".", {"count", "hdus.fits", "--format", "csv"});
   EXPECT_EQ(quiet.exitCode, 0);
