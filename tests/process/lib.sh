@@ -77,6 +77,27 @@ random_file() {
   head -c "$2" /dev/urandom >"$1"
 }
 
+# Writes to the file $1 a result file of $2 measurements, each a pair of records of a whole
+# raster and a whole count as the program writes them (their Real6 logarithms), all different.
+result_file() {
+  python3 - "$1" "$2" <<'PYTHON'
+import math, sys
+def real6(value):
+    if value == 0:
+        return bytes(6)
+    m, e = math.frexp(value)
+    mantissa = round(math.ldexp(m, 40))
+    if mantissa == 1 << 40:
+        mantissa, e = 1 << 39, e + 1
+    fraction = mantissa & ((1 << 39) - 1)
+    return bytes([e - 1 + 129]) + fraction.to_bytes(5, "little")
+with open(sys.argv[1], "wb") as out:
+    for k in range(int(sys.argv[2])):
+        for raster, count in ((16, 10 + k), (4, 100 + 3 * k)):
+            out.write(real6(math.log(raster)) + real6(math.log(count)))
+PYTHON
+}
+
 # The two bytes of a 16-bit number, low byte first.
 le16() {
   printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8)))"
