@@ -13,6 +13,7 @@
 #include "cli/command_line.h"
 #include "app/program.h"
 #include "app/start_image.h"
+#include "core/program_version.h"
 #include "platform/backend.h"
 #include "platform/ending_signals.h"
 #include "platform/headless.h"
@@ -27,7 +28,7 @@ constexpr const char* kUsage =
     "                                        script FILE; when the script runs out the\n"
     "                                        program ends cleanly and the screen is written\n"
     "                                        to FILE.png\n"
-    "       korvalumetrika --help\n"
+    "       korvalumetrika --help | --version\n"
     "Images and result files (.DAT) are read and written in the current directory (or IMAGE's).\n"
     "Keys: F filter, J profiles, L listing, S images, G graph, N new image, R rasters, O region,"
     " V count, Z A grids, P redraw, T test image, Q Esc quit, H histogram, W highlight,"
@@ -44,6 +45,7 @@ constexpr const char* kUsage =
 
 struct Arguments {
   bool help = false;
+  bool version = false;
   bool headless = false;
   std::string keysFile;
   std::string screenshotFile;
@@ -59,6 +61,7 @@ struct Option {
 };
 constexpr Option kOptions[] = {
     {"--help", &Arguments::help, nullptr},
+    {"--version", &Arguments::version, nullptr},
     {"--headless", &Arguments::headless, nullptr},
     {"--keys", nullptr, &Arguments::keysFile},
     {"--screenshot", nullptr, &Arguments::screenshotFile},
@@ -85,7 +88,7 @@ std::string ParseArguments(int argc, char** argv, Arguments* arguments) {
       return "option " + std::string(argument) + " needs a value";
     }
   }
-  if (arguments->help) return {};
+  if (arguments->help || arguments->version) return {};
   if (arguments->headless && arguments->keysFile.empty()) return "--headless needs --keys FILE";
   if (!arguments->headless && !(arguments->keysFile.empty() && arguments->screenshotFile.empty()))
     return "--keys and --screenshot need --headless";
@@ -143,6 +146,10 @@ int main(int argc, char** argv) {
   if (const std::string mistake = ParseArguments(argc, argv, &arguments); !mistake.empty()) {
     std::cerr << "korvalumetrika: " << mistake << "\n" << kUsage;
     return 2;
+  }
+  if (arguments.version) {
+    std::cout << "korvalumetrika " << ProgramVersion() << "\n";
+    return 0;
   }
   if (arguments.help) {
     std::cout << kUsage << "Commands (korvalumetrika COMMAND --help tells more):\n";

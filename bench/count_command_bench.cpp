@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "cli/count_image.h"
-#include "cli/count_options.h"
+#include "count/count_image.h"
+#include "cli/count_output.h"
 #include "cli/ordered_jobs.h"
 #include "bench/synthetic_sunspot.h"
 #include "measure/box_counter.h"
@@ -59,12 +59,11 @@ ImageFolder& Images() {
 
 std::string SizeName(int width, int height) { return "spot_" + std::to_string(width) + "x" + std::to_string(height); }
 
-CountOptions EveryOriginOptions() {
-  CountOptions options;
-  options.windows = {kWindow};
-  options.plan = {kRasters, measure::Grid::Cover, {measure::OriginPlan::Kind::All, 0}};
-  options.format = OutputFormat::Csv;
-  return options;
+CountRequest EveryOriginRequest() {
+  CountRequest request;
+  request.windows = {kWindow};
+  request.plan = {kRasters, measure::Grid::Cover, {measure::OriginPlan::Kind::All, 0}};
+  return request;
 }
 
 // The counting itself, as numpy's run does it: the window's mask, then every origin of every
@@ -93,11 +92,16 @@ BENCHMARK(BM_CountEveryOrigin)->Args({512, 510})->Args({4096, 4096})->Unit(bench
 void BM_CountImageFileEveryOrigin(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   const std::string file = Images().Pgm(SizeName(width, height), width, height);
-  const CountOptions options = EveryOriginOptions();
+  const CountRequest request = EveryOriginRequest();
   for (auto _ : state) {
-    ImageOutcome outcome = CountImageFile(options, file);
-    if (!outcome.error.empty()) state.SkipWithError(outcome.error.c_str());
-    benchmark::DoNotOptimize(outcome);
+    Outcome<MeasuredImage> measured = CountImageFile(request, file);
+    if (!measured) {
+      state.SkipWithError(measured.reason().c_str());
+      break;
+    }
+    std::string csv;
+    for (const CountedImage& counted : measured->counted) csv += FormatCountedImage(counted, OutputFormat::Csv, LayoutOf(request));
+    benchmark::DoNotOptimize(csv);
   }
 }
 BENCHMARK(BM_CountImageFileEveryOrigin)->Args({512, 510})->Args({4096, 4096})->Unit(benchmark::kMillisecond);
@@ -112,14 +116,14 @@ void BM_JobsOverImages(benchmark::State& state) {
     const int width = 512 + k % 8, height = 510 + k / 8;
     files.push_back(Images().Pgm("jobs_" + std::to_string(k), width, height));
   }
-  const CountOptions options = EveryOriginOptions();
+  const CountRequest request = EveryOriginRequest();
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   const auto run = [&](int threads) {
     const auto start = std::chrono::steady_clock::now();
     std::size_t failed = 0;
-    RunInOrder<ImageOutcome>(
-        files.size(), threads, [&](std::size_t i) { return CountImageFile(options, files[i]); },
-        [&](std::size_t, ImageOutcome& outcome) { failed += !outcome.error.empty(); }, [](std::size_t) {});
+    RunInOrder<Outcome<MeasuredImage>>(
+        files.size(), threads, [&](std::size_t i) { return CountImageFile(request, files[i]); },
+        [&](std::size_t, Outcome<MeasuredImage>& measured) { failed += !measured; }, [](std::size_t) {});
     if (failed > 0) state.SkipWithError("an image failed");
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "bench/synthetic_sunspot.h"
-#include "cli/count_held_source.h"
-#include "cli/count_image.h"
+#include "count/count_held_source.h"
+#include "count/count_image.h"
 #include "cli/count_options.h"
 
 // The count of a 512 x 510 sunspot held in memory as 32-bit floats, by the C++ core alone: what
@@ -20,10 +20,10 @@ void CountHeldSunspot(benchmark::State& state, const std::vector<std::string>& o
   for (std::size_t i = 0; i < levels.size(); ++i) plane.As<float>()[i] = levels[i];
   std::vector<std::string> arguments = options;
   arguments.insert(arguments.end(), {"--", "sunspot"});
-  const CountOptions countOptions = ReadCountCommandLine(arguments, 1).options;
+  const CountRequest request = ReadCountCommandLine(arguments, 1).options.request;
   for (auto _ : state) {
     const CountSource source = HeldCountSource(plane.View(), false, "");
-    benchmark::DoNotOptimize(CountReadImage(countOptions, "sunspot", source));
+    benchmark::DoNotOptimize(CountReadImage(request, "sunspot", source));
   }
 }
 

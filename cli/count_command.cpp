@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "analysis/fit_picture.h"
-#include "cli/count_append.h"
-#include "cli/count_image.h"
+#include "count/count_append.h"
+#include "count/count_image.h"
 #include "cli/count_options.h"
 #include "cli/count_output.h"
 #include "cli/ordered_jobs.h"
@@ -27,6 +27,23 @@ bool DrawPlot(const CountedImage& image, const std::string& path) {
 
 int DefaultJobs() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
+// The exit code of an image's outcome.
+int ExitCodeOf(const Outcome<MeasuredImage>& measured) {
+  if (!measured) return measured.refused() ? kExitBadUsage : kExitFailed;
+  return measured->failure.empty() ? kExitDone : kExitFailed;
+}
+
+// An image's windows in the output format; the JSON objects of one image's windows are
+// separated as those of the images are.
+std::string FormatMeasuredImage(const MeasuredImage& measured, OutputFormat format, const CountLayout& layout) {
+  std::string output;
+  for (const CountedImage& counted : measured.counted) {
+    if (format == OutputFormat::Json && !output.empty()) output += ",\n";
+    output += FormatCountedImage(counted, format, layout);
+  }
+  return output;
+}
+
 }  // namespace
 
 int RunCountCommand(const std::vector<std::string>& arguments) {
@@ -37,30 +54,32 @@ int RunCountCommand(const std::vector<std::string>& arguments) {
   }
   if (line.outcome == ParseOutcome::BadUsage) return ReportBadUsage("count", line.error);
   const CountOptions& o = line.options;
-  if (o.append) {
-    if (const std::optional<std::string> shared = SharedResultFile(o.images))
+  const CountRequest& request = o.request;
+  if (request.append) {
+    if (const std::optional<std::string> shared = SharedResultFile(request.images))
       return ReportBadUsage("count", "--append: " + *shared + "; count them in separate runs");
   }
 
-  const CountLayout layout = LayoutOf(o);
+  const CountLayout layout = LayoutOf(request);
   if (o.format == OutputFormat::Csv && o.header) std::cout << CsvHeader(layout);
   if (o.format == OutputFormat::Json) std::cout << "[";
   int exitCode = kExitDone;
   std::size_t written = 0;
   std::optional<CountedImage> plotted;
-  ProgressBar progress(o.images.size(), StandardErrorIsTerminal(), std::cerr);
-  RunInOrder<ImageOutcome>(
-      o.images.size(), o.jobs, [&](std::size_t i) { return CountImageFile(o, o.images[i]); },
-      [&](std::size_t i, ImageOutcome& outcome) {
+  ProgressBar progress(request.images.size(), StandardErrorIsTerminal(), std::cerr);
+  RunInOrder<Outcome<MeasuredImage>>(
+      request.images.size(), o.jobs, [&](std::size_t i) { return CountImageFile(request, request.images[i]); },
+      [&](std::size_t i, Outcome<MeasuredImage>& measured) {
         progress.Clear();
-        if (!outcome.counted.empty()) {
+        if (measured && !measured->counted.empty()) {
           if (o.format == OutputFormat::Json) std::cout << (written == 0 ? "\n" : ",\n");
-          std::cout << outcome.output << std::flush;
+          std::cout << FormatMeasuredImage(*measured, o.format, layout) << std::flush;
           ++written;
-          if (!o.plotFile.empty()) plotted = std::move(outcome.counted.front());
+          if (!o.plotFile.empty()) plotted = std::move(measured->counted.front());
         }
-        if (!outcome.error.empty()) std::cerr << "korvalumetrika count: " << outcome.error << "\n";
-        exitCode = std::max(exitCode, outcome.exitCode);
+        const std::string& failure = measured ? measured->failure : measured.reason();
+        if (!failure.empty()) std::cerr << "korvalumetrika count: " << failure << "\n";
+        exitCode = std::max(exitCode, ExitCodeOf(measured));
         progress.Update(i + 1);
       },
       [&](std::size_t delivered) { progress.Update(delivered); });

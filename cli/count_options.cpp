@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "cli/argument_values.h"
+#include "count/request_text.h"
+#include "count/value_text.h"
 
 const char* const kCountHelp =
     "usage: korvalumetrika count IMAGE... [options]\n"
@@ -83,81 +84,11 @@ const char* const kCountHelp =
 
 namespace {
 
-bool IsPowerOfTwo(std::int64_t value) { return value > 0 && (value & (value - 1)) == 0; }
-
-std::string ReadRasterRange(const std::string& text, std::vector<int>* rasters) {
-  const std::size_t dots = text.find("..");
-  std::int64_t from = 0, to = 0;
-  if (const std::string problem = ReadWholeNumber(text.substr(0, dots), 1, kLargestCountRaster, &from); !problem.empty())
-    return "A in A..B is " + problem;
-  if (const std::string problem = ReadWholeNumber(text.substr(dots + 2), 1, kLargestCountRaster, &to); !problem.empty())
-    return "B in A..B is " + problem;
-  if (!IsPowerOfTwo(from) || !IsPowerOfTwo(to)) return "A and B in A..B must be powers of two";
-  if (from > to) return "A in A..B must not be larger than B";
-  rasters->clear();
-  for (std::int64_t raster = to; raster >= from; raster /= 2) rasters->push_back(static_cast<int>(raster));
-  return {};
-}
-
-std::string ReadRasterList(const std::string& text, std::vector<int>* rasters) {
-  if (text.find("..") != std::string::npos) return ReadRasterRange(text, rasters);
-  const std::size_t count = static_cast<std::size_t>(std::count(text.begin(), text.end(), ',')) + 1;
-  std::vector<std::int64_t> numbers;
-  if (const std::string problem = ReadWholeNumbers(text, count, 1, kLargestCountRaster, &numbers); !problem.empty())
-    return problem;
-  std::sort(numbers.begin(), numbers.end(), std::greater<>());
-  if (const auto twice = std::adjacent_find(numbers.begin(), numbers.end()); twice != numbers.end())
-    return "the raster " + std::to_string(*twice) + " is given twice";
-  rasters->assign(numbers.begin(), numbers.end());
-  return {};
-}
-
-std::string ReadGrid(const std::string& text, measure::SeriesPlan* plan) {
-  if (text == "cover") plan->grid = measure::Grid::Cover;
-  else if (text == "seed") plan->grid = measure::Grid::Seed;
-  else return "expected cover or seed";
-  return {};
-}
-
-std::string ReadOrigins(const std::string& text, measure::SeriesPlan* plan) {
-  using Kind = measure::OriginPlan::Kind;
-  if (text == "seed") {
-    plan->grid = measure::Grid::Seed;
-    plan->origins = {Kind::Single, 0};
-  } else if (text == "all") {
-    plan->origins = {Kind::All, 0};
-  } else {
-    std::int64_t count = 0;
-    if (!ReadWholeNumber(text, 1, INT64_MAX, &count).empty()) return "expected all, a number of origins above 0, or seed";
-    plan->origins = {Kind::Spread, count};
-  }
-  return {};
-}
-
 std::string ReadWindow(const std::string& text, std::vector<CountWindow>* windows) {
   std::vector<std::int64_t> levels;
   if (const std::string problem = ReadWholeNumbers(text, 2, 0, 255, &levels); !problem.empty()) return problem;
   if (levels[0] > levels[1]) return "LO must not be above HI";
   windows->push_back(measure::BrightnessWindow{static_cast<int>(levels[0]), static_cast<int>(levels[1])});
-  return {};
-}
-
-// Gives every window of the kind the settings of the options that apply to all of them; answers
-// what is wrong when such an option has no window to apply to.
-std::string ApplyToWindows(bool absolute, std::optional<double> minimumMu, bool disk, std::vector<CountWindow>* windows) {
-  bool values = false, relative = false;
-  for (CountWindow& window : *windows) {
-    if (auto* v = std::get_if<measure::ValueWindow>(&window)) {
-      v->absolute = absolute;
-      values = true;
-    } else if (auto* r = std::get_if<measure::RelativeWindow>(&window)) {
-      if (minimumMu) r->minimumMu = *minimumMu;
-      relative = true;
-    }
-  }
-  if (absolute && !values) return "--abs applies --values to the absolute value; give --values LO,HI";
-  if (minimumMu && !relative) return "--min-mu applies to --relative windows; give --relative LO,HI";
-  if (disk && !relative) return "--disk gives the disk of --relative windows; give --relative LO,HI";
   return {};
 }
 
@@ -207,33 +138,25 @@ std::string ReadBoundedReal(const std::string& text, double low, double high, co
   return {};
 }
 
-std::string ReadCountedPixels(const std::string& text, CountedPixels* counted) {
-  if (text == "area") *counted = CountedPixels::Area;
-  else if (text == "boundary") *counted = CountedPixels::Boundary;
-  else return "expected area or boundary";
-  return {};
-}
-
 }  // namespace
 
 CountCommandLine ReadCountCommandLine(const std::vector<std::string>& arguments, int defaultJobs) {
   CountCommandLine line;
-  CountOptions& o = line.options;
-  o.jobs = defaultJobs;
+  CountOptions& options = line.options;
+  CountRequest& o = options.request;
+  options.jobs = defaultJobs;
   std::vector<CountWindow> windows;
-  bool absolute = false;
-  std::optional<double> minimumMu;
   const std::array<OptionRule, 21> rules = {{
       {"--window", true, [&](const std::string& v) { return ReadWindow(v, &windows); }},
       {"--values", true, [&](const std::string& v) { return ReadValues(v, &windows); }},
-      {"--abs", false, [&](const std::string&) { absolute = true; return std::string(); }},
+      {"--abs", false, [&](const std::string&) { o.absolute = true; return std::string(); }},
       {"--relative", true, [&](const std::string& v) { return ReadRelative(v, &windows); }},
       {"--disk", true, [&](const std::string& v) { return ReadDisk(v, &o.disk); }},
       {"--min-mu", true,
        [&](const std::string& v) {
          double mu = 0;
          const std::string problem = ReadBoundedReal(v, 0, 1, "0..1", &mu);
-         if (problem.empty()) minimumMu = mu;
+         if (problem.empty()) o.minimumMu = mu;
          return problem;
        }},
       {"--measure", true, [&](const std::string& v) { return ReadCountedPixels(v, &o.counted); }},
@@ -249,19 +172,19 @@ CountCommandLine ReadCountCommandLine(const std::vector<std::string>& arguments,
       {"--rasters", true, [&](const std::string& v) { return ReadRasterList(v, &o.plan.rasters); }},
       {"--grid", true, [&](const std::string& v) { return ReadGrid(v, &o.plan); }},
       {"--origins", true, [&](const std::string& v) { return ReadOrigins(v, &o.plan); }},
-      {"--format", true, [&](const std::string& v) { return ReadOutputFormat(v, &o.format); }},
-      {"--no-header", false, [&](const std::string&) { o.header = false; return std::string(); }},
+      {"--format", true, [&](const std::string& v) { return ReadOutputFormat(v, &options.format); }},
+      {"--no-header", false, [&](const std::string&) { options.header = false; return std::string(); }},
       {"--append", false, [&](const std::string&) { o.append = true; return std::string(); }},
       {"--jobs", true,
        [&](const std::string& v) {
          std::int64_t jobs = 0;
          const std::string problem = ReadWholeNumber(v, 1, 4096, &jobs);
-         o.jobs = static_cast<int>(jobs);
+         options.jobs = static_cast<int>(jobs);
          return problem;
        }},
       {"--plot", true,
        [&](const std::string& v) {
-         o.plotFile = v;
+         options.plotFile = v;
          return v.empty() ? std::string("needs a file name") : std::string();
        }},
       {"--levels", true, [&](const std::string& v) { return ReadGreyMapping(v, GreyMapping::Kind::Levels, &o.mapping); }},
@@ -277,18 +200,11 @@ CountCommandLine ReadCountCommandLine(const std::vector<std::string>& arguments,
     line.error = std::move(error);
     return line;
   };
-  if (o.images.empty()) return fail("no IMAGE given");
   if (!windows.empty()) o.windows = std::move(windows);
-  if (const std::string problem = ApplyToWindows(absolute, minimumMu, o.disk.has_value(), &o.windows); !problem.empty())
-    return fail(problem);
-  if (o.region && o.arcsecRegion) return fail("--region and --region-arcsec exclude each other");
-  if (o.append && o.windows.size() > 1)
-    return fail("--append would put the records of " + std::to_string(o.windows.size()) +
-                " windows into one result file; append them in separate runs");
-  if (o.plan.grid == measure::Grid::Seed && o.plan.origins.kind != measure::OriginPlan::Kind::Single)
-    return fail("--origins lays the covering grid at several origins; --grid seed lays the window program's grid once");
-  if (!o.plotFile.empty() && o.images.size() > 1) return fail("--plot draws the fit of one IMAGE, not of " + std::to_string(o.images.size()));
-  if (!o.plotFile.empty() && o.windows.size() > 1)
+  if (const Outcome<void> checked = CheckCountRequest(o); !checked) return fail(checked.reason());
+  if (!options.plotFile.empty() && o.images.size() > 1)
+    return fail("--plot draws the fit of one IMAGE, not of " + std::to_string(o.images.size()));
+  if (!options.plotFile.empty() && o.windows.size() > 1)
     return fail("--plot draws the fit of one window, not of " + std::to_string(o.windows.size()));
   return line;
 }

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "cli/count_columns.h"
+#include "count/count_columns.h"
 #include "cli/count_text.h"
 #include "cli/output_text.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "cli/count_result.h"
+#include "count/counted_image.h"
 #include "cli/output_format.h"
 
 // The results of `korvalumetrika count` as text, CSV or JSON.

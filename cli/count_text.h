@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "cli/count_result.h"
+#include "count/counted_image.h"
 
 // One image's results as count's text output: a line naming the image, its window, region and
 // grid, a table of the rasters, and the fit.

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "cli/argument_parser.h"
-#include "cli/argument_values.h"
+#include "count/value_text.h"
 #include "core/image_names.h"
 #include "image/image_import.h"
 #include "image/store_fit.h"

@@ -10,6 +10,9 @@
 
 struct Failure {
   std::string reason;
+  // The request itself was refused before any work was done (a command then ends with its code of
+  // bad usage), rather than failing on what it met.
+  bool refused = false;
 };
 
 template <typename Value>
@@ -27,6 +30,7 @@ class Outcome {
 
   // Only for an outcome that failed.
   const std::string& reason() const { return std::get<1>(state_).reason; }
+  bool refused() const { return std::get<1>(state_).refused; }
 
  private:
   std::variant<Value, Failure> state_;

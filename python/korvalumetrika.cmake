@@ -1,6 +1,6 @@
 # The Python package korvalumetrika: its extension korvalumetrika._core (python/src) links the same
-# libraries as the command line and compiles against the command line's view of the source tree,
-# so that it counts through the same code. The package is assembled under build/python/, where the
+# libraries as the command line and compiles against the count use-case's view of the source tree
+# (count/ and below, never cli/), so that it counts through the same code. The package is assembled under build/python/, where the
 # tests import it, and `cmake --install` puts it into the interpreter's site-packages.
 set(PYBIND11_FINDPYTHON ON)
 if(NOT DEFINED Python_EXECUTABLE)
@@ -14,8 +14,8 @@ set(KORVA_PYTHON_PACKAGE ${CMAKE_BINARY_DIR}/python/korvalumetrika)
 file(GLOB KORVA_PYTHON_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/python/src/*.cpp)
 pybind11_add_module(korva_python_core MODULE NO_EXTRAS ${KORVA_PYTHON_SOURCES})
 set_target_properties(korva_python_core PROPERTIES OUTPUT_NAME _core LIBRARY_OUTPUT_DIRECTORY ${KORVA_PYTHON_PACKAGE})
-target_include_directories(korva_python_core PRIVATE ${KORVA_LAYER_VIEWS}/cli)
-target_link_libraries(korva_python_core PRIVATE korva_cli korva_image korva_measure korva_core korva_platform)
+target_include_directories(korva_python_core PRIVATE ${KORVA_LAYER_VIEWS}/count)
+target_link_libraries(korva_python_core PRIVATE korva_count korva_image korva_measure korva_core korva_platform)
 
 # The package's Python files beside the extension.
 file(GLOB KORVA_PYTHON_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/python/korvalumetrika/*)

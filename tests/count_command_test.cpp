@@ -265,7 +265,8 @@ TEST_F(CountCommandLineTest, CsvWithoutHeaderConcatenatesAndJsonIsOneDocument) {
   EXPECT_EQ(FirstLine(first.out),
             "image,grid,scale,window_kind,window_lo,window_hi,measure,x1,y1,x2,y2,n_undefined,date_obs,telescope,"
             "instrument,wavelength,bunit,cdelt1,cdelt2,hpc_x,hpc_y,hgs_lon,hgs_lat,mu,origins,raster,r_arcsec,r_mm,ln_r,"
-            "n,ln_n,n_min,n_mean,n_sd,n_max,d_pair,fit_points,d,d_se,r2,s,intercept,d_origins,d_mean,d_sd,d_min,d_max");
+            "n,ln_n,n_min,n_mean,n_sd,n_max,d_pair,fit_points,d,d_se,r2,s,intercept,d_origins,d_mean,d_sd,d_min,d_max,"
+            "version");
   EXPECT_EQ(first.out.substr(first.out.find('\n') + 1), second.out) << "the same rows, without the header";
 
   const BinaryRun json = RunBinary(Folder(), {"count", "spot.pgm", "missing", "spot", "--format", "json", "--origins", "5"});
@@ -616,3 +617,17 @@ TEST_F(CoveringGridTest, AnUndefinedPixelNeverCountsWhateverTheWindow) {
 }
 
 }  // namespace
+
+TEST_F(CountCommandLineTest, TheVersionIsThePackagesAndEveryRowCarriesIt) {
+  std::ifstream project(std::string(KORVA_SOURCE_DIR) + "/pyproject.toml");
+  std::string line, version;
+  while (std::getline(project, line))
+    if (line.rfind("version = \"", 0) == 0) version = line.substr(11, line.size() - 12);
+  ASSERT_FALSE(version.empty());
+  const BinaryRun asked = RunBinary(Folder(), {"--version"});
+  EXPECT_EQ(asked.exitCode, 0);
+  EXPECT_EQ(asked.out, "korvalumetrika " + version + "\n");
+  const BinaryRun counted = RunBinary(Folder(), {"count", "spot.pgm", "--format", "json"});
+  ASSERT_EQ(counted.exitCode, 0) << counted.err;
+  EXPECT_NE(counted.out.find("\"version\": \"" + version + "\""), std::string::npos) << counted.out;
+}

@@ -14,7 +14,8 @@ CountCommandLine Read(const std::vector<std::string>& arguments) { return ReadCo
 TEST(CountOptionsTest, DefaultsAreTheWindowProgramsStartValuesOnTheCoveringGrid) {
   const CountCommandLine line = Read({"sun"});
   ASSERT_EQ(line.outcome, ParseOutcome::Run) << line.error;
-  const CountOptions& o = line.options;
+  const CountOptions& options = line.options;
+  const CountRequest& o = options.request;
   EXPECT_EQ(o.images, std::vector<std::string>{"sun"});
   ASSERT_EQ(o.windows.size(), 1u);
   const auto* grey = std::get_if<measure::BrightnessWindow>(&o.windows[0]);
@@ -25,11 +26,11 @@ TEST(CountOptionsTest, DefaultsAreTheWindowProgramsStartValuesOnTheCoveringGrid)
   EXPECT_EQ(o.plan.rasters, (std::vector<int>{8, 4}));
   EXPECT_EQ(o.plan.grid, measure::Grid::Cover) << "a measurement counts every pixel of the region";
   EXPECT_EQ(o.plan.origins, measure::OriginPlan{});
-  EXPECT_EQ(o.format, OutputFormat::Text);
-  EXPECT_TRUE(o.header);
+  EXPECT_EQ(options.format, OutputFormat::Text);
+  EXPECT_TRUE(options.header);
   EXPECT_FALSE(o.append);
-  EXPECT_EQ(o.jobs, kDefaultJobs);
-  EXPECT_TRUE(o.plotFile.empty());
+  EXPECT_EQ(options.jobs, kDefaultJobs);
+  EXPECT_TRUE(options.plotFile.empty());
   EXPECT_EQ(o.mapping.kind, GreyMapping::Kind::MinMax);
 }
 
@@ -38,7 +39,8 @@ TEST(CountOptionsTest, EveryOptionInBothSpellings) {
       Read({"a.fits", "--window", "20,150", "--region=3,4,100,90", "--rasters", "16,64,32", "--origins=all",
             "--format", "csv", "--no-header", "--append", "--jobs=3", "--levels", "-1.5,2e3", "b", "--", "--c"});
   ASSERT_EQ(line.outcome, ParseOutcome::Run) << line.error;
-  const CountOptions& o = line.options;
+  const CountOptions& options = line.options;
+  const CountRequest& o = options.request;
   EXPECT_EQ(o.images, (std::vector<std::string>{"a.fits", "b", "--c"})) << "after -- every argument is an image";
   ASSERT_EQ(o.windows.size(), 1u);
   const auto* grey = std::get_if<measure::BrightnessWindow>(&o.windows[0]);
@@ -49,10 +51,10 @@ TEST(CountOptionsTest, EveryOptionInBothSpellings) {
   EXPECT_EQ((std::vector<int>{o.region->x1, o.region->y1, o.region->x2, o.region->y2}), (std::vector<int>{3, 4, 100, 90}));
   EXPECT_EQ(o.plan.rasters, (std::vector<int>{64, 32, 16})) << "largest first";
   EXPECT_EQ(o.plan.origins, (measure::OriginPlan{measure::OriginPlan::Kind::All, 0}));
-  EXPECT_EQ(o.format, OutputFormat::Csv);
-  EXPECT_FALSE(o.header);
+  EXPECT_EQ(options.format, OutputFormat::Csv);
+  EXPECT_FALSE(options.header);
   EXPECT_TRUE(o.append);
-  EXPECT_EQ(o.jobs, 3);
+  EXPECT_EQ(options.jobs, 3);
   EXPECT_EQ(o.mapping.kind, GreyMapping::Kind::Levels);
   EXPECT_EQ(o.mapping.low, -1.5);
   EXPECT_EQ(o.mapping.high, 2000);
@@ -76,14 +78,14 @@ TEST(CountOptionsTest, RasterRangesOriginCountsAndStretch) {
     SCOPED_TRACE(c.line);
     const CountCommandLine line = Read(c.arguments);
     ASSERT_EQ(line.outcome, ParseOutcome::Run) << line.error;
-    EXPECT_EQ(line.options.plan.rasters, c.rasters);
+    EXPECT_EQ(line.options.request.plan.rasters, c.rasters);
   }
   const CountCommandLine spread = Read({"x", "--origins", "100", "--stretch", "1,99.5", "--plot", "f.png"});
   ASSERT_EQ(spread.outcome, ParseOutcome::Run) << spread.error;
-  EXPECT_EQ(spread.options.plan.origins, (measure::OriginPlan{measure::OriginPlan::Kind::Spread, 100}));
-  EXPECT_EQ(spread.options.mapping.kind, GreyMapping::Kind::Stretch);
-  EXPECT_EQ(spread.options.mapping.low, 1);
-  EXPECT_EQ(spread.options.mapping.high, 99.5);
+  EXPECT_EQ(spread.options.request.plan.origins, (measure::OriginPlan{measure::OriginPlan::Kind::Spread, 100}));
+  EXPECT_EQ(spread.options.request.mapping.kind, GreyMapping::Kind::Stretch);
+  EXPECT_EQ(spread.options.request.mapping.low, 1);
+  EXPECT_EQ(spread.options.request.mapping.high, 99.5);
   EXPECT_EQ(spread.options.plotFile, "f.png");
 }
 
@@ -106,8 +108,8 @@ TEST(CountOptionsTest, TheGridAndItsOldSpelling) {
     SCOPED_TRACE(c.line);
     const CountCommandLine line = Read(c.arguments);
     ASSERT_EQ(line.outcome, ParseOutcome::Run) << line.error;
-    EXPECT_EQ(line.options.plan.grid, c.grid);
-    EXPECT_EQ(line.options.plan.origins.kind, c.origins);
+    EXPECT_EQ(line.options.request.plan.grid, c.grid);
+    EXPECT_EQ(line.options.request.plan.origins.kind, c.origins);
   }
 }
 
@@ -125,7 +127,8 @@ TEST(CountOptionsTest, WindowsComeInTheOrderGivenWithTheSettingsThatApplyToTheir
             "0.65,0.9", "--abs", "--min-mu", "0.2", "--disk", "512.5,500,480", "--measure", "boundary",
             "--region-arcsec", "-100.5,20,-50,80.25", "--max-angle", "60"});
   ASSERT_EQ(line.outcome, ParseOutcome::Run) << line.error;
-  const CountOptions& o = line.options;
+  const CountOptions& options = line.options;
+  const CountRequest& o = options.request;
   std::vector<std::string> windows;
   for (const CountWindow& w : o.windows) windows.push_back(Described(w));
   EXPECT_EQ(windows, (std::vector<std::string>{"relative 0.000000 0.650000 mu>=0.200000", "abs 50.000000 open",
@@ -142,9 +145,9 @@ TEST(CountOptionsTest, WindowsComeInTheOrderGivenWithTheSettingsThatApplyToTheir
 
   const CountCommandLine plain = Read({"x", "--relative", ",0.65", "--values", "1,2"});
   ASSERT_EQ(plain.outcome, ParseOutcome::Run) << plain.error;
-  EXPECT_EQ(Described(plain.options.windows[0]), "relative open 0.650000 mu>=0.100000") << "the default minimum mu";
-  EXPECT_EQ(Described(plain.options.windows[1]), "values 1.000000 2.000000");
-  EXPECT_EQ(plain.options.counted, CountedPixels::Area);
+  EXPECT_EQ(Described(plain.options.request.windows[0]), "relative open 0.650000 mu>=0.100000") << "the default minimum mu";
+  EXPECT_EQ(Described(plain.options.request.windows[1]), "values 1.000000 2.000000");
+  EXPECT_EQ(plain.options.request.counted, CountedPixels::Area);
 }
 
 TEST(CountOptionsTest, HelpWinsOverEverythingElse) {

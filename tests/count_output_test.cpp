@@ -178,6 +178,7 @@ TEST(CountOutputTest, CsvHeaderRowsAndJsonKeysHoldTheSameColumnsInTheSamePlaces)
       {__LINE__, "d_sd", "d_over_origins.d_sd", "0.03", "0.03"},
       {__LINE__, "d_min", "d_over_origins.d_min", "1.5", "1.5"},
       {__LINE__, "d_max", "d_over_origins.d_max", "1.6", "1.6"},
+      {__LINE__, "version", "version", KORVA_TEST_VERSION, "\"" KORVA_TEST_VERSION "\""},
   };
   const CountLayout layout{true, true};
   const CountedImage image = EveryFigureDistinct();
@@ -209,7 +210,7 @@ TEST(CountOutputTest, TheLayoutLeavesOutTheColumnsOfOriginsAndAppend) {
   EXPECT_EQ(plain,
             "image,grid,scale,window_kind,window_lo,window_hi,measure,x1,y1,x2,y2,n_undefined,date_obs,telescope,"
             "instrument,wavelength,bunit,cdelt1,cdelt2,hpc_x,hpc_y,hgs_lon,hgs_lat,mu,raster,r_arcsec,r_mm,ln_r,n,ln_n,"
-            "d_pair,fit_points,d,d_se,r2,s,intercept\n");
+            "d_pair,fit_points,d,d_se,r2,s,intercept,version\n");
   const CountedImage seed = SeedMeasurement();
   for (const std::string& row : Lines(FormatCountedImage(seed, OutputFormat::Csv, {false, false})))
     EXPECT_EQ(CsvFields(row).size(), CsvFields(plain).size()) << row;

@@ -1,4 +1,4 @@
-#include "cli/grey_window_mask.h"
+#include "count/grey_window_mask.h"
 
 #include <gtest/gtest.h>
 

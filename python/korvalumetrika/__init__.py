@@ -19,13 +19,12 @@ import numpy as np
 from korvalumetrika import _core
 
 __all__ = ["Measurement", "count", "count_many", "read"]
+__version__ = _core.version
 
 # Options of the command line that shape its output or its run rather than the measurement: a
 # script has the results as values and its own threads, and the result file that append writes
 # is the window program's own, kept by image file.
 _COMMAND_ONLY_OPTIONS = {"format", "no_header", "jobs", "plot", "help", "append"}
-# The options that choose the pixels to count, which a selection already is.
-_WINDOW_OPTIONS = {"window", "values", "abs", "relative", "disk", "min_mu", "levels", "stretch"}
 
 
 class Measurement:
@@ -154,44 +153,13 @@ def _header_text(meta: Any) -> bytes:
     return header.tostring().encode("ascii", errors="replace")
 
 
-def _option_value(value: Any) -> str:
-    if isinstance(value, (bool, np.bool_)):
-        raise ValueError("a pair, number or text is expected here, not a truth value")
-    if isinstance(value, (int, np.integer)):
-        return str(int(value))
-    if isinstance(value, (float, np.floating)):
-        return repr(float(value))
-    if isinstance(value, str):
-        return value
-    if isinstance(value, Iterable):
-        return ",".join("" if side is None else _option_value(side) for side in value)
-    raise ValueError(f"cannot give {value!r} as an option's value")
-
-
-def _is_repeated(value: Any) -> bool:
-    """A list of pairs stands for an option given several times (several windows at once)."""
-    return isinstance(value, list) and bool(value) and all(
-        isinstance(item, (tuple, list)) for item in value)
-
-
-def _arguments(options: dict[str, Any]) -> list[str]:
-    """The command line that the keyword arguments stand for: name=value is --name=value (with -
-    for _), name=True the bare --name, None and False leave the option at its default."""
-    arguments = []
-    for key, value in options.items():
+def _keywords(options: dict[str, Any]) -> dict[str, Any]:
+    """The keywords of the measurement, which the core reads as they are; those of the command's
+    output have no meaning here."""
+    for key in options:
         if key in _COMMAND_ONLY_OPTIONS:
             raise ValueError(f"{key} is an option of the command's output, not of the measurement")
-        flag = "--" + key.replace("_", "-")
-        if value is None:
-            continue
-        if isinstance(value, (bool, np.bool_)):
-            if value:
-                arguments.append(flag)
-        elif _is_repeated(value):
-            arguments.extend(f"{flag}={_option_value(item)}" for item in value)
-        else:
-            arguments.append(f"{flag}={_option_value(value)}")
-    return arguments
+    return dict(options)
 
 
 def _is_map(image: Any) -> bool:
@@ -204,10 +172,10 @@ def _count(image: Any, name: str | None, options: dict[str, Any], stop: Any) -> 
 
 
 def _count_windows(image: Any, name: str | None, options: dict[str, Any], stop: Any) -> list[dict[str, Any]]:
-    arguments = _arguments(options)
+    keywords = _keywords(options)
     if isinstance(image, (str, os.PathLike)):
         path = os.fspath(image)
-        return _core.count_file(arguments, path if name is None else name, path, stop)
+        return _core.count_file(keywords, path if name is None else name, path, stop)
     rows_from_bottom = False
     header = b""
     if _is_map(image):
@@ -224,10 +192,8 @@ def _count_windows(image: Any, name: str | None, options: dict[str, Any], stop: 
         raise ValueError("a masked array: give its data with the masked pixels set to NaN, or a boolean selection")
     name = "array" if name is None else name
     if image.dtype == np.bool_:
-        if _WINDOW_OPTIONS & options.keys():
-            raise ValueError("a selection is counted as given: no window option applies to it")
-        return _core.count_selection(arguments, name, image, rows_from_bottom, stop)
-    return _core.count_array(arguments, name, image, rows_from_bottom, header, stop)
+        return _core.count_selection(keywords, name, image, rows_from_bottom, stop)
+    return _core.count_array(keywords, name, image, rows_from_bottom, header, stop)
 
 
 def count(image: Any, *, name: str | None = None, **options: Any) -> Measurement | list[Measurement]:

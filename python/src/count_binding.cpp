@@ -7,25 +7,16 @@
 #include <vector>
 
 #include "array_samples.h"
-#include "cli/count_held_source.h"
-#include "cli/count_image.h"
-#include "cli/count_options.h"
-#include "cli/count_source.h"
+#include "count/count_held_source.h"
+#include "count/count_image.h"
+#include "count/count_source.h"
 #include "measurement_dict.h"
 #include "python_errors.h"
+#include "request_keywords.h"
 
 namespace py = pybind11;
 
 namespace {
-
-CountOptions OptionsOf(std::vector<std::string> arguments, const std::string& name) {
-  arguments.push_back("--");
-  arguments.push_back(name);
-  CountCommandLine line = ReadCountCommandLine(arguments, 1);
-  if (line.outcome == ParseOutcome::Help) throw py::value_error("help is not an option of a count; see help(korvalumetrika.count)");
-  if (line.outcome == ParseOutcome::BadUsage) throw py::value_error(line.error);
-  return std::move(line.options);
-}
 
 // Takes the interpreter's lock for a moment: Ctrl-C, or `stop` answering true, raises
 // KeyboardInterrupt through the count.
@@ -43,68 +34,72 @@ measure::SeriesCheckpoint CheckpointOf(const py::object& stop) {
 // The measurement of each window, or the exception of the failure: once the image is read, every
 // failure is of the request (a region beyond the image, a window this image cannot have, a plan
 // beyond the limits).
-py::list ResultOf(ImageOutcome& outcome, const CountOptions& options, const std::string& name) {
-  if (!outcome.error.empty()) throw py::value_error(outcome.error);
-  py::list measured;
-  for (CountedImage& counted : outcome.counted) {
+py::list ResultOf(Outcome<MeasuredImage>& measured, const CountRequest& request, const std::string& name) {
+  if (!measured) throw py::value_error(measured.reason());
+  if (!measured->failure.empty()) throw py::value_error(measured->failure);
+  py::list results;
+  for (CountedImage& counted : measured->counted) {
     counted.name = name;
-    measured.append(MeasurementDict(counted, LayoutOf(options)));
+    results.append(MeasurementDict(counted, LayoutOf(request)));
   }
-  return measured;
+  return results;
 }
 
-py::list CountFile(const std::vector<std::string>& arguments, const std::string& name, const std::string& path,
-                   const py::object& stop) {
-  const CountOptions options = OptionsOf(arguments, path);
-  ImageOutcome outcome;
+py::list CountFile(const py::dict& keywords, const std::string& name, const std::string& path, const py::object& stop) {
+  const CountRequest request = RequestOfKeywords(keywords, path);
+  std::optional<Outcome<MeasuredImage>> measured;
   {
     py::gil_scoped_release unlocked;
-    Outcome<CountSource> source = ReadCountSource(path, options.mapping);
+    Outcome<CountSource> source = ReadCountSource(path, request.mapping);
     if (!source) {
       py::gil_scoped_acquire locked;
       RaiseOSError(path + ": " + source.reason());
     }
-    outcome = CountReadImage(options, path, *source, CheckpointOf(stop));
+    measured = CountReadImage(request, path, *source, CheckpointOf(stop));
   }
-  return ResultOf(outcome, options, name);
+  return ResultOf(*measured, request, name);
 }
 
-py::list CountArray(const std::vector<std::string>& arguments, const std::string& name, const py::array& array,
-                    bool rowsFromBottom, const py::bytes& header, const py::object& stop) {
-  const CountOptions options = OptionsOf(arguments, name);
+py::list CountArray(const py::dict& keywords, const std::string& name, const py::array& array, bool rowsFromBottom,
+                    const py::bytes& header, const py::object& stop) {
+  const CountRequest request = RequestOfKeywords(keywords, name);
   const SampleView samples = SamplesOfArray(array, rowsFromBottom);
   const std::string headerText = header;
-  ImageOutcome outcome;
+  std::optional<Outcome<MeasuredImage>> measured;
   {
     py::gil_scoped_release unlocked;
     const CountSource source = HeldCountSource(samples, rowsFromBottom, headerText);
-    outcome = CountReadImage(options, name, source, CheckpointOf(stop));
+    measured = CountReadImage(request, name, source, CheckpointOf(stop));
   }
-  return ResultOf(outcome, options, name);
+  return ResultOf(*measured, request, name);
 }
 
-py::list CountSelection(const std::vector<std::string>& arguments, const std::string& name, const py::array& array,
-                        bool rowsFromBottom, const py::object& stop) {
-  CountOptions options = OptionsOf(arguments, name);
-  options.windows = {kSelectedSamples};
+py::list CountSelection(const py::dict& keywords, const std::string& name, const py::array& array, bool rowsFromBottom,
+                        const py::object& stop) {
+  for (const auto& [key, value] : keywords)
+    if (IsWindowKeyword(key.cast<std::string>()) && !value.is_none())
+      throw py::value_error("a selection is counted as given: no window option applies to it");
+  CountRequest request = RequestOfKeywords(keywords, name);
+  request.windows = {kSelectedSamples};
   // numpy's booleans are bytes of 0 and 1: seen as uint8 where they lie.
   const py::array bytes = array.attr("view")("u1");
   const SampleView selection = SamplesOfArray(bytes, rowsFromBottom);
-  ImageOutcome outcome;
+  std::optional<Outcome<MeasuredImage>> measured;
   {
     py::gil_scoped_release unlocked;
     const CountSource source = HeldCountSource(selection, rowsFromBottom, "");
-    outcome = CountReadImage(options, name, source, CheckpointOf(stop));
+    measured = CountReadImage(request, name, source, CheckpointOf(stop));
   }
-  return ResultOf(outcome, options, name);
+  return ResultOf(*measured, request, name);
 }
 
 }  // namespace
 
 void DefineCount(py::module_& module) {
-  module.def("count_file", &CountFile, py::arg("arguments"), py::arg("name"), py::arg("path"), py::arg("stop"));
-  module.def("count_array", &CountArray, py::arg("arguments"), py::arg("name"), py::arg("array"),
+  module.def("count_file", &CountFile, py::arg("keywords"), py::arg("name"), py::arg("path"), py::arg("stop"));
+  module.def("count_array", &CountArray, py::arg("keywords"), py::arg("name"), py::arg("array"),
              py::arg("rows_from_bottom"), py::arg("header"), py::arg("stop"));
-  module.def("count_selection", &CountSelection, py::arg("arguments"), py::arg("name"), py::arg("array"),
+  module.def("count_selection", &CountSelection, py::arg("keywords"), py::arg("name"), py::arg("array"),
              py::arg("rows_from_bottom"), py::arg("stop"));
+  module.def("count_keywords", &CountKeywords);
 }

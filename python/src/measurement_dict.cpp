@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "cli/count_columns.h"
+#include "count/count_columns.h"
 
 namespace py = pybind11;
 

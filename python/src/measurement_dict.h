@@ -2,7 +2,7 @@
 
 #include <pybind11/pybind11.h>
 
-#include "cli/count_result.h"
+#include "count/counted_image.h"
 
 // One image's results as the package's Measurement takes them, made from count's column table so
 // that every column of the CSV and every figure of the JSON arrives, in its place and by its name:

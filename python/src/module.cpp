@@ -1,5 +1,6 @@
 #include <pybind11/pybind11.h>
 
+#include "core/program_version.h"
 #include "count_binding.h"
 #include "read_binding.h"
 
@@ -9,4 +10,5 @@ PYBIND11_MODULE(_core, module) {
   module.doc() = "The counting core of korvalumetrika; use the korvalumetrika package.";
   DefineReadImage(module);
   DefineCount(module);
+  module.attr("version") = ProgramVersion();
 }

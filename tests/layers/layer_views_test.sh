@@ -5,13 +5,14 @@
 # Usage: layer_views_test.sh CXX VIEWS_DIR SOURCE_DIR
 set -euo pipefail
 cxx=$1 views=$2 source=$3
-order=(platform core measure image screen analysis cli app)
+order=(platform core measure image count screen analysis cli app)
 # The folders each one may use, from its view.
 declare -A below=(
   [platform]="" [core]="platform" [measure]="core platform" [image]="core platform"
+  [count]="measure image core platform"
   [screen]="image core platform" [analysis]="screen image measure core platform"
-  [cli]="analysis screen image measure core platform"
-  [app]="cli analysis screen image measure core platform"
+  [cli]="count analysis screen image measure core platform"
+  [app]="cli count analysis screen image measure core platform"
 )
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -1,5 +1,7 @@
 """korvalumetrika.count against the command line: the same rows, to the last bit, for each kind
 of image and input, whatever its layout in memory."""
+import re
+import subprocess
 import types
 
 import numpy as np
@@ -7,7 +9,8 @@ import pytest
 from astropy.io import fits
 
 import korvalumetrika as kv
-from conftest import assert_rows_equal, command_rows, sunspot
+from korvalumetrika import _core
+from conftest import BINARY, assert_rows_equal, command_rows, sunspot
 
 # Each: the keyword arguments, and the same request as the command line's options.
 OPTION_SETS = [
@@ -182,3 +185,20 @@ def test_the_measurement_carries_the_fit_and_the_table(image_files):
     assert single.d_mean is None and "d_mean" not in single.rows[0]
     with pytest.raises(AttributeError):
         single.no_such_figure
+
+
+def test_every_option_of_the_command_has_its_keyword_and_every_keyword_its_option():
+    help_text = subprocess.run([BINARY, "count", "--help"], capture_output=True, text=True, check=True).stdout
+    options = set(re.findall(r"^  --([a-z][a-z-]*)", help_text, re.MULTILINE))
+    keywords = {keyword.replace("_", "-") for keyword in _core.count_keywords()}
+    output_only = {"format", "no-header", "jobs", "plot", "append"}
+    assert options - output_only == keywords
+    for option in output_only:
+        with pytest.raises(ValueError, match=option.replace("-", "_")):
+            kv.count(np.zeros((4, 4), np.uint8), **{option.replace("-", "_"): 1})
+
+
+def test_the_package_is_the_program_of_its_version():
+    version = subprocess.run([BINARY, "--version"], capture_output=True, text=True, check=True).stdout.split()[1]
+    assert kv.__version__ == version
+    assert kv.count(np.zeros((4, 4), np.uint8)).rows[0]["version"] == version

@@ -21,7 +21,7 @@ def test_an_interrupt_during_a_count_stops_it():
         return False
 
     with pytest.raises(KeyboardInterrupt):
-        _core.count_array(["--origins=all", "--rasters=512,256,128,64,32,16,8,4,2"], "noise", image, False, b"",
+        _core.count_array({"origins": "all", "rasters": [512, 256, 128, 64, 32, 16, 8, 4, 2]}, "noise", image, False, b"",
                           interrupt_once)
     # Stopped at once, not after the hundreds of checkpoints of the whole count.
     assert len(checkpoints) <= 2
@@ -30,4 +30,4 @@ def test_an_interrupt_during_a_count_stops_it():
 def test_a_stop_request_ends_the_count_with_keyboardinterrupt():
     image = np.zeros((300, 300), np.float32)
     with pytest.raises(KeyboardInterrupt):
-        _core.count_array(["--origins=all", "--rasters=256,128"], "zeros", image, False, b"", lambda: True)
+        _core.count_array({"origins": "all", "rasters": [256, 128]}, "zeros", image, False, b"", lambda: True)

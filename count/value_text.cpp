@@ -1,4 +1,4 @@
-#include "cli/argument_values.h"
+#include "count/value_text.h"
 
 #include <charconv>
 #include <cmath>

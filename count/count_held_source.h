@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "cli/count_source.h"
+#include "count/count_source.h"
 #include "core/sample_view.h"
 #include "measure/value_mask.h"
 

@@ -1,26 +1,22 @@
-#include "cli/count_image.h"
+#include "count/count_image.h"
 
 #include <cstdio>
 #include <new>
 #include <optional>
 
-#include "cli/count_append.h"
-#include "cli/count_measure.h"
-#include "cli/count_output.h"
-#include "cli/count_source.h"
-#include "cli/result_file_path.h"
+#include "count/count_append.h"
+#include "count/count_measure.h"
+#include "count/count_source.h"
+#include "count/result_file_path.h"
 
 namespace {
 
-ImageOutcome Failed(const std::string& argument, const std::string& why, int exitCode = kExitFailed) {
-  ImageOutcome outcome;
-  outcome.error = argument + ": " + why;
-  outcome.exitCode = exitCode;
-  return outcome;
+Failure Failed(const std::string& argument, const std::string& why, bool refused = false) {
+  return Failure{argument + ": " + why, refused};
 }
 
 // The options a refusal names: those that set the size of the work.
-std::string PlanOptionsText(const CountOptions& o) {
+std::string PlanOptionsText(const CountRequest& o) {
   std::string text = "--origins ";
   text += o.plan.origins.kind == measure::OriginPlan::Kind::All ? "all" : std::to_string(o.plan.origins.count);
   text += " with --rasters up to ";
@@ -28,7 +24,7 @@ std::string PlanOptionsText(const CountOptions& o) {
   return text;
 }
 
-Outcome<measure::Region> RegionOf(const CountOptions& o, const CountSource& source) {
+Outcome<measure::Region> RegionOf(const CountRequest& o, const CountSource& source) {
   if (!o.arcsecRegion) return RegionInImage(o.region, source);
   const Outcome<measure::Region> inSource = RegionOfArcsec(o.arcsecRegion->corner1, o.arcsecRegion->corner2, source);
   if (!inSource) return inSource;
@@ -57,8 +53,8 @@ std::optional<std::string> AngleProblem(double maxAngle, const CountSource& sour
 
 }  // namespace
 
-ImageOutcome CountReadImage(const CountOptions& o, const std::string& argument, const CountSource& source,
-                            const measure::SeriesCheckpoint& checkpoint) {
+Outcome<MeasuredImage> CountReadImage(const CountRequest& o, const std::string& argument, const CountSource& source,
+                                      const measure::SeriesCheckpoint& checkpoint) {
   const Outcome<measure::Region> region = RegionOf(o, source);
   if (!region) return Failed(argument, region.reason());
   if (o.maxAngle) {
@@ -66,35 +62,30 @@ ImageOutcome CountReadImage(const CountOptions& o, const std::string& argument, 
       return Failed(argument, *problem);
   }
   if (const std::optional<std::string> problem = measure::LimitProblem(o.plan, *region))
-    return Failed(argument, PlanOptionsText(o) + " over this region " + *problem, kExitBadUsage);
+    return Failed(argument, PlanOptionsText(o) + " over this region " + *problem, true);
 
-  ImageOutcome outcome;
+  MeasuredImage measured;
   const auto fail = [&](const std::string& why) {
-    if (!outcome.error.empty()) return;
-    outcome.error = argument + ": " + why;
-    outcome.exitCode = kExitFailed;
+    if (measured.failure.empty()) measured.failure = argument + ": " + why;
   };
-  for (Outcome<CountedImage>& measured : MeasureCountSource(argument, source, *region, o, checkpoint)) {
-    if (!measured) {
-      fail(measured.reason());
+  for (Outcome<CountedImage>& window : MeasureCountSource(argument, source, *region, o, checkpoint)) {
+    if (!window) {
+      fail(window.reason());
       continue;
     }
-    CountedImage& counted = *measured;
+    CountedImage& counted = *window;
     if (o.append) {
       const Outcome<std::string> appended =
           AppendCountRecords(ResultFilePathFor(argument, source.path), counted.measurement);
       if (appended) counted.resultFile = *appended;
       else fail(appended.reason());
     }
-    // The JSON objects of one image's windows are separated as those of the images are.
-    if (o.format == OutputFormat::Json && !outcome.counted.empty()) outcome.output += ",\n";
-    outcome.output += FormatCountedImage(counted, o.format, LayoutOf(o));
-    outcome.counted.push_back(std::move(counted));
+    measured.counted.push_back(std::move(counted));
   }
-  return outcome;
+  return measured;
 }
 
-ImageOutcome CountImageFile(const CountOptions& o, const std::string& argument) {
+Outcome<MeasuredImage> CountImageFile(const CountRequest& o, const std::string& argument) {
   try {
     const Outcome<CountSource> source = ReadCountSource(argument, o.mapping);
     if (!source) return Failed(argument, source.reason());
@@ -104,6 +95,6 @@ ImageOutcome CountImageFile(const CountOptions& o, const std::string& argument) 
   }
 }
 
-CountLayout LayoutOf(const CountOptions& options) {
+CountLayout LayoutOf(const CountRequest& options) {
   return {options.plan.origins.kind != measure::OriginPlan::Kind::Single, options.append};
 }

@@ -1,4 +1,4 @@
-#include "cli/result_file_path.h"
+#include "count/result_file_path.h"
 
 #include <filesystem>
 

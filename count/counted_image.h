@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/count_window.h"
+#include "count/count_window.h"
 #include "measure/box_counter.h"
 #include "measure/series_measurement.h"
 #include "measure/series_result.h"

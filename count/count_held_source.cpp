@@ -1,4 +1,4 @@
-#include "cli/count_held_source.h"
+#include "count/count_held_source.h"
 
 CountSource HeldCountSource(const SampleView& samples, bool rowsFromBottom, const std::string& header) {
   CountSource source;

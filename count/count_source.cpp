@@ -1,4 +1,4 @@
-#include "cli/count_source.h"
+#include "count/count_source.h"
 
 #include <filesystem>
 

@@ -23,7 +23,3 @@ std::string WindowKindName(const CountWindow& window);
 // The window's bounds; empty where a side is open.
 std::optional<double> WindowLow(const CountWindow& window);
 std::optional<double> WindowHigh(const CountWindow& window);
-
-// Reads "LO,HI" of real numbers, either side empty ("50," is at least 50, ",0.3" at most 0.3,
-// but not both); answers what is wrong with the text, or the empty text.
-std::string ReadOpenInterval(const std::string& text, std::optional<double>* low, std::optional<double>* high);

@@ -1,12 +1,12 @@
-#include "cli/count_append.h"
+#include "count/count_append.h"
 
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <system_error>
 
-#include "cli/count_source.h"
-#include "cli/result_file_path.h"
+#include "count/count_source.h"
+#include "count/result_file_path.h"
 #include "core/result_append.h"
 
 namespace {

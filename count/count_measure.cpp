@@ -1,8 +1,8 @@
-#include "cli/count_measure.h"
+#include "count/count_measure.h"
 
 #include <optional>
 
-#include "cli/grey_window_mask.h"
+#include "count/grey_window_mask.h"
 #include "measure/boundary_mask.h"
 #include "measure/limb_darkening.h"
 #include "measure/value_mask.h"
@@ -54,7 +54,7 @@ Outcome<QuietSun> QuietSunOf(const CountSource& source, const std::optional<Disk
 // Builds each window's selection, fitting the quiet Sun at most once for the image.
 class WindowSelector {
  public:
-  WindowSelector(const CountSource& source, const measure::Region& region, const CountOptions& options)
+  WindowSelector(const CountSource& source, const measure::Region& region, const CountRequest& options)
       : source_(source), region_(region), options_(options) {}
 
   Outcome<Selection> operator()(const measure::BrightnessWindow& window) {
@@ -90,7 +90,7 @@ class WindowSelector {
  private:
   const CountSource& source_;
   const measure::Region& region_;
-  const CountOptions& options_;
+  const CountRequest& options_;
   std::optional<Outcome<QuietSun>> quietSun_;
   // The grey levels of the samples, worked out at the first grey window.
   std::optional<PlaneLevels> levels_;
@@ -124,7 +124,7 @@ ObservationData ObservationOf(const SolarCoordinates& coordinates, const measure
 }
 
 std::vector<Outcome<CountedImage>> MeasureCountSource(const std::string& argument, const CountSource& source,
-                                                      const measure::Region& region, const CountOptions& options,
+                                                      const measure::Region& region, const CountRequest& options,
                                                       const measure::SeriesCheckpoint& checkpoint) {
   const measure::Region sourceRegion = RegionInSource(region, source);
   const ObservationData observation = ObservationOf(source.coordinates, sourceRegion);

@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "cli/count_result.h"
+#include "count/counted_image.h"
 
 // The columns of count's CSV and JSON, in one table: the CSV header, each CSV row and the JSON
 // keys are all made from it, so that a column can neither go missing from one of them nor change

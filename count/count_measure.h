@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/count_options.h"
-#include "cli/count_result.h"
-#include "cli/count_source.h"
+#include "count/count_request.h"
+#include "count/counted_image.h"
+#include "count/count_source.h"
 #include "platform/outcome.h"
 
 // The measurement of one image of `korvalumetrika count`: for each window of the options, the
@@ -14,7 +14,7 @@
 // show it in the source's. A window that cannot be measured on this image (a relative window
 // without a disk, or with too little of it in the image) gives its reason in its place.
 std::vector<Outcome<CountedImage>> MeasureCountSource(const std::string& argument, const CountSource& source,
-                                                      const measure::Region& region, const CountOptions& options,
+                                                      const measure::Region& region, const CountRequest& options,
                                                       const measure::SeriesCheckpoint& checkpoint = {});
 
 // What the source's header says of the observation and of the region (in the source's

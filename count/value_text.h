@@ -7,8 +7,9 @@
 
 #include "image/grey_mapping.h"
 
-// Values of command-line options. Each reader returns what is wrong with the text, or the empty
-// text when it is accepted and its values are stored.
+// The text forms of values, as the command line and the Python keywords give them. Each reader
+// returns what is wrong with the text, or the empty text when it is accepted and its values are
+// stored.
 
 // A comma list of exactly `count` whole decimal numbers (no sign unless `low` is negative), each
 // in low..high.

@@ -1,7 +1,9 @@
-#include "cli/count_columns.h"
+#include "count/count_columns.h"
 
 #include <cmath>
 #include <optional>
+
+#include "core/program_version.h"
 
 namespace {
 
@@ -106,6 +108,10 @@ const ColumnRow kColumns[] = {
     {{"d_sd", nullptr, G::OverOrigins, [](I i, K) { return Cell(DimensionsOf(i).standardDeviation); }}, true},
     {{"d_min", nullptr, G::OverOrigins, [](I i, K) { return Cell(DimensionsOf(i).minimum); }}, true},
     {{"d_max", nullptr, G::OverOrigins, [](I i, K) { return Cell(DimensionsOf(i).maximum); }}, true},
+
+    // The version of the program that counted: the rules of a count (the covering grid's corner on
+    // a FITS image, say) are those of its version.
+    {{"version", nullptr, G::Image, [](I, K) -> CountCell { return std::string(ProgramVersion()); }}},
 };
 
 }  // namespace

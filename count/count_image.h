@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "count/count_request.h"
+#include "count/count_source.h"
+#include "count/counted_image.h"
+#include "platform/outcome.h"
+
+// One image of a count: found and read, counted, its records appended. Safe to run on several
+// threads at once: it touches no program state. Nothing is formatted here; the front ends put
+// the values out.
+
+// The windows of one image as measured, in the order of the request's windows.
+struct MeasuredImage {
+  std::vector<CountedImage> counted;
+  // The first failure of a window or of its append, "ARGUMENT: why"; empty when there was none.
+  // A window that fails leaves the others counted.
+  std::string failure;
+};
+
+// A failure of the image (not found, unreadable, a region beyond it or a region centre beyond
+// --max-angle, memory) fails the outcome, "ARGUMENT: why", never as an exception; a request that
+// would not fit the limits of a count on this image is refused (Failure::refused).
+Outcome<MeasuredImage> CountImageFile(const CountRequest& request, const std::string& argument);
+
+// The steps of CountImageFile after the image is read, for an image read already or held in
+// memory (a script's array): its region, the limits, the count and the appends. The checkpoint
+// is MeasureSeries'; running out of memory throws std::bad_alloc.
+Outcome<MeasuredImage> CountReadImage(const CountRequest& request, const std::string& argument,
+                                      const CountSource& source, const measure::SeriesCheckpoint& checkpoint = {});
+
+// The columns of the request's outputs.
+CountLayout LayoutOf(const CountRequest& request);

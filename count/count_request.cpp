@@ -1,0 +1,63 @@
+#include "count/count_request.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+bool IsPowerOfTwo(std::int64_t value) { return value > 0 && (value & (value - 1)) == 0; }
+
+bool IsRaster(std::int64_t value) { return value >= 1 && value <= kLargestCountRaster; }
+
+}  // namespace
+
+Outcome<void> CheckCountRequest(CountRequest& request) {
+  if (request.images.empty()) return Failure{"no IMAGE given"};
+  if (request.windows.empty()) request.windows = {measure::BrightnessWindow{}};
+  bool values = false, relative = false;
+  for (CountWindow& window : request.windows) {
+    if (auto* v = std::get_if<measure::ValueWindow>(&window)) {
+      v->absolute = request.absolute;
+      values = true;
+    } else if (auto* r = std::get_if<measure::RelativeWindow>(&window)) {
+      if (request.minimumMu) r->minimumMu = *request.minimumMu;
+      relative = true;
+    }
+  }
+  if (request.absolute && !values) return Failure{"--abs applies --values to the absolute value; give --values LO,HI"};
+  if (request.minimumMu && !relative) return Failure{"--min-mu applies to --relative windows; give --relative LO,HI"};
+  if (request.disk && !relative) return Failure{"--disk gives the disk of --relative windows; give --relative LO,HI"};
+  if (request.region && request.arcsecRegion) return Failure{"--region and --region-arcsec exclude each other"};
+  if (request.append && request.windows.size() > 1)
+    return Failure{"--append would put the records of " + std::to_string(request.windows.size()) +
+                   " windows into one result file; append them in separate runs"};
+  if (request.plan.grid == measure::Grid::Seed && request.plan.origins.kind != measure::OriginPlan::Kind::Single)
+    return Failure{"--origins lays the covering grid at several origins; --grid seed lays the window program's grid once"};
+  return {};
+}
+
+Outcome<std::vector<int>> RasterList(std::vector<std::int64_t> rasters) {
+  if (rasters.empty()) return Failure{"expected at least one raster"};
+  for (const std::int64_t raster : rasters)
+    if (!IsRaster(raster)) return Failure{"a raster must be a whole number in 1.." + std::to_string(kLargestCountRaster)};
+  std::sort(rasters.begin(), rasters.end(), std::greater<>());
+  if (const auto twice = std::adjacent_find(rasters.begin(), rasters.end()); twice != rasters.end())
+    return Failure{"the raster " + std::to_string(*twice) + " is given twice"};
+  return std::vector<int>(rasters.begin(), rasters.end());
+}
+
+Outcome<std::vector<int>> PowersOfTwo(std::int64_t from, std::int64_t to) {
+  if (!IsRaster(from)) return Failure{"A in A..B must be a whole number in 1.." + std::to_string(kLargestCountRaster)};
+  if (!IsRaster(to)) return Failure{"B in A..B must be a whole number in 1.." + std::to_string(kLargestCountRaster)};
+  if (!IsPowerOfTwo(from) || !IsPowerOfTwo(to)) return Failure{"A and B in A..B must be powers of two"};
+  if (from > to) return Failure{"A in A..B must not be larger than B"};
+  std::vector<int> rasters;
+  for (std::int64_t raster = to; raster >= from; raster /= 2) rasters.push_back(static_cast<int>(raster));
+  return rasters;
+}
+
+Outcome<void> CheckOpenInterval(const std::optional<double>& low, const std::optional<double>& high) {
+  if (!low && !high) return Failure{"LO and HI may not both be empty"};
+  if (low && high && *low > *high) return Failure{"LO must not be above HI"};
+  return {};
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "count/count_window.h"
+#include "image/grey_mapping.h"
+#include "image/solar_coordinates.h"
+#include "measure/box_counter.h"
+#include "measure/series_measurement.h"
+#include "platform/outcome.h"
+
+// What a count is asked to measure, whichever front end asks: the command line reads it from its
+// arguments, the Python module from its keywords. CheckCountRequest applies the rules that tie
+// its parts together before anything is read.
+
+// The solar disk as given for relative windows: its centre in the numbering of the region and its
+// radius in pixels.
+struct DiskArgument {
+  double x = 0, y = 0, radius = 0;
+};
+
+// A region given as the helioprojective corners (x1, y1) and (x2, y2) in arcsec.
+struct ArcsecRegion {
+  Helioprojective corner1, corner2;
+};
+
+inline constexpr int kLargestCountRaster = 32768;
+
+struct CountRequest {
+  std::vector<std::string> images;
+  // Each window its own set of rows, in this order; never empty (the whole grey range by default).
+  std::vector<CountWindow> windows{measure::BrightnessWindow{}};
+  // The value windows count the absolute value (signed magnetograms).
+  bool absolute = false;
+  // The smallest mu of the relative windows; their own default where not given.
+  std::optional<double> minimumMu;
+  // Inclusive corners, 1-based, as the user numbers the source's pixels (a FITS image's rows
+  // from the bottom, RegionInImage); empty for the whole image, or when `arcsecRegion` gives it.
+  std::optional<measure::Region> region;
+  std::optional<ArcsecRegion> arcsecRegion;
+  CountedPixels counted = CountedPixels::Area;
+  // For relative windows where the header gives no disk.
+  std::optional<DiskArgument> disk;
+  // The largest angle from disk centre, in degrees, that the region's centre may lie at.
+  std::optional<double> maxAngle;
+  // Rasters distinct, largest first.
+  measure::SeriesPlan plan{{8, 4}, measure::Grid::Cover, {}};
+  bool append = false;
+  GreyMapping mapping;
+};
+
+// Applies the settings that hold for every window of a kind (absolute, minimumMu) to those
+// windows, and refuses a request whose parts contradict each other, naming them as the user gave
+// them ("--abs applies ..."): the words are the command's, which the Python module's
+// documentation maps to its keywords.
+Outcome<void> CheckCountRequest(CountRequest& request);
+
+// The rasters of a list: each within 1..kLargestCountRaster, none twice; largest first.
+Outcome<std::vector<int>> RasterList(std::vector<std::int64_t> rasters);
+
+// The powers of two from `from` to `to` (both powers of two), largest first.
+Outcome<std::vector<int>> PowersOfTwo(std::int64_t from, std::int64_t to);
+
+// The bounds of a value or relative window: either side open, not both; LO not above HI.
+Outcome<void> CheckOpenInterval(const std::optional<double>& low, const std::optional<double>& high);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "count/count_window.h"
+#include "measure/series_measurement.h"
+
+// The text forms of a count request's values that both front ends accept (the command line's
+// option values, and the Python keywords given as text): "32,16,8" and "2..64" for rasters,
+// "all" for origins, "boundary" for what is counted. Each reader answers what is wrong with the
+// text, or the empty text when it is accepted and its value is stored.
+
+// "LO,HI" of real numbers, either side empty ("50," is at least 50, ",0.3" at most 0.3, not both).
+std::string ReadOpenInterval(const std::string& text, std::optional<double>* low, std::optional<double>* high);
+
+// A comma list of rasters (32,16,8), or A..B, the powers of two from A to B; largest first.
+std::string ReadRasterList(const std::string& text, std::vector<int>* rasters);
+
+// "cover" or "seed".
+std::string ReadGrid(const std::string& text, measure::SeriesPlan* plan);
+
+// "all", a number of origins above 0, or "seed" (the window program's grid).
+std::string ReadOrigins(const std::string& text, measure::SeriesPlan* plan);
+
+// "area" or "boundary".
+std::string ReadCountedPixels(const std::string& text, CountedPixels* counted);
