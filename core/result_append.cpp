@@ -1,5 +1,6 @@
 #include "core/result_append.h"
 
+#include <cerrno>
 #include <vector>
 
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include "platform/durable_append.h"
 #include "platform/guarded_open.h"
 #include "platform/posix_io.h"
+#include "platform/unnamed_file.h"
 
 namespace {
 
@@ -41,24 +43,68 @@ std::vector<std::uint8_t> BytesOf(std::span<const ResultPair> pairs) {
   return bytes;
 }
 
+// Appends `bytes` to the existing file open on `fd`, a result file, as every append does.
+std::optional<ResultAppendError> AppendToOpenFile(int fd, const std::vector<std::uint8_t>& bytes, const std::string& path) {
+  const auto failure = AppendRecordsDurably(fd, bytes.data(), bytes.size(), kResultRecordBytes, nullptr, CheckResultFileForAppend);
+  ::close(fd);
+  if (failure) return ErrorOf(*failure, path);
+  return std::nullopt;
+}
+
+// Makes the missing result file `path` with `bytes` in it: written and synced without a name,
+// then linked into place, so that a failure or a kill on the way leaves no file at all. Answers
+// EEXIST in `linked` when another program made the file meanwhile, and an errno of
+// UnnamedFilesUnsupported when the file system cannot make such files.
+std::optional<ResultAppendError> MakeWith(const std::string& path, const std::vector<std::uint8_t>& bytes, int* linked) {
+  *linked = 0;
+  const std::size_t slash = path.rfind('/');
+  const int fd = OpenUnnamedFile(slash == std::string::npos ? "" : path.substr(0, slash + 1), 0666);
+  if (fd < 0) {
+    *linked = errno;
+    if (UnnamedFilesUnsupported(errno)) return std::nullopt;
+    return Error(ResultAppendError::Step::Open, errno, path, ErrnoText(errno));
+  }
+  int failure = WriteAll(fd, bytes.data(), bytes.size());
+  if (failure == 0) failure = SyncFileData(fd);
+  if (failure != 0) {
+    ::close(fd);
+    return Error(ResultAppendError::Step::Write, failure, path, ErrnoText(failure));
+  }
+  *linked = LinkUnnamedFile(fd, path);
+  ::close(fd);
+  if (*linked == EEXIST) return std::nullopt;
+  if (*linked != 0) return Error(ResultAppendError::Step::Open, *linked, path, ErrnoText(*linked));
+  if (const int synced = SyncDirectoryOf(path.c_str()); synced != 0)
+    return Error(ResultAppendError::Step::Other, synced, path, ErrnoText(synced));
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<ResultAppendError> AppendResultPairs(const std::string& path, std::span<const ResultPair> pairs) {
-  const GuardedOpenResult opened = OpenRegularForUpdate(path);
-  if (opened.fd < 0) return Error(ResultAppendError::Step::Open, opened.errnoValue, path, opened.reason);
-  std::optional<ResultAppendError> error;
-  if (opened.created) {
-    if (const int failure = SyncDirectoryOf(path.c_str()); failure != 0)
-      error = Error(ResultAppendError::Step::Other, failure, path, ErrnoText(failure));
+  const std::vector<std::uint8_t> bytes = BytesOf(pairs);
+  GuardedOpenResult opened;
+  // A few rounds, as the file may be made by another program between the look and the link.
+  for (int round = 0; round < 3; ++round) {
+    opened = OpenRegularForUpdate(path, IfMissing::Fail);
+    if (opened.fd >= 0) return AppendToOpenFile(opened.fd, bytes, path);
+    if (opened.errnoValue != ENOENT) break;
+    int linked = 0;
+    if (auto error = MakeWith(path, bytes, &linked)) return error;
+    if (linked == 0) return std::nullopt;
+    if (linked == EEXIST) continue;  // made meanwhile, or a dangling link of that name
+    // No unnamed files here: a new empty file, then the append.
+    opened = OpenRegularForUpdate(path, IfMissing::Create);
+    if (opened.fd < 0) break;
+    if (opened.created) {
+      if (const int failure = SyncDirectoryOf(path.c_str()); failure != 0) {
+        ::close(opened.fd);
+        return Error(ResultAppendError::Step::Other, failure, path, ErrnoText(failure));
+      }
+    }
+    return AppendToOpenFile(opened.fd, bytes, path);
   }
-  if (!error) {
-    const std::vector<std::uint8_t> bytes = BytesOf(pairs);
-    if (const auto failure = AppendRecordsDurably(opened.fd, bytes.data(), bytes.size(), kResultRecordBytes, nullptr,
-                                                  CheckResultFileForAppend))
-      error = ErrorOf(*failure, path);
-  }
-  ::close(opened.fd);
-  return error;
+  return Error(ResultAppendError::Step::Open, opened.errnoValue, path, opened.reason);
 }
 
 std::optional<ResultAppendError> AppendResultPair(const std::string& path, const ResultRecord& first,

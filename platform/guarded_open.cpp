@@ -174,7 +174,7 @@ GuardedOpenResult FailedWalk(const GuardedWalk& walk) { return walk.Strangers() 
 
 }  // namespace
 
-GuardedOpenResult OpenRegularForUpdate(const std::string& path) {
+GuardedOpenResult OpenRegularForUpdate(const std::string& path, IfMissing ifMissing) {
   GuardedWalk walk(path);
   if (walk.Failure() != 0) return FailedWalk(walk);
   // Each round looks at the entry once more: it may appear, vanish or change kind between two
@@ -189,7 +189,7 @@ GuardedOpenResult OpenRegularForUpdate(const std::string& path) {
       continue;
     }
     // A dangling link is not created through: only the name the user gave is made.
-    if (errno != ENOENT || !walk.AtTheGivenName()) return Failed(errno);
+    if (errno != ENOENT || !walk.AtTheGivenName() || ifMissing == IfMissing::Fail) return Failed(errno);
     const int createdFd = ::openat(walk.Folder(), walk.Name().c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (createdFd >= 0) return Checked(createdFd, true);
     if (errno != EEXIST && errno != EINTR) return Failed(errno);

@@ -254,6 +254,16 @@ TEST_F(ResultAppendTest, PairsThatDoNotAllFitLeaveNoneOfThem) {
   }
   EXPECT_EQ(AppendResultPairs("SUN.DAT", pairs), std::nullopt);
   EXPECT_EQ(ReadFileBytes("SUN.DAT"), Concatenated({Measurements(48), PairBytes(1), PairBytes(2), PairBytes(3), PairBytes(4)}));
+
+  // A file that the append was to make is not made at all.
+  std::optional<ResultAppendError> error;
+  {
+    FileSizeLimit limited(24 * 2);
+    error = AppendResultPairs("NEW.DAT", pairs);
+  }
+  ASSERT_NE(error, std::nullopt);
+  EXPECT_EQ(error->text, "NEW.DAT: File too large");
+  EXPECT_FALSE(std::filesystem::exists("NEW.DAT"));
 }
 
 // Every link on the way to the file must be the user's own, not only the first: a link of the

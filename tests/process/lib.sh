@@ -136,6 +136,20 @@ expect_next_measurement_appends() {
   expect_names "$dir" SUN.VLS SUN.DAT
 }
 
+# Whether the save of the file $2 in directory $1 has begun in the process $3 or a child of it:
+# it holds a file without a name there (which /proc shows as "DIR/#INODE (deleted)"), or, where
+# the file system makes none, the hidden temporary file ".$2.korva-XXXXXX" is there.
+save_began() {
+  local dir=$1 name=$2 pid link
+  compgen -G "$dir/.$name.*" >/dev/null && return 0
+  for pid in "$3" $(pgrep -P "$3" || true); do
+    for link in /proc/"$pid"/fd/*; do
+      [[ "$(readlink "$link" 2>/dev/null)" == "$dir/#"*" (deleted)" ]] && return 0
+    done
+  done
+  return 1
+}
+
 # Whether the program under test is built with AddressSanitizer: g++ links its runtime as a shared
 # library, clang into the program itself, and both leave its start symbol in the binary.
 built_with_address_sanitizer() { grep -a -q __asan_init "$KORVA_BINARY"; }

@@ -12,7 +12,7 @@ TRACED_ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 dir=$(new_directory)
 random_file "$dir/SUN.VLS" "$VLS_BYTES"
 printf '%s' "{Enter}sun{Enter}V{Screenshot $WORK/first.png}V{Screenshot $WORK/second.png}" >"$WORK/keys"
-(cd "$dir" && ASAN_OPTIONS=$TRACED_ASAN_OPTIONS exec strace -f -qq -o "$WORK/trace" -e trace=openat,fcntl,pwrite64,write,fdatasync,fsync \
+(cd "$dir" && ASAN_OPTIONS=$TRACED_ASAN_OPTIONS exec strace -f -qq -o "$WORK/trace" -e trace=openat,linkat,fcntl,pwrite64,write,fdatasync,fsync \
   "$KORVA_BINARY" --headless --keys "$WORK/keys") >/dev/null 2>"$WORK/stderr" || fail "the run failed: $(cat "$WORK/stderr")"
 
 # The trace as a line of events: the result file's creation and its descriptor, the folder's
