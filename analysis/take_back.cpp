@@ -72,6 +72,7 @@ void ShowMeasurement(const std::optional<ResultPair>& pair) {
 // U takes back only what this window measured, and only while it is the file's last pair: the
 // measurements of the command line and of other windows in the same file are never removed.
 void TakeBackMeasurement() {
+  SeekResultFile(ResultRecordCount());  // at the end, however far other programs took it
   if (!HoldsOwnAppendedPair()) return ShowMessage(kNothingToTakeBack, kMessageMs);
   // A look before the question, so that nobody is asked about what cannot be done; the cut
   // itself looks again under the lock.

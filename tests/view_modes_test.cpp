@@ -183,6 +183,7 @@ TEST(FullResolutionTest, XAndXAgainLeaveTheCursorWhereTheUserPutIt) {
     HeadlessSession session(c.movedBetween ? "{Left}{Enter}" : "");
     FillSceneImage();
     PaintScreen();
+    PrepareCursorImages();
     AppState& app = App();
     app.cursorX = c.cursorX;
     app.cursorY = c.cursorY;
