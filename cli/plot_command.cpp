@@ -19,6 +19,7 @@ constexpr const char* kPlotHelp =
     "Draws the result file as the window program's graph (G) shows it: every record a point\n"
     "of ln N against ln R, the least-squares line, its equation and s; written as a 640 x 480\n"
     "PNG in the program's greys, black outside the graph.\n"
+    "A NAME without a dot stands for that image's result file (SUN for SUN.DAT).\n"
     "  -o, --output FILE.png  the picture to write\n"
     "Only a regular file that is a result file is read (see korvalumetrika dat --help); the\n"
     "picture is written to a temporary file beside FILE.png and renamed over it when complete.\n"
@@ -66,7 +67,7 @@ int RunPlotCommand(const std::vector<std::string>& arguments) {
                                                              : "give one FILE.DAT, not " + std::to_string(parsed.positionals.size()));
   if (output.empty()) return ReportBadUsage("plot", "no picture to write: give -o FILE.png");
   try {
-    return DrawResultFile(parsed.positionals.front(), output);
+    return DrawResultFile(ResultFileOfArgument(parsed.positionals.front()), output);
   } catch (const ProgramEnd& failedRead) {
     return Fail(ReadFailureText(failedRead.consoleLines));
   } catch (const std::bad_alloc&) {

@@ -11,8 +11,9 @@
 
 namespace {
 
-Failure Failed(const std::string& argument, const std::string& why, bool refused = false) {
-  return Failure{argument + ": " + why, refused};
+// The refusal of a request (exit code 2) or the failure of an image (exit code 1).
+Failure Failed(const std::string& argument, const std::string& why, int exitCode = 1) {
+  return Failure{argument + ": " + why, exitCode};
 }
 
 // The options a refusal names: those that set the size of the work.
@@ -24,7 +25,21 @@ std::string PlanOptionsText(const CountRequest& o) {
   return text;
 }
 
-Outcome<measure::Region> RegionOf(const CountRequest& o, const CountSource& source) {
+// The region in the picture's numbering; with --track the tracked place, its centre kept for
+// the rows.
+Outcome<measure::Region> RegionOf(const CountRequest& o, const CountSource& source,
+                                  std::optional<TrackedCentre>* tracked) {
+  if (o.track) {
+    Outcome<TrackedPlace> place = TrackedRegion(*o.track, source);
+    if (!place) return Failure{place.reason()};
+    if (o.track->follow) {
+      if (const std::optional<FitsPixel> centroid = FirstWindowCentroid(source, RegionInSource(place->region, source), o))
+        place = FollowedPlace(*place, *centroid, source);
+    }
+    *tracked = place->centre;
+    // Turning the rows round is its own inverse.
+    return RegionInSource(place->region, source);
+  }
   if (!o.arcsecRegion) return RegionInImage(o.region, source);
   const Outcome<measure::Region> inSource = RegionOfArcsec(o.arcsecRegion->corner1, o.arcsecRegion->corner2, source);
   if (!inSource) return inSource;
@@ -55,14 +70,15 @@ std::optional<std::string> AngleProblem(double maxAngle, const CountSource& sour
 
 Outcome<MeasuredImage> CountReadImage(const CountRequest& o, const std::string& argument, const CountSource& source,
                                       const measure::SeriesCheckpoint& checkpoint) {
-  const Outcome<measure::Region> region = RegionOf(o, source);
+  std::optional<TrackedCentre> tracked;
+  const Outcome<measure::Region> region = RegionOf(o, source, &tracked);
   if (!region) return Failed(argument, region.reason());
   if (o.maxAngle) {
     if (const std::optional<std::string> problem = AngleProblem(*o.maxAngle, source, *region))
       return Failed(argument, *problem);
   }
   if (const std::optional<std::string> problem = measure::LimitProblem(o.plan, *region))
-    return Failed(argument, PlanOptionsText(o) + " over this region " + *problem, true);
+    return Failed(argument, PlanOptionsText(o) + " over this region " + *problem, 2);
 
   MeasuredImage measured;
   const auto fail = [&](const std::string& why) {
@@ -74,6 +90,7 @@ Outcome<MeasuredImage> CountReadImage(const CountRequest& o, const std::string& 
       continue;
     }
     CountedImage& counted = *window;
+    counted.track = tracked;
     if (o.append) {
       const Outcome<std::string> appended =
           AppendCountRecords(ResultFilePathFor(argument, source.path), counted.measurement);

@@ -22,7 +22,7 @@ struct MeasuredImage {
 
 // A failure of the image (not found, unreadable, a region beyond it or a region centre beyond
 // --max-angle, memory) fails the outcome, "ARGUMENT: why", never as an exception; a request that
-// would not fit the limits of a count on this image is refused (Failure::refused).
+// would not fit the limits of a count on this image is refused (exit code 2).
 Outcome<MeasuredImage> CountImageFile(const CountRequest& request, const std::string& argument);
 
 // The steps of CountImageFile after the image is read, for an image read already or held in

@@ -41,7 +41,7 @@ FileKind KindOf(const std::string& path) {
   const std::string name = std::filesystem::path(path).filename().string();
   if (EndsWithIgnoringCase(name, ".vls")) return FileKind::Vls;
   if (EndsWithIgnoringCase(name, ".pcx")) return FileKind::Pcx;
-  for (const char* suffix : {".fits", ".fit", ".fts", ".fits.gz"})
+  for (const char* suffix : {".fits", ".fit", ".fts", ".fits.gz", ".fz"})
     if (EndsWithIgnoringCase(name, suffix)) return FileKind::Fits;
   // A FITS file of another name is known by its first keyword.
   static constexpr std::string_view kFitsStart = "SIMPLE  =";
@@ -88,7 +88,7 @@ std::optional<SamplePlane> ReadSamples(const std::string& path, std::string* err
     }
     case FileKind::Fits: return ReadThroughFitsModule(path, error);
     case FileKind::Png: return ReadPng(path, error);
-    case FileKind::Other: return ReadThroughVipsModule(path, error);
+    case FileKind::Other: return ReadThroughImageDecoder(path, error);
   }
   return std::nullopt;
 }
@@ -177,12 +177,16 @@ std::optional<std::string> FindImageFile(const std::string& directory, const std
   if (nameOrPath.empty()) return std::nullopt;
   const std::filesystem::path base = directory.empty() ? "." : directory;
   const std::filesystem::path given = std::filesystem::path(nameOrPath).is_absolute() ? std::filesystem::path(nameOrPath) : base / nameOrPath;
+  // A word names an image as N takes it: its store and its images come before a file of the word
+  // itself (which may be the image's result file, named NAME.DAT cut to 20 characters).
+  const bool word = nameOrPath.find_first_of("./") == std::string::npos;
   std::error_code failure;
-  if (std::filesystem::is_regular_file(given, failure)) return given.string();
+  if (!word && std::filesystem::is_regular_file(given, failure)) return given.string();
   if (nameOrPath.find('/') != std::string::npos) return std::nullopt;
   const std::vector<std::string> entries = EntryNamesIn(base.string());
   for (const char* extension : {".VLS", ".PCX"})
     if (std::optional<std::string> found = MatchIgnoringCase(entries, nameOrPath + extension)) return (base / *found).string();
   if (std::optional<std::string> found = MatchImportFile(entries, nameOrPath)) return (base / *found).string();
+  if (word && std::filesystem::is_regular_file(given, failure)) return given.string();
   return std::nullopt;
 }
