@@ -145,6 +145,11 @@ class GuardedWalk {
       std::string inner;
       const int looked = OwnLinkTarget(folder_.get(), part, &inner, &strangers_);
       if (looked == EAGAIN) {
+        // No link: a folder that took its place meanwhile is walked into, anything else is
+        // no folder.
+        struct stat status;
+        if (::fstatat(folder_.get(), part.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(status.st_mode))
+          return Fail(ENOTDIR);
         folders.push_front(part);
         continue;
       }

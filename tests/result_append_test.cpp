@@ -39,6 +39,8 @@ std::vector<std::uint8_t> Concatenated(std::vector<std::vector<std::uint8_t>> pa
 
 std::vector<std::uint8_t> Bytes(std::size_t size, std::uint8_t value) { return std::vector<std::uint8_t>(size, value); }
 
+std::vector<std::uint8_t> Text(std::string_view text) { return {text.begin(), text.end()}; }
+
 std::vector<std::uint8_t> EncodeBytes(const ResultRecord& record) {
   const ResultRecordBytes bytes = EncodeResultRecord(record);
   return {bytes.begin(), bytes.end()};
@@ -129,6 +131,8 @@ TEST_F(ResultAppendTest, FailuresToOpenAreAnsweredWithTheirErrnoAndText) {
   std::filesystem::create_directory("DIR.DAT");
   ASSERT_EQ(::mkfifo("PIPE.DAT", 0600), 0);
   ASSERT_EQ(::symlink("NOWHERE.DAT", "DANGLING.DAT"), 0);
+  WriteFileBytes("plain.txt", Text("a note"));
+  ASSERT_EQ(::symlink("plain.txt/SUN.DAT", "THROUGH_FILE.DAT"), 0);
   struct Case {
     int line;
     const char* path;
@@ -141,6 +145,8 @@ TEST_F(ResultAppendTest, FailuresToOpenAreAnsweredWithTheirErrnoAndText) {
       {__LINE__, "missing/SUN.DAT", ENOENT, "missing/SUN.DAT: No such file or directory"},
       // A link to nothing is not created through.
       {__LINE__, "DANGLING.DAT", ENOENT, "DANGLING.DAT: No such file or directory"},
+      // A link whose target goes through a file as if it were a folder.
+      {__LINE__, "THROUGH_FILE.DAT", ENOTDIR, "THROUGH_FILE.DAT: Not a directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -171,8 +177,6 @@ TEST_F(ResultAppendTest, FollowsTheUsersOwnLinkAndRefusesAnotherUsersLink) {
   EXPECT_EQ(error->text, "PLANTED.DAT: symbolic link of another user, not followed");
   EXPECT_EQ(ReadFileBytes("victim.DAT"), Measurements(48));
 }
-
-std::vector<std::uint8_t> Text(std::string_view text) { return {text.begin(), text.end()}; }
 
 // The record of raster `raster` and count `count` with its lnR `ulps` units of the last place
 // of a Real6 (2^-39 of the exponent's power of two) away from the logarithm.
