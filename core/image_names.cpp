@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "core/image_kinds.h"
 #include "core/imported_name.h"
 
 #include "platform/directory.h"
@@ -13,24 +14,6 @@ namespace {
 constexpr std::size_t kNameLength = 20;
 // A name too long or not valid keeps this many bytes of its stem before the hash.
 constexpr std::size_t kKeptStemBytes = 14;
-
-// The window's own formats, whose names are the names the window gives them.
-constexpr std::string_view kStoreExtensions[] = {".vls", ".pcx"};
-// The formats the import reads, a longer extension before any that ends it.
-constexpr std::string_view kImportedExtensions[] = {".fits.gz", ".fits.fz", ".fits", ".fit", ".fts", ".fz",
-                                                    ".jp2",     ".j2k",     ".tiff", ".tif", ".png", ".jpg",
-                                                    ".jpeg",    ".pgm",     ".ppm",  ".webp"};
-
-
-// The file name without the first of the extensions it ends in, or nothing when it ends in none.
-template <std::size_t N>
-std::optional<std::string_view> StemAmong(std::string_view fileName, const std::string_view (&extensions)[N]) {
-  for (std::string_view extension : extensions)
-    // A file named by its extension alone has the empty stem, which names no image.
-    if (EndsWithIgnoringCase(fileName, extension) || EqualIgnoringCase(fileName, extension))
-      return fileName.substr(0, fileName.size() - extension.size());
-  return std::nullopt;
-}
 
 // The window's own rule for a stem that is no valid name: its first 14 bytes, '_', and five hex
 // digits of the low 20 bits of the stem's FNV-1a 32-bit hash; 20 characters.
@@ -75,9 +58,12 @@ std::uint32_t Fnv1a32(std::string_view bytes) {
 }
 
 std::string TypedImageNameOf(std::string_view fileName) {
-  if (const std::optional<std::string_view> stem = StemAmong(fileName, kImportedExtensions))
-    return ImportedNameOfStem(*stem);
-  return TypedNameOfStem(StemAmong(fileName, kStoreExtensions).value_or(fileName));
+  const std::optional<ImageExtension> extension = ImageExtensionOf(fileName);
+  // A file named by its extension alone has the empty stem, which names no image.
+  const std::string_view stem = fileName.substr(0, fileName.size() - (extension ? extension->extension.size() : 0));
+  // The window's own formats keep the names the window gives them.
+  if (extension && IsImportedKind(extension->kind)) return ImportedNameOfStem(stem);
+  return TypedNameOfStem(stem);
 }
 
 std::string ResultFileNameOf(std::string_view imageName) {

@@ -17,9 +17,9 @@ std::string ImageNameOf(std::string_view text);
 bool IsValidImageName(std::string_view name);
 
 // The image name a file is imported under, which typed at the name prompt selects it.
-// - A file of a format the import reads (FITS: .fits .fits.gz .fits.fz .fit .fts .fz; .jp2 .j2k
-//   .tif .tiff .png .jpg .jpeg .pgm .ppm .webp, in any letter case) is named by its stem (the
-//   name without that extension) as ImportedNameOfStem names it: at most 16 characters, so that
+// - A file of a format the import reads (an imported extension of kImageExtensions,
+//   core/image_kinds.h, in any letter case) is named by its stem (the name without that
+//   extension) as ImportedNameOfStem names it: at most 16 characters, so that
 //   NAME.DAT fits the window's 20-character result-file name.
 // - A .VLS or .PCX file, or a name without an image extension, keeps the window's own rule, as
 //   stored images rely on it: the stem in capitals when that is a valid name; otherwise its first

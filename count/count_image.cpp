@@ -113,5 +113,5 @@ Outcome<MeasuredImage> CountImageFile(const CountRequest& o, const std::string& 
 }
 
 CountLayout LayoutOf(const CountRequest& options) {
-  return {options.plan.origins.kind != measure::OriginPlan::Kind::Single, options.append};
+  return {options.plan.origins.kind != measure::OriginPlan::Kind::Single, options.append, options.features};
 }

@@ -71,12 +71,8 @@ StoreImportOutcome ReadStoreImage(const std::string& path, const GreyMapping& ma
 // path of the file, `directory` joined with the entry's real name; empty when nothing is found.
 std::optional<std::string> FindImageFile(const std::string& directory, const std::string& nameOrPath);
 
-// The extensions the import reads, in the order they are searched.
-inline constexpr const char* kImportExtensions[] = {".fits", ".fit", ".fts", ".fits.gz", ".fits.fz", ".fz",
-                                                    ".jp2",  ".j2k", ".tif", ".tiff",    ".png",     ".jpg",
-                                                    ".jpeg", ".pgm", ".ppm", ".webp"};
-
-// The entry NAME + one of kImportExtensions in `directory`, the first extension in their order
+// The entry NAME + one of the imported extensions of kImageExtensions (core/image_kinds.h) in
+// `directory`, the first extension in their order
 // that exists, names compared without regard to letter case (the exact spelling wins, otherwise
 // the first in byte order). Answers the entry's real name, without the directory. A name holding
 // '/', '*' or '?', or the empty name, finds nothing.

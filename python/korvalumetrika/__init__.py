@@ -37,6 +37,10 @@ class Measurement:
     and ``points``; with origins, ``origins`` is the number of grid origins counted and
     ``d_mean``, ``d_sd``, ``d_min``, ``d_max`` describe D over them (None without origins). Every
     other figure of the command's JSON for the image is an attribute of the same name.
+
+    With ``features=True``, ``features`` is a pandas DataFrame of the selection's features, one
+    row each with the columns of the JSON's ``features`` objects, and ``population`` a DataFrame
+    of one row, the JSON's ``population`` (both None without ``features``; they need pandas).
     """
 
     def __init__(self, result: dict[str, Any]) -> None:
@@ -44,6 +48,25 @@ class Measurement:
         self.image: dict[str, Any] = result["image"]
         self.fit: dict[str, Any] = result["fit"]
         self.over_origins: dict[str, Any] | None = result["over_origins"]
+        self._features: list[dict[str, Any]] | None = result.get("features")
+        self._feature_columns: list[str] = result.get("feature_columns", [])
+        self._population: dict[str, Any] | None = result.get("population")
+
+    @property
+    def features(self) -> Any:
+        if self._features is None:
+            return None
+        import pandas
+
+        return pandas.DataFrame(self._features, columns=self._feature_columns)
+
+    @property
+    def population(self) -> Any:
+        if self._population is None:
+            return None
+        import pandas
+
+        return pandas.DataFrame([self._population], columns=list(self._population))
 
     @property
     def name(self) -> str:
@@ -79,7 +102,8 @@ class Measurement:
     def __reduce__(self) -> tuple[Any, ...]:
         # For Dask and multiprocessing, which send results between processes.
         return (Measurement, ({"rows": self.rows, "image": self.image, "fit": self.fit,
-                               "over_origins": self.over_origins},))
+                               "over_origins": self.over_origins, "features": self._features,
+                               "feature_columns": self._feature_columns, "population": self._population},))
 
     def to_pandas(self) -> Any:
         """The rows as a pandas DataFrame, the CSV's columns in their order (needs pandas)."""
@@ -268,7 +292,8 @@ def count(image: Any, *, name: str | None = None, **options: Any) -> Any:
     ``abs=True``, ``relative=(LO, HI)`` with ``disk=(X, Y, R)`` and ``min_mu``,
     ``measure="area"`` or ``"boundary"``, ``region=(X1, Y1, X2, Y2)``, ``region_arcsec``,
     ``max_angle``, ``rasters=(8, 4)`` (or ``"2..64"``), ``grid="cover"`` or ``"seed"``,
-    ``origins="all"``, a number or ``"seed"``, ``levels=(LO, HI)``, ``stretch=(P1, P2)``: every
+    ``origins="all"``, a number or ``"seed"``, ``levels=(LO, HI)``, ``stretch=(P1, P2)``,
+    ``features=True`` with ``connectivity=8`` or ``4``, ``min_area`` and ``pa_min_area``: every
     option of ``korvalumetrika count --help`` but those of its output (format, no_header, jobs,
     plot, append). A pair is a tuple; an open side is None (``values=(50, None)``); a flag is
     True; a list of pairs gives the option once for each (``relative=[(0, 0.65), (0.65, 0.9)]``
