@@ -17,6 +17,11 @@ struct CountOptions {
   bool header = true;
   int jobs = 1;
   std::string plotFile;  // empty: no picture
+  // The pictures of what each image's windows selected (picture_paths.h patterns; empty: none).
+  std::string overlayFile;
+  std::optional<int> overlayScale;  // frame pixels per picture pixel; by default from the size
+  std::optional<int> overlayGrid;   // the raster whose occupied boxes are outlined
+  std::string maskFile;
 };
 
 struct CountCommandLine {

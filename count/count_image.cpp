@@ -85,11 +85,16 @@ Outcome<MeasuredImage> CountReadImage(const CountRequest& o, const std::string& 
   return measured;
 }
 
-Outcome<MeasuredImage> CountImageFile(const CountRequest& o, const std::string& argument) {
+Outcome<MeasuredImage> CountImageFile(const CountRequest& o, const std::string& argument, const SourceUse& use) {
   try {
     const Outcome<CountSource> source = ReadCountSource(argument, o.mapping);
     if (!source) return Failed(argument, source.reason());
-    return CountReadImage(o, argument, *source);
+    Outcome<MeasuredImage> measured = CountReadImage(o, argument, *source);
+    if (measured && use && !measured->counted.empty()) {
+      const Outcome<void> used = use(*source, *measured);
+      if (!used && measured->failure.empty()) measured->failure = argument + ": " + used.reason();
+    }
+    return measured;
   } catch (const std::bad_alloc&) {
     return Failed(argument, "not enough memory to count it so");
   }

@@ -1,5 +1,6 @@
 #include "count/count_measure.h"
 
+#include <memory>
 #include <optional>
 
 #include "count/grey_window_mask.h"
@@ -136,8 +137,11 @@ std::vector<Outcome<CountedImage>> MeasureCountSource(const std::string& argumen
       measured.emplace_back(Failure{selection.reason()});
       continue;
     }
-    if (options.counted == CountedPixels::Boundary) selection->mask = measure::BoundaryMask(selection->mask);
     CountedImage counted;
+    if (options.keepSelections) counted.selection = std::make_shared<const measure::WindowMask>(std::move(selection->mask));
+    const measure::WindowMask& selected = counted.selection ? *counted.selection : selection->mask;
+    std::optional<measure::WindowMask> outline;
+    if (options.counted == CountedPixels::Boundary) outline = measure::BoundaryMask(selected);
     counted.name = argument;
     counted.window = window;
     counted.counted = options.counted;
@@ -145,7 +149,7 @@ std::vector<Outcome<CountedImage>> MeasureCountSource(const std::string& argumen
     counted.grid = options.plan.grid;
     counted.undefined = selection->undefined;
     counted.observation = observation;
-    counted.measurement = measure::MeasureSeries(selection->mask, region, options.plan, checkpoint);
+    counted.measurement = measure::MeasureSeries(outline ? *outline : selected, region, options.plan, checkpoint);
     for (const measure::RasterSeries& r : counted.measurement.rasters) {
       counted.observation.rasterArcsec.push_back(source.coordinates.RasterArcsec(r.raster));
       counted.observation.rasterMegametres.push_back(source.coordinates.RasterMegametres(r.raster));

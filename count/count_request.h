@@ -49,6 +49,9 @@ struct CountRequest {
   measure::SeriesPlan plan{{8, 4}, measure::Grid::Cover, {}};
   bool append = false;
   GreyMapping mapping;
+  // Each measured window keeps the pixels it selected (CountedImage::selection), for the pictures
+  // and masks of what was counted.
+  bool keepSelections = false;
 };
 
 // Applies the settings that hold for every window of a kind (absolute, minimumMu) to those

@@ -57,6 +57,7 @@ Outcome<CountSource> ReadCountSource(const std::string& argument, const GreyMapp
   source.statistics = StatisticsOf(plane);
   source.undefined = source.statistics->undefined;
   source.coordinates = SolarCoordinates(plane.header);
+  source.header = plane.header;
   source.samples = std::move(plane);
   return source;
 }

@@ -32,6 +32,8 @@ struct CountSource {
   std::optional<SampleView> heldSamples;
   // What the FITS header says; nothing for a source without one.
   SolarCoordinates coordinates{std::string()};
+  // The FITS header itself, every card of 80 characters; empty for a source without one.
+  std::string header;
 
   // The samples, read or held.
   SampleView Samples() const { return heldSamples ? *heldSamples : samples->View(); }

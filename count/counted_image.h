@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,9 @@ struct CountedImage {
   std::string resultFile;
   ObservationData observation;
   measure::SeriesMeasurement measurement;
+  // With CountRequest::keepSelections: the pixels of the whole picture (rows from the top) that
+  // the window selects, before the outline is taken of them; the region's are those counted.
+  std::shared_ptr<const measure::WindowMask> selection;
 };
 
 // Which columns the outputs of a run hold, the same for every image of it.
