@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <span>
 
+#include "analysis/axis_ticks.h"
 #include "analysis/selection_palette.h"
 #include "measure/bit_rows.h"
 
@@ -130,29 +130,13 @@ void DrawRegionOutline(const ShownBox& b, ColourCanvas& canvas) {
   }
 }
 
-// A step of 1, 2 or 5 times a power of ten that lays at most `most` ticks over `span`.
-double TickStep(double span, int most) {
-  const double rough = span / std::max(most, 1);
-  const double power = std::pow(10.0, std::floor(std::log10(rough)));
-  for (const double factor : {1.0, 2.0, 5.0, 10.0})
-    if (factor * power >= rough) return factor * power;
-  return 10 * power;
-}
-
-std::string TickText(double value, double step) {
-  char text[32];
-  const int decimals = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
-  std::snprintf(text, sizeof text, "%.*f", decimals, std::abs(value) < step / 2 ? 0.0 : value);
-  return text;
-}
-
 // The ticks of an axis: (picture offset along the shown frame, label).
 std::vector<std::pair<int, std::string>> TicksOf(const OverlayAxis& axis, int framePixels, int scale, int most) {
   std::vector<std::pair<int, std::string>> ticks;
   if (axis.step == 0 || framePixels < 2) return ticks;
   const double a = axis.first, b = axis.first + axis.step * (framePixels - 1);
   const double step = TickStep(std::abs(b - a), most);
-  for (double v = std::ceil(std::min(a, b) / step) * step; v <= std::max(a, b) + step * 1e-9; v += step) {
+  for (const double v : TickValues(std::min(a, b), std::max(a, b), step)) {
     const double pixel = (v - axis.first) / axis.step;
     ticks.emplace_back(static_cast<int>(std::lround(pixel)) / scale, TickText(v, step));
   }
