@@ -3,20 +3,18 @@
 #include <array>
 #include <cstddef>
 
+#include "core/window_colours.h"
 #include "screen/colour_canvas.h"
 
-// The colours of the pictures that show windows over a frame or over time, one a window in the
-// order given. They are taken from the palettes made to stay apart for colour-blind eyes (Okabe
-// and Ito's orange, sky blue and reddish purple, Tol's green), and their hues lie at least 60
-// degrees apart (41, 202, 130 and 327 degrees): no two can be mistaken for each other, nor for a
-// grey. What is not a window (undefined pixels, the region, the grid, text) is drawn in neutral
-// greys.
-inline constexpr std::array<Rgb, 4> kWindowColours = {{
-    {0xE6, 0x9F, 0x00},  // orange
-    {0x56, 0xB4, 0xE9},  // sky blue
-    {0x22, 0x88, 0x33},  // green
-    {0xCC, 0x79, 0xA7},  // reddish purple
-}};
+// The colours of the pictures that show windows over a frame or over time: each window's from
+// core/window_colours.h; what is not a window (undefined pixels, the region, the grid, text) in
+// neutral greys.
+inline constexpr std::array<Rgb, kWindowColourTable.size()> kWindowColours = [] {
+  std::array<Rgb, kWindowColourTable.size()> colours{};
+  for (std::size_t k = 0; k < colours.size(); ++k)
+    colours[k] = {kWindowColourTable[k].r, kWindowColourTable[k].g, kWindowColourTable[k].b};
+  return colours;
+}();
 inline constexpr std::size_t kMostColouredWindows = kWindowColours.size();
 
 // Undefined pixels show as a checkerboard of these two greys, pixel by pixel, which no frame's

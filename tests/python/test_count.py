@@ -191,7 +191,9 @@ def test_every_option_of_the_command_has_its_keyword_and_every_keyword_its_optio
     help_text = subprocess.run([BINARY, "count", "--help"], capture_output=True, text=True, check=True).stdout
     options = set(re.findall(r"^  --([a-z][a-z-]*)", help_text, re.MULTILINE))
     keywords = {keyword.replace("_", "-") for keyword in _core.count_keywords()}
-    output_only = {"format", "no-header", "jobs", "plot", "append"}
+    # Each writes a file of the command's own; a script has Measurement.mask and plot instead.
+    output_only = {"format", "no-header", "jobs", "plot", "append", "overlay", "overlay-scale", "overlay-grid",
+                   "mask-out"}
     assert options - output_only == keywords
     for option in output_only:
         with pytest.raises(ValueError, match=option.replace("-", "_")):
