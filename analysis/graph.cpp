@@ -2,8 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <memory>
-#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,6 +14,8 @@
 #include "platform/keyboard.h"
 #include "platform/program_end.h"
 #include "screen/graphics.h"
+#include "screen/layout.h"
+#include "screen/saved_area.h"
 #include "screen/message_lines.h"
 #include "screen/text_format.h"
 
@@ -28,29 +28,10 @@ constexpr int kBoxWidth = kBoxRight - kBoxLeft;
 constexpr int kBoxHeight = kBoxBottom - kBoxTop;
 constexpr double kPixelsPerUnit = 40;
 
-// A screen rectangle saved before the graph covers it.
-struct SavedArea {
-  int x = 0, y = 0;
-  std::unique_ptr<std::uint8_t[]> pixels;
-};
-
-// The areas the graph covers: A holds the diagram, B the figures of the fit.
-constexpr int kAreaAX1 = 170, kAreaAY1 = 20, kAreaAX2 = 420, kAreaAY2 = 470;
-constexpr int kAreaBX1 = 440, kAreaBY1 = 430, kAreaBX2 = 639, kAreaBY2 = 470;
-
-// Saves the rectangle. Memory that cannot be had ends the program with run-time error 203.
-SavedArea SaveArea(int x1, int y1, int x2, int y2) {
-  SavedArea area{x1, y1, std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[gfx::ImageSize(x1, y1, x2, y2)])};
-  if (!area.pixels) RuntimeError(kErrorOutOfMemory, "no memory to save the screen under the graph");
-  gfx::GetImage(x1, y1, x2, y2, area.pixels.get());
-  return area;
-}
-
-void PutBack(const SavedArea& area) { gfx::PutImage(area.x, area.y, area.pixels.get(), gfx::PutOp::Normal); }
 
 void DrawFramesAndAxes() {
   gfx::SetColor(kGraphFrameColour);
-  gfx::Rectangle(171, 21, 419, 449);
+  gfx::Rectangle(kDiagramFrame.x1, kDiagramFrame.y1, kDiagramFrame.x2, kDiagramFrame.y2);
   gfx::Rectangle(kBoxLeft, kBoxTop, kBoxRight, kBoxBottom);
   gfx::Rectangle(441, 431, 638, 469);
   gfx::OutTextXY(205, 35, "ln");
@@ -158,8 +139,8 @@ void DrawFittedLine(const std::optional<FittedLine>& line) {
 
 void DrawGraph(const GraphRecordScan& scan) {
   gfx::SetFillPattern(gfx::kSolidFill, kGraphBackgroundColour);
-  gfx::Bar(kAreaAX1, kAreaAY1, kAreaAX2, kAreaAY2);
-  gfx::Bar(kAreaBX1, kAreaBY1, kAreaBX2, kAreaBY2);
+  gfx::Bar(kDiagramArea.x1, kDiagramArea.y1, kDiagramArea.x2, kDiagramArea.y2);
+  gfx::Bar(kFitFiguresArea.x1, kFitFiguresArea.y1, kFitFiguresArea.x2, kFitFiguresArea.y2);
   DrawFramesAndAxes();
   gfx::SetColor(kGraphTextColour);
   const FitSums sums = PlotPoints(scan);
@@ -183,11 +164,11 @@ void ShowGraph() {
   if (ResultRecordCount() == 0) return ShowMessage("Prazdny datovy subor", kMessageMs);
   // The two areas do not overlap, so saving both before covering either is the same as saving
   // and covering each in turn.
-  const SavedArea diagram = SaveArea(kAreaAX1, kAreaAY1, kAreaAX2, kAreaAY2);
-  const SavedArea results = SaveArea(kAreaBX1, kAreaBY1, kAreaBX2, kAreaBY2);
+  const SavedArea diagram(kDiagramArea);
+  const SavedArea results(kFitFiguresArea);
   // Each scan of the open file leaves it positioned at its end.
   DrawGraph(ScanResultRecords);
   ReadWholeKey();  // any key ends the wait
-  PutBack(diagram);
-  PutBack(results);
+  diagram.PutBack();
+  results.PutBack();
 }

@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int kHighestLevel = 255;
-constexpr int kTallestBar = kView.y2 - kView.y1 + 1;  // 255 rows for the largest count
+constexpr int kTallestBar = kViewRows;  // the largest count fills the view's height
 
 // The greys of the picture: the background of the graph's covered areas, dashed guide lines
 // at the powers of ten, bars in a middle grey outside the FilterWindow and in white inside it,

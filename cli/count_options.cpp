@@ -7,6 +7,7 @@
 #include "cli/picture_paths.h"
 #include "count/request_text.h"
 #include "count/selection_mask.h"
+#include "count/track_region.h"
 #include "count/value_text.h"
 
 const char* const kCountHelp =
@@ -48,11 +49,32 @@ const char* const kCountHelp =
     "                       corners' pixel positions, each rounded to the nearest pixel\n"
     "  --max-angle DEG      refuse (exit 1) an image whose region's centre lies more than DEG\n"
     "                       degrees from disk centre, or whose position is unknown\n"
+    "  --track LON,LAT@TIME the region follows a point of the Sun through a series: its\n"
+    "                       Stonyhurst longitude and latitude in degrees at an ISO 8601 UTC\n"
+    "                       time, carried to each frame's DATE-OBS (else T_OBS) by the\n"
+    "                       differential rotation (sidereal, the Earth's motion between the\n"
+    "                       times taken into account, as sunpy's solar_rotate_coordinate does)\n"
+    "                       and projected through the frame's world coordinates; the region is\n"
+    "                       the box of the size below around it, cut to the image. A centre\n"
+    "                       carried behind the limb refuses that frame (exit 1 at the end).\n"
+    "                       Columns track_lon, track_lat (the carried centre) and track_dx,\n"
+    "                       track_dy. Excludes --region and --region-arcsec\n"
+    "  --size W,H           the tracked box in arcsec on the sky\n"
+    "  --size-px W,H        the tracked box in pixels\n"
+    "  --size-deg W,H       the tracked box around a patch fixed on the sphere, W x H\n"
+    "                       heliographic degrees: the pixels bounding its projection, so the\n"
+    "                       box shrinks towards the limb as the region does\n"
+    "  --track-follow       after the rotation, re-centre the box once on the centroid of the\n"
+    "                       first window's selection inside it, each shift at most a quarter\n"
+    "                       of the box's side (track_dx, track_dy)\n"
+    "  --rotation howard|snodgrass|allen  the rotation rates (default howard, Howard et al.\n"
+    "                       1990), as sunpy's diff_rot names them\n"
     "  --rasters LIST       a comma list (32,16,8) or A..B, the powers of two from A to B\n"
     "                       (2..64); used largest first; 1..32768 (default 8,4)\n"
     "  --grid cover         the covering grid (default): boxes from the region's corner,\n"
     "                       (X1 + kR, Y1 + jR), cut at the region's edges, so that every pixel\n"
-    "                       of the region is counted and no other\n"
+    "                       of the region is counted and no other; on a FITS image from its\n"
+    "                       bottom-left corner, on other images from its top-left corner\n"
     "  --grid seed          the window program's grid: the counts, D and records of V, which\n"
     "                       may leave the region's last columns and rows out\n"
     "  --origins all        the covering grid at every origin 0 <= dx, dy < the largest\n"
@@ -108,6 +130,15 @@ std::string ReadWindow(const std::string& text, std::vector<CountWindow>* window
   if (const std::string problem = ReadWholeNumbers(text, 2, 0, 255, &levels); !problem.empty()) return problem;
   if (levels[0] > levels[1]) return "LO must not be above HI";
   windows->push_back(measure::BrightnessWindow{static_cast<int>(levels[0]), static_cast<int>(levels[1])});
+  return {};
+}
+
+std::string ReadTrackSize(const std::string& text, TrackSizeUnit unit,
+                          std::vector<std::pair<TrackSizeUnit, std::array<double, 2>>>* sizes) {
+  std::vector<double> size;
+  if (const std::string problem = ReadRealNumbers(text, 2, &size); !problem.empty()) return problem;
+  if (!(size[0] > 0 && size[1] > 0)) return "W and H must be above 0";
+  sizes->push_back({unit, {size[0], size[1]}});
   return {};
 }
 
@@ -193,7 +224,7 @@ CountCommandLine ReadCountCommandLine(const std::vector<std::string>& arguments,
     if (problem.empty()) *factor = static_cast<int>(number);
     return problem;
   };
-  const std::array<OptionRule, 25> rules = {{
+  const std::array<OptionRule, 31> rules = {{
       {"--window", true, [&](const std::string& v) { return ReadWindow(v, &windows); }},
       {"--values", true, [&](const std::string& v) { return ReadValues(v, &windows); }},
       {"--abs", false, [&](const std::string&) { o.absolute = true; return std::string(); }},
@@ -240,6 +271,22 @@ CountCommandLine ReadCountCommandLine(const std::vector<std::string>& arguments,
       {"--mask-out", true, [&](const std::string& v) { return readFile(v, &options.maskFile); }},
       {"--levels", true, [&](const std::string& v) { return ReadGreyMapping(v, GreyMapping::Kind::Levels, &o.mapping); }},
       {"--stretch", true, [&](const std::string& v) { return ReadGreyMapping(v, GreyMapping::Kind::Stretch, &o.mapping); }},
+      {"--track", true,
+       [&](const std::string& v) {
+         TrackRequest track;
+         const std::string problem = ReadTrackCentre(v, &track);
+         if (problem.empty()) o.track = track;
+         return problem;
+       }},
+      {"--size", true, [&](const std::string& v) { return ReadTrackSize(v, TrackSizeUnit::Arcsec, &o.trackSizes); }},
+      {"--size-px", true, [&](const std::string& v) { return ReadTrackSize(v, TrackSizeUnit::Pixels, &o.trackSizes); }},
+      {"--size-deg", true, [&](const std::string& v) { return ReadTrackSize(v, TrackSizeUnit::Degrees, &o.trackSizes); }},
+      {"--track-follow", false, [&](const std::string&) { o.trackFollow = true; return std::string(); }},
+      {"--rotation", true,
+       [&](const std::string& v) {
+         o.rotation = RotationModelNamed(v);
+         return o.rotation ? std::string() : std::string("expected howard, snodgrass or allen");
+       }},
   }};
   ParsedArguments parsed = ParseArguments(arguments, rules);
   line.outcome = parsed.outcome;

@@ -5,6 +5,7 @@
 
 #include "analysis/selection_overlay.h"
 #include "cli/picture_paths.h"
+#include "count/grid_corner.h"
 #include "count/mask_file.h"
 #include "count/selection_mask.h"
 #include "image/grey_mapping.h"
@@ -107,6 +108,18 @@ measure::WindowMask CountedPixelsOf(const std::vector<CountedImage>& windows) {
   return measure::WindowMask::FromRowWords(first.width(), first.height(), std::move(words));
 }
 
+// The occupied boxes of the grid the count laid, from the corner it laid it from, in the picture's
+// numbering (rows from the top).
+std::vector<measure::Region> BoxesFromGridCorner(const measure::WindowMask& counted, const CountSource& source,
+                                                 const measure::Region& region, int raster, const CountedImage& first) {
+  if (first.gridCorner == GridCorner::TopLeft) return measure::OccupiedBoxes(counted, region, raster, first.grid);
+  // Laid on the rows turned upside down, as the count lays it, and turned back.
+  std::vector<measure::Region> boxes =
+      measure::OccupiedBoxes(counted.UpsideDown(), RegionInSource(region, source), raster, first.grid);
+  for (measure::Region& box : boxes) box = RegionInSource(box, source);
+  return boxes;
+}
+
 std::string RastersText(const measure::SeriesMeasurement& m) {
   if (m.rasters.empty()) return "no raster";
   std::string text = "rasters " + std::to_string(m.rasters.front().raster);
@@ -135,7 +148,7 @@ Outcome<void> DrawOverlay(const CountOptions& options, const std::string& path, 
                      ", scale 1:" + std::to_string(p.scale);
   p.notes.push_back(note);
   if (options.overlayGrid) {
-    p.boxes = measure::OccupiedBoxes(CountedPixelsOf(windows), p.region, *options.overlayGrid, first.grid);
+    p.boxes = BoxesFromGridCorner(CountedPixelsOf(windows), source, p.region, *options.overlayGrid, first);
     p.notes.push_back("boxes of raster " + std::to_string(*options.overlayGrid) + ": " + std::to_string(p.boxes.size()) +
                       " hold a counted pixel");
   }

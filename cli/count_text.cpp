@@ -62,6 +62,7 @@ std::string HeadLine(const CountedImage& image, const CountLayout& layout) {
   AppendTo(line, image.name, ": ", WindowText(image.window), image.counted == CountedPixels::Boundary ? " boundary" : "",
            ", region ", std::to_string(r.x1), ",", std::to_string(r.y1), "-", std::to_string(r.x2), ",",
            std::to_string(r.y2), image.grid == measure::Grid::Seed ? ", seed grid" : ", covering grid");
+  if (image.gridCorner == GridCorner::BottomLeft) line += " from the bottom-left";
   if (layout.origins) AppendTo(line, ", ", Counted(image.measurement.origins, " origin", " origins"));
   if (image.scale != 1) AppendTo(line, ", scale ", std::to_string(image.scale));
   if (image.undefined > 0) AppendTo(line, ", ", Counted(image.undefined, " undefined pixel", " undefined pixels"));

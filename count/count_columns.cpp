@@ -112,6 +112,17 @@ const ColumnRow kColumns[] = {
     // The version of the program that counted: the rules of a count (the covering grid's corner on
     // a FITS image, say) are those of its version.
     {{"version", nullptr, G::Image, [](I, K) -> CountCell { return std::string(ProgramVersion()); }}},
+    {{"grid_corner", nullptr, G::Image, [](I i, K) -> CountCell { return std::string(GridCornerName(i.gridCorner)); }}},
+
+    // A tracked region's centre carried to the frame's time, and the follow step's shift.
+    {{"track_lon", nullptr, G::Image,
+      [](I i, K) { return i.track ? CountCell(i.track->carried.longitude) : CountCell(); }}},
+    {{"track_lat", nullptr, G::Image,
+      [](I i, K) { return i.track ? CountCell(i.track->carried.latitude) : CountCell(); }}},
+    {{"track_dx", nullptr, G::Image,
+      [](I i, K) { return i.track ? CountCell(std::int64_t{i.track->dx}) : CountCell(); }}},
+    {{"track_dy", nullptr, G::Image,
+      [](I i, K) { return i.track ? CountCell(std::int64_t{i.track->dy}) : CountCell(); }}},
 };
 
 }  // namespace

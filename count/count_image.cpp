@@ -24,7 +24,21 @@ std::string PlanOptionsText(const CountRequest& o) {
   return text;
 }
 
-Outcome<measure::Region> RegionOf(const CountRequest& o, const CountSource& source) {
+// The region in the picture's numbering; with --track the tracked place, its centre kept for
+// the rows.
+Outcome<measure::Region> RegionOf(const CountRequest& o, const CountSource& source,
+                                  std::optional<TrackedCentre>* tracked) {
+  if (o.track) {
+    Outcome<TrackedPlace> place = TrackedRegion(*o.track, source);
+    if (!place) return Failure{place.reason()};
+    if (o.track->follow) {
+      if (const std::optional<FitsPixel> centroid = FirstWindowCentroid(source, RegionInSource(place->region, source), o))
+        place = FollowedPlace(*place, *centroid, source);
+    }
+    *tracked = place->centre;
+    // Turning the rows round is its own inverse.
+    return RegionInSource(place->region, source);
+  }
   if (!o.arcsecRegion) return RegionInImage(o.region, source);
   const Outcome<measure::Region> inSource = RegionOfArcsec(o.arcsecRegion->corner1, o.arcsecRegion->corner2, source);
   if (!inSource) return inSource;
@@ -55,7 +69,8 @@ std::optional<std::string> AngleProblem(double maxAngle, const CountSource& sour
 
 Outcome<MeasuredImage> CountReadImage(const CountRequest& o, const std::string& argument, const CountSource& source,
                                       const measure::SeriesCheckpoint& checkpoint) {
-  const Outcome<measure::Region> region = RegionOf(o, source);
+  std::optional<TrackedCentre> tracked;
+  const Outcome<measure::Region> region = RegionOf(o, source, &tracked);
   if (!region) return Failed(argument, region.reason());
   if (o.maxAngle) {
     if (const std::optional<std::string> problem = AngleProblem(*o.maxAngle, source, *region))
@@ -74,6 +89,7 @@ Outcome<MeasuredImage> CountReadImage(const CountRequest& o, const std::string& 
       continue;
     }
     CountedImage& counted = *window;
+    counted.track = tracked;
     if (o.append) {
       const Outcome<std::string> appended =
           AppendCountRecords(ResultFilePathFor(argument, source.path), counted.measurement);

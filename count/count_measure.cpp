@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "count/grey_window_mask.h"
+#include "count/grid_corner.h"
 #include "measure/boundary_mask.h"
 #include "measure/limb_darkening.h"
 #include "measure/value_mask.h"
@@ -147,9 +148,10 @@ std::vector<Outcome<CountedImage>> MeasureCountSource(const std::string& argumen
     counted.counted = options.counted;
     counted.region = sourceRegion;
     counted.grid = options.plan.grid;
+    counted.gridCorner = GridCornerOf(source, options.plan.grid);
     counted.undefined = selection->undefined;
     counted.observation = observation;
-    counted.measurement = measure::MeasureSeries(outline ? *outline : selected, region, options.plan, checkpoint);
+    counted.measurement = MeasureFromGridCorner(outline ? *outline : selected, source, region, options.plan, checkpoint);
     for (const measure::RasterSeries& r : counted.measurement.rasters) {
       counted.observation.rasterArcsec.push_back(source.coordinates.RasterArcsec(r.raster));
       counted.observation.rasterMegametres.push_back(source.coordinates.RasterMegametres(r.raster));
@@ -157,4 +159,19 @@ std::vector<Outcome<CountedImage>> MeasureCountSource(const std::string& argumen
     measured.emplace_back(std::move(counted));
   }
   return measured;
+}
+
+std::optional<FitsPixel> FirstWindowCentroid(const CountSource& source, const measure::Region& region,
+                                             const CountRequest& request) {
+  WindowSelector select(source, region, request);
+  const Outcome<Selection> selection = std::visit(select, request.windows.front());
+  if (!selection) return std::nullopt;
+  double columns = 0, rows = 0, pixels = 0;
+  for (int row = region.y1 - 1; row < region.y2; ++row)
+    for (int column = region.x1 - 1; column < region.x2; ++column)
+      if (selection->mask.InWindow(column, row)) columns += column, rows += row, pixels += 1;
+  if (pixels == 0) return std::nullopt;
+  const PlanePosition centroid{columns / pixels, rows / pixels};
+  if (source.rowsFromBottom) return PlaneToFits(centroid, source.height);
+  return FitsPixel{centroid.column + 1, centroid.row + 1};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,3 +21,9 @@ std::vector<Outcome<CountedImage>> MeasureCountSource(const std::string& argumen
 // What the source's header says of the observation and of the region (in the source's
 // numbering); the raster sizes are left to the measurement.
 ObservationData ObservationOf(const SolarCoordinates& coordinates, const measure::Region& sourceRegion);
+
+// The centroid, in the source's numbering, of the pixels the request's first window selects
+// inside `region` (in the picture's numbering, rows from the top); empty when it selects none
+// there or cannot be measured on this image.
+std::optional<FitsPixel> FirstWindowCentroid(const CountSource& source, const measure::Region& region,
+                                             const CountRequest& request);

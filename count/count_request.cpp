@@ -9,6 +9,27 @@ bool IsPowerOfTwo(std::int64_t value) { return value > 0 && (value & (value - 1)
 
 bool IsRaster(std::int64_t value) { return value >= 1 && value <= kLargestCountRaster; }
 
+// Puts the parts of a tracked region together, or says what is wrong with them.
+Outcome<void> CheckTrack(CountRequest& request) {
+  if (!request.track) {
+    if (!request.trackSizes.empty()) return Failure{"--size, --size-px and --size-deg give the size of a --track region"};
+    if (request.trackFollow) return Failure{"--track-follow re-centres a --track region; give --track LON,LAT@TIME"};
+    if (request.rotation) return Failure{"--rotation carries a --track region; give --track LON,LAT@TIME"};
+    return {};
+  }
+  if (request.region || request.arcsecRegion)
+    return Failure{"--track places the region on each frame; it excludes --region and --region-arcsec"};
+  if (request.trackSizes.size() != 1) return Failure{"--track needs one of --size, --size-px and --size-deg"};
+  const auto& [unit, size] = request.trackSizes.front();
+  if (!(size[0] > 0 && size[1] > 0)) return Failure{"the size of a --track region must be above 0"};
+  request.track->unit = unit;
+  request.track->width = size[0];
+  request.track->height = size[1];
+  request.track->follow = request.trackFollow;
+  request.track->model = request.rotation.value_or(RotationModel::Howard);
+  return {};
+}
+
 }  // namespace
 
 Outcome<void> CheckCountRequest(CountRequest& request) {
@@ -33,7 +54,7 @@ Outcome<void> CheckCountRequest(CountRequest& request) {
                    " windows into one result file; append them in separate runs"};
   if (request.plan.grid == measure::Grid::Seed && request.plan.origins.kind != measure::OriginPlan::Kind::Single)
     return Failure{"--origins lays the covering grid at several origins; --grid seed lays the window program's grid once"};
-  return {};
+  return CheckTrack(request);
 }
 
 Outcome<std::vector<int>> RasterList(std::vector<std::int64_t> rasters) {

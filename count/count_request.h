@@ -4,7 +4,11 @@
 #include <string>
 #include <vector>
 
+#include <array>
+#include <utility>
+
 #include "count/count_window.h"
+#include "count/track_region.h"
 #include "image/grey_mapping.h"
 #include "image/solar_coordinates.h"
 #include "measure/box_counter.h"
@@ -49,6 +53,13 @@ struct CountRequest {
   measure::SeriesPlan plan{{8, 4}, measure::Grid::Cover, {}};
   bool append = false;
   GreyMapping mapping;
+  // A region carried from frame to frame by the Sun's rotation (--track), in place of `region`.
+  // The parts are given apart (--size, --size-px or --size-deg, --track-follow, --rotation) and
+  // CheckCountRequest puts them into `track`.
+  std::optional<TrackRequest> track;
+  std::vector<std::pair<TrackSizeUnit, std::array<double, 2>>> trackSizes;
+  bool trackFollow = false;
+  std::optional<RotationModel> rotation;
   // Each measured window keeps the pixels it selected (CountedImage::selection), for the pictures
   // and masks of what was counted.
   bool keepSelections = false;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "count/count_window.h"
+#include "count/grid_corner.h"
+#include "count/track_region.h"
 #include "measure/box_counter.h"
 #include "measure/series_measurement.h"
 #include "measure/series_result.h"
@@ -32,6 +34,7 @@ struct CountedImage {
   // (a FITS image's rows from the bottom).
   measure::Region region;
   measure::Grid grid = measure::Grid::Cover;
+  GridCorner gridCorner = GridCorner::TopLeft;
   // Source pixels per counted pixel along each side: 1 when counted at the source's own size.
   int scale = 1;
   // The pixels of the region that the window can never hold (no value: off the disk, blank; for
@@ -40,6 +43,8 @@ struct CountedImage {
   // With --append: the result file the records went to; empty when none were appended.
   std::string resultFile;
   ObservationData observation;
+  // With --track: the carried centre and the follow step's shift.
+  std::optional<TrackedCentre> track;
   measure::SeriesMeasurement measurement;
   // With CountRequest::keepSelections: the pixels of the whole picture (rows from the top) that
   // the window selects, before the outline is taken of them; the region's are those counted.

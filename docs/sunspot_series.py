@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""The example of the README's "Measuring a sunspot series": 50 synthetic continuum frames of
+"""The example of "Measuring a sunspot series" in docs/batch.md: 50 synthetic continuum frames of
 one sunspot carried across the disk by the Sun's rotation, measured by `korvalumetrika count`
 with relative windows for umbra and penumbra, and D(t) plotted with its standard errors.
 

@@ -195,6 +195,21 @@ std::optional<Heliographic> SolarCoordinates::PixelToHeliographic(const FitsPixe
   return Heliographic{longitude, latitude, z / radius};
 }
 
+std::optional<Helioprojective> SolarCoordinates::HeliographicToHelioprojective(double longitude,
+                                                                               double latitude) const {
+  if (!observerDistance_) return std::nullopt;
+  const double observer = *observerDistance_, radius = solarRadius_;
+  const double b0 = observerLatitude_ * kDegree, lon = (longitude - observerLongitude_) * kDegree, lat = latitude * kDegree;
+  // Heliocentric Cartesian coordinates: x to solar west, y north, z towards the observer.
+  const double x = radius * std::cos(lat) * std::sin(lon);
+  const double y = radius * (std::sin(lat) * std::cos(b0) - std::cos(lat) * std::cos(lon) * std::sin(b0));
+  const double z = radius * (std::sin(lat) * std::sin(b0) + std::cos(lat) * std::cos(lon) * std::cos(b0));
+  // Seen from the observer only where the surface faces it: beyond the tangent plane's circle.
+  if (z * observer <= radius * radius) return std::nullopt;
+  const double along = observer - z;
+  return Helioprojective{std::atan2(x, along) / kArcsec, std::atan2(y, std::hypot(x, along)) / kArcsec};
+}
+
 std::optional<double> SolarCoordinates::AngleFromDiskCentre(const FitsPixel& pixel) const {
   const std::optional<Heliographic> point = PixelToHeliographic(pixel);
   if (!point) return std::nullopt;

@@ -108,6 +108,10 @@ class SolarCoordinates {
   // of sight, the observer at DSUN_OBS, latitude HGLT_OBS (else CRLT_OBS, else 0) and Stonyhurst
   // longitude HGLN_OBS (else 0); empty off the disk or without DSUN_OBS.
   std::optional<Heliographic> PixelToHeliographic(const FitsPixel& pixel) const;
+  // Where the observer sees the point of the sphere of radius SolarRadius() at a Stonyhurst
+  // longitude and latitude in degrees (the inverse of PixelToHeliographic's geometry); empty when
+  // the point lies on the far side of the Sun, behind the limb, or without DSUN_OBS.
+  std::optional<Helioprojective> HeliographicToHelioprojective(double longitude, double latitude) const;
   // The heliocentric angle of that point in degrees (arccos mu): 0 at disk centre, 90 at the limb.
   std::optional<double> AngleFromDiskCentre(const FitsPixel& pixel) const;
 

@@ -76,6 +76,11 @@ class WindowMask {
   // that also hold a defined value.
   void Intersect(const WindowMask& other);
 
+  // The same pixels with the order of the rows reversed: row r of the result is row
+  // height - 1 - r of this mask. Counting a picture whose rows are numbered from the bottom
+  // (FITS) in that numbering's order lays its grids from the bottom row.
+  WindowMask UpsideDown() const;
+
   // Whether the pixel at the 0-based column and row lies in the window.
   bool InWindow(int column, int row) const {
     return (bits_[static_cast<std::size_t>(row) * wordsPerRow_ + column / 64] >> (column % 64)) & 1;

@@ -1,6 +1,7 @@
 #include "measure/series_measurement.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <utility>
 
@@ -197,6 +198,39 @@ void MeasureOverOrigins(const WindowMask& mask, const Region& region, const Seri
   m->dimensionOverOrigins = dimensions.Result();
 }
 
+// The shifts of one raster of the half plan, in the order of the origins of its fit.
+std::array<GridOrigin, 4> HalfShifts(int raster) {
+  const int h = raster / 2;
+  return {{{0, 0}, {h, 0}, {0, h}, {h, h}}};
+}
+
+void MeasureOverHalfShifts(const WindowMask& mask, const Region& region, const SeriesPlan& plan,
+                           const SeriesCheckpoint& checkpoint, SeriesMeasurement* m) {
+  constexpr std::size_t kShifts = 4;
+  const std::size_t rasters = plan.rasters.size();
+  std::vector<std::array<std::int64_t, kShifts>> counts(rasters);
+  for (std::size_t k = 0; k < rasters; ++k) {
+    Reach(checkpoint);
+    const std::array<GridOrigin, 4> shifts = HalfShifts(plan.rasters[k]);
+    CountAccumulator spread;
+    for (std::size_t i = 0; i < kShifts; ++i) {
+      counts[k][i] = CountCoveringBoxes(mask, region, plan.rasters[k], shifts[i].dx, shifts[i].dy);
+      spread.Add(counts[k][i]);
+    }
+    const SampleSummary summary = spread.Result();
+    m->rasters.push_back({plan.rasters[k], static_cast<std::int64_t>(*summary.minimum), summary});
+  }
+  m->origins = kShifts;
+  const DimensionFit fit(plan.rasters);
+  SummaryAccumulator dimensions;
+  std::vector<std::int64_t> atOrigin(rasters);
+  for (std::size_t i = 0; i < kShifts; ++i) {
+    for (std::size_t k = 0; k < rasters; ++k) atOrigin[k] = counts[k][i];
+    if (const std::optional<double> dimension = fit.Of(atOrigin)) dimensions.Add(*dimension);
+  }
+  m->dimensionOverOrigins = dimensions.Result();
+}
+
 std::uint64_t Saturated(long double value) {
   constexpr auto kMost = static_cast<long double>(UINT64_MAX);
   return value >= kMost ? UINT64_MAX : static_cast<std::uint64_t>(value);
@@ -208,6 +242,10 @@ SeriesCost CostOf(const SeriesPlan& plan, const Region& region) {
   SeriesCost cost;
   if (plan.origins.kind == OriginPlan::Kind::Single || plan.rasters.empty()) {
     cost.originClasses = 1;
+    return cost;
+  }
+  if (plan.origins.kind == OriginPlan::Kind::Half) {
+    cost.originClasses = 4;
     return cost;
   }
   const std::int64_t width = SideOf(region.x1, region.x2), height = SideOf(region.y1, region.y2);
@@ -271,10 +309,13 @@ SeriesMeasurement MeasureSeries(const WindowMask& mask, const Region& region, co
                                                          : CountCoveringBoxes(mask, region, raster, 0, 0);
       m.rasters.push_back({raster, boxes, std::nullopt});
     }
+  } else if (plan.origins.kind == OriginPlan::Kind::Half) {
+    MeasureOverHalfShifts(mask, region, plan, checkpoint, &m);
   } else {
     MeasureOverOrigins(mask, region, plan, checkpoint, &m);
   }
   m.pairDimensions = PairDimensions(m.rasters);
+  m.fitEnd = m.rasters.size();
   m.fit = FitLogLog(CountsOf(m.rasters));
   return m;
 }

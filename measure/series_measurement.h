@@ -18,9 +18,11 @@ namespace measure {
 enum class Grid { Cover, Seed };
 
 // Where the covering grid is laid: once, at the origin (0, 0); at every origin (dx, dy),
-// 0 <= dx, dy < the largest raster; or at `count` origins spread over that square (SpreadOrigins).
+// 0 <= dx, dy < the largest raster; at `count` origins spread over that square (SpreadOrigins);
+// or, for each raster R on its own, at the four origins of the shifts 0 and floor(R / 2) in each
+// direction, (0, 0), (h, 0), (0, h), (h, h), the fit at origin k taking each raster's origin k.
 struct OriginPlan {
-  enum class Kind { Single, All, Spread } kind = Kind::Single;
+  enum class Kind { Single, All, Spread, Half } kind = Kind::Single;
   std::int64_t count = 0;  // for Spread
   friend bool operator==(const OriginPlan&, const OriginPlan&) = default;
 };

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "measure/log_log_fit.h"
@@ -24,12 +26,19 @@ struct SeriesMeasurement {
   std::vector<RasterSeries> rasters;
   // The dimension of rasters[k] and rasters[k + 1], as V computes it from their counts.
   std::vector<std::optional<double>> pairDimensions;
-  // The fit of the counts above (with origins: of the smallest counts).
+  // The rasters of the fit, rasters[fitBegin] .. rasters[fitEnd - 1]: all of them, unless the
+  // range was chosen from the data.
+  std::size_t fitBegin = 0, fitEnd = 0;
+  // The fit of the counts of those rasters (with origins: of the smallest counts).
   LogLogFit fit;
   // The number of grid origins counted; 0 for the seed grid alone.
   std::int64_t origins = 0;
   // D of the fit at each origin, over the origins where it is defined.
   SampleSummary dimensionOverOrigins;
+
+  std::span<const RasterSeries> FittedRasters() const {
+    return std::span(rasters).subspan(fitBegin, fitEnd - fitBegin);
+  }
 };
 
 }  // namespace measure

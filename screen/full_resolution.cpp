@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int kShownColumns = kView.x2 - kView.x1 + 1;  // 256
-constexpr int kShownRows = kView.y2 - kView.y1 + 1;     // 255
 
 bool RegionIsWholeImage(const AppState& app) {
   return app.regionX1 == 1 && app.regionY1 == 1 && app.regionX2 == kImageColumns && app.regionY2 == kImageRows;
@@ -29,8 +27,8 @@ void FullResolutionCommand() {
     const bool onCursor = RegionIsWholeImage(app);
     const int centreColumn = onCursor ? app.cursorX : (app.regionX1 + app.regionX2) / 2;
     const int centreRow = onCursor ? app.cursorY : (app.regionY1 + app.regionY2) / 2;
-    app.viewColumn1 = FirstShown(centreColumn, kShownColumns, kImageColumns);
-    app.viewRow1 = FirstShown(centreRow, kShownRows, kImageRows);
+    app.viewColumn1 = FirstShown(centreColumn, kViewColumns, kImageColumns);
+    app.viewRow1 = FirstShown(centreRow, kViewRows, kImageRows);
     const ViewSpan columns = ViewColumns(), rows = ViewRows();
     app.cursorX = std::clamp(app.cursorX, columns.first, columns.last);
     app.cursorY = std::clamp(app.cursorY, rows.first, rows.last);

@@ -12,8 +12,6 @@
 namespace {
 
 constexpr int kHighestLevel = 255;
-constexpr int kShownColumns = kView.x2 - kView.x1 + 1;  // 256
-constexpr int kShownRows = kView.y2 - kView.y1 + 1;     // 255
 
 using ColourTable = std::array<std::uint8_t, 256>;
 
@@ -44,13 +42,13 @@ ColourTable HighlightColours() {
 ViewSpan ViewColumns() {
   const AppState& app = App();
   if (!app.fullResolution) return {1, kImageColumns, 2};
-  return {app.viewColumn1, app.viewColumn1 + kShownColumns - 1, 1};
+  return {app.viewColumn1, app.viewColumn1 + kViewColumns - 1, 1};
 }
 
 ViewSpan ViewRows() {
   const AppState& app = App();
   if (!app.fullResolution) return {1, kImageRows, 2};
-  return {app.viewRow1, app.viewRow1 + kShownRows - 1, 1};
+  return {app.viewRow1, app.viewRow1 + kViewRows - 1, 1};
 }
 
 // One pixel per drawn column of every drawn row, straight onto the visible screen; the drawn

@@ -5,13 +5,14 @@
 
 #include "platform/keyboard.h"
 #include "screen/graphics.h"
+#include "screen/layout.h"
 #include "screen/saved_area.h"
 
 namespace {
 
-// The graph's diagram area, in its colours: background 2, frame and hint 8, text 15.
-constexpr gfx::Box kOverlayArea{170, 20, 420, 470};
-constexpr gfx::Box kOverlayFrame{171, 21, 419, 449};
+// Over the graph's diagram area, in its colours: background 2, frame and hint 8, text 15.
+constexpr gfx::Box kOverlayArea = kDiagramArea;
+constexpr gfx::Box kOverlayFrame = kDiagramFrame;
 constexpr int kBackgroundColour = 2;
 constexpr int kFrameColour = 8;
 constexpr int kTitleColour = 14;

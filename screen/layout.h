@@ -7,6 +7,8 @@
 // The image view: the image at half resolution, one screen pixel for every second column of
 // every second row.
 inline constexpr gfx::Box kView{3, 3, 258, 257};
+inline constexpr int kViewColumns = kView.x2 - kView.x1 + 1;  // 256
+inline constexpr int kViewRows = kView.y2 - kView.y1 + 1;     // 255
 // The profile strips: the row profile below the view, the column profile to its right.
 inline constexpr gfx::Box kRowProfileStrip{3, 266, 258, 330};
 inline constexpr gfx::Box kColumnProfileStrip{267, 3, 331, 257};
@@ -26,6 +28,13 @@ inline constexpr gfx::Point kStatusAt{450, 370};
 // The framed band across the bottom of the screen where the listing and the catalogue show
 // their pages.
 inline constexpr gfx::Box kBand{0, 380, 639, 470};
+
+// The graph's areas, which it saves and puts back: the diagram area with its frame, and the
+// figures of the fit in the lower right corner. The key list (? and F1) covers the diagram area
+// in the graph's colours.
+inline constexpr gfx::Box kDiagramArea{170, 20, 420, 470};
+inline constexpr gfx::Box kDiagramFrame{171, 21, 419, 449};
+inline constexpr gfx::Box kFitFiguresArea{440, 430, 639, 470};
 
 // Sets the colour registers of the 16 colours to the grey ramp the screens are drawn for:
 // colour k is 4k + 3 of 63 in red, green and blue.

@@ -11,7 +11,7 @@ packages=(
   libvips-dev libvips-tools libcfitsio-dev
   xvfb xdotool x11-apps imagemagick python3-pil python3-numpy python3-astropy
   libopenjp2-tools libtiff-tools strace
-  wcslib-dev libcfitsio-bin stress-ng
+  wcslib-dev liberfa-dev libcfitsio-bin stress-ng
   python3-sunpy python3-pandas python3-matplotlib python3-pytest python3-dask python3-distributed
   pybind11-dev python3-pybind11 python3-dev python3-setuptools python3-pip python3-wheel
 )

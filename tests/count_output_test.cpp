@@ -49,8 +49,10 @@ CountedImage EveryFigureDistinct() {
   image.counted = CountedPixels::Boundary;
   image.region = {3, 4, 90, 80};
   image.scale = 2;
+  image.gridCorner = GridCorner::BottomLeft;
   image.undefined = 7;
   image.resultFile = "./A.DAT";
+  image.track = TrackedCentre{{41.5, -12.25}, 3, -2};
   ObservationData& o = image.observation;
   o.dateObs = "2014-01-01T00:00:45";
   o.telescope = "SDO/HMI";
@@ -179,6 +181,11 @@ TEST(CountOutputTest, CsvHeaderRowsAndJsonKeysHoldTheSameColumnsInTheSamePlaces)
       {__LINE__, "d_min", "d_over_origins.d_min", "1.5", "1.5"},
       {__LINE__, "d_max", "d_over_origins.d_max", "1.6", "1.6"},
       {__LINE__, "version", "version", KORVA_TEST_VERSION, "\"" KORVA_TEST_VERSION "\""},
+      {__LINE__, "grid_corner", "grid_corner", "bottom-left", "\"bottom-left\""},
+      {__LINE__, "track_lon", "track_lon", "41.5", "41.5"},
+      {__LINE__, "track_lat", "track_lat", "-12.25", "-12.25"},
+      {__LINE__, "track_dx", "track_dx", "3", "3"},
+      {__LINE__, "track_dy", "track_dy", "-2", "-2"},
   };
   const CountLayout layout{true, true};
   const CountedImage image = EveryFigureDistinct();
@@ -210,7 +217,7 @@ TEST(CountOutputTest, TheLayoutLeavesOutTheColumnsOfOriginsAndAppend) {
   EXPECT_EQ(plain,
             "image,grid,scale,window_kind,window_lo,window_hi,measure,x1,y1,x2,y2,n_undefined,date_obs,telescope,"
             "instrument,wavelength,bunit,cdelt1,cdelt2,hpc_x,hpc_y,hgs_lon,hgs_lat,mu,raster,r_arcsec,r_mm,ln_r,n,ln_n,"
-            "d_pair,fit_points,d,d_se,r2,s,intercept,version\n");
+            "d_pair,fit_points,d,d_se,r2,s,intercept,version,grid_corner,track_lon,track_lat,track_dx,track_dy\n");
   const CountedImage seed = SeedMeasurement();
   for (const std::string& row : Lines(FormatCountedImage(seed, OutputFormat::Csv, {false, false})))
     EXPECT_EQ(CsvFields(row).size(), CsvFields(plain).size()) << row;
@@ -232,7 +239,8 @@ TEST(CountOutputTest, TextTableShowsCountsPairDimensionAndFit) {
   const std::vector<std::string> full = Lines(FormatCountedImage(EveryFigureDistinct(), OutputFormat::Text, {true, true}));
   ASSERT_EQ(full.size(), 8u);
   EXPECT_EQ(full[0],
-            "a,\"b\".fits: |values| -20.5.. boundary, region 3,4-90,80, covering grid, 64 origins, scale 2, 7 undefined "
+            "a,\"b\".fits: |values| -20.5.. boundary, region 3,4-90,80, covering grid from the bottom-left, 64 origins, "
+            "scale 2, 7 undefined "
             "pixels");
   EXPECT_EQ(full[1], "  2014-01-01T00:00:45, centre -120.25,200.50 arcsec, Stonyhurst -8.50,12.25 degrees, mu 0.8750");
   EXPECT_EQ(full[4], "       4      3000     3011.25        4.50      3030   1.38629    8.00637   0.87500");

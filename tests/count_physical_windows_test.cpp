@@ -161,6 +161,14 @@ TEST_F(CountPhysicalWindowsTest, ValueWindowsCountWhatNumpyCountsAloneOrTogether
   ExpectCountsOfNumpy(runs);
 }
 
+// The AIA and HMI frames sunpy ships, counted over the whole frame and regions whose sides are no
+// multiples of the rasters, against numpy's boxes laid from each region's bottom-left corner.
+TEST_F(CountPhysicalWindowsTest, ValueWindowsOnRealFramesCountWhatNumpyCounts) {
+  const std::vector<RunExpectation> runs = GroupedIntoRuns(Expectations("shipped"));
+  ASSERT_EQ(runs.size(), 10u) << "AIA over three regions, HMI over two, area and outline";
+  ExpectCountsOfNumpy(runs);
+}
+
 // A limb-darkened disk whose umbrae and penumbrae are known by construction, its disk from the
 // header or from --disk: the relative windows give exactly those pixels, every pixel off the
 // disk or below the minimum mu undefined.

@@ -12,13 +12,14 @@ import concurrent.futures
 import math
 import os
 import threading
+from collections import namedtuple
 from typing import Any, Iterable
 
 import numpy as np
 
 from korvalumetrika import _core
 
-__all__ = ["Measurement", "count", "count_many", "plot_series", "read"]
+__all__ = ["Measurement", "ReadImage", "count", "count_many", "plot_series", "read"]
 __version__ = _core.version
 
 # Options of the command line that shape its output or its run rather than the measurement: a
@@ -55,7 +56,8 @@ class Measurement:
         self.over_origins: dict[str, Any] | None = result["over_origins"]
         self._selection: dict[str, Any] | None = result.get("selection")
         # What plot reads the frame's grey levels from: ("file", path, keywords) or ("array",
-        # array, rows_from_bottom, keywords), and the window's place among the count's windows.
+        # array, rows_from_bottom, keywords, the mask turned back to the array's rows), and the
+        # window's place among the count's windows.
         self._source = source
         self._index = index
 
@@ -112,7 +114,7 @@ class Measurement:
         x1, y1, x2, y2 = selection["region"]
         mask = np.zeros_like(selected)
         mask[y1 - 1:y2, x1 - 1:x2] = selected[y1 - 1:y2, x1 - 1:x2]
-        if self._source is not None and self._source[0] == "array" and self._source[2]:
+        if self._source is not None and self._source[0] == "array" and self._source[4]:
             return mask[::-1]
         return mask
 
@@ -137,7 +139,7 @@ class Measurement:
         picture[undefined] = 0.35
         mask = self.mask
         from_bottom = self._selection["rows_from_bottom"]
-        if self._source[0] == "array" and self._source[2]:
+        if self._source[0] == "array" and self._source[4]:
             mask = mask[::-1]
         colour = np.array(_core.window_colours[self._index % len(_core.window_colours)]) / 255
         picture[mask] = colour
@@ -225,21 +227,45 @@ def _figure(value: float | None) -> str:
     return "-" if value is None or (isinstance(value, float) and math.isnan(value)) else f"{value:.4f}"
 
 
-def read(path: str | os.PathLike[str]) -> tuple[np.ndarray, dict[str, Any]]:
-    """Reads an image file as the program reads it: returns (pixels, header).
+class ReadImage(namedtuple("ReadImage", ["pixels", "header"])):
+    """What ``read`` gives: the pair ``(pixels, header)``, which unpacks as a tuple, and which
+    ``count`` takes as the file it was read from: ``count(read(p))`` measures as ``count(p)``
+    does, row for row (the same region numbering and grid, the header's coordinates, the path
+    as the image's name). ``origin`` is how the file numbers its rows: "lower" (FITS, row 1 at
+    the bottom) or "upper"."""
+
+    def __new__(cls, pixels: np.ndarray, header: dict[str, Any], *, path: str = "array",
+                origin: str = "upper", header_text: bytes = b"") -> "ReadImage":
+        pair = super().__new__(cls, pixels, header)
+        pair.path = path
+        pair.origin = origin
+        pair.header_text = header_text
+        return pair
+
+    def __getnewargs_ex__(self) -> tuple[tuple[Any, ...], dict[str, Any]]:
+        # For Dask and multiprocessing, which send the pair between processes.
+        return ((self.pixels, self.header), {"path": self.path, "origin": self.origin,
+                                             "header_text": self.header_text})
+
+
+def read(path: str | os.PathLike[str]) -> ReadImage:
+    """Reads an image file as the program reads it: returns the pair (pixels, header).
 
     Any file the program reads: FITS (.fits .fit .fts .fits.gz, tile-compressed ones too), JPEG
     2000, TIFF, PNG, JPEG, PGM/PPM, WebP, .VLS and .PCX. ``pixels`` is a 2-D numpy array with the
-    picture's top row first: a FITS image's first row is at the bottom, as the program shows and
-    counts it everywhere (``pixels[::-1]`` is the order of astropy's ``fits.getdata``). The
-    samples keep their own type (uint8, int16, uint16, int32, float32, float64) when they are
-    their physical values; samples under BSCALE/BZERO or with a BLANK value come as physical
-    values in float64, NaN where undefined. Colour becomes luminance. ``header`` holds the FITS
-    header's keywords and values (the first of a repeated keyword; COMMENT and HISTORY as lists
-    of lines); it is empty for other formats. Raises OSError when the file cannot be read.
+    picture's top row first: a FITS image's first row is at the bottom, as the program shows it
+    (``pixels[::-1]`` is the order of astropy's ``fits.getdata``). The samples keep their own
+    type (uint8, int16, uint16, int32, float32, float64) when they are their physical values;
+    samples under BSCALE/BZERO or with a BLANK value come as physical values in float64, NaN
+    where undefined. Colour becomes luminance. ``header`` holds the FITS header's keywords and
+    values (the first of a repeated keyword; COMMENT and HISTORY as lists of lines); it is empty
+    for other formats. The pair is a ReadImage: ``count`` takes it as the file itself. Raises
+    OSError when the file cannot be read.
     """
-    pixels, header = _core.read_image(os.fspath(path))
-    return pixels, _header_dict(header.decode("latin-1"))
+    given = os.fspath(path)
+    pixels, header, rows_from_bottom = _core.read_image(given)
+    return ReadImage(pixels, _header_dict(header.decode("latin-1")), path=given,
+                     origin="lower" if rows_from_bottom else "upper", header_text=header)
 
 
 def _header_dict(text: str) -> dict[str, Any]:
@@ -293,18 +319,39 @@ def _count(image: Any, name: str | None, options: dict[str, Any], stop: Any) -> 
     return measured[0] if len(measured) == 1 else measured
 
 
+_ORIGINS = ("upper", "lower")
+
+
 def _count_windows(image: Any, name: str | None, options: dict[str, Any],
                    stop: Any) -> tuple[list[dict[str, Any]], tuple[Any, ...]]:
+    options = dict(options)
+    origin = options.pop("origin", None)
+    if origin is not None and origin not in _ORIGINS:
+        raise ValueError(f"origin is 'upper' (row 0 at the top) or 'lower' (row 0 is FITS row 1), not {origin!r}")
     keywords = _keywords(options)
     if isinstance(image, (str, os.PathLike)):
+        if origin is not None:
+            raise ValueError("origin is for arrays: a file numbers its rows as its format does")
         path = os.fspath(image)
         return _core.count_file(keywords, path if name is None else name, path, stop), ("file", path, keywords)
-    rows_from_bottom = False
     header = b""
-    if _is_map(image):
+    # The mask comes in the orientation of what was given: read()'s pixels top row first.
+    given_top_first = isinstance(image, ReadImage)
+    if isinstance(image, ReadImage):
+        # The picture's top row first, numbered as its file numbers it.
+        if origin is not None and origin != image.origin:
+            raise ValueError(f"the pixels read from {image.path} are numbered origin={image.origin!r}, as the file")
+        origin = image.origin
+        header = image.header_text
+        if name is None:
+            name = image.path
+        image = image.pixels[::-1] if origin == "lower" else image.pixels
+    elif _is_map(image):
         # A map's data holds the FITS rows, its first row the bottom of the picture, and its
         # metadata the file's header.
-        rows_from_bottom = True
+        if origin == "upper":
+            raise ValueError("a map's data holds FITS rows, row 0 at the bottom: it is always origin='lower'")
+        origin = "lower"
         header = _header_text(image.meta)
         if name is None:
             name = str(getattr(image, "name", "map"))
@@ -314,16 +361,17 @@ def _count_windows(image: Any, name: str | None, options: dict[str, Any],
     if isinstance(image, np.ma.MaskedArray):
         raise ValueError("a masked array: give its data with the masked pixels set to NaN, or a boolean selection")
     name = "array" if name is None else name
+    rows_from_bottom = origin == "lower"
     if image.dtype == np.bool_:
         # Its picture is the selection itself, in black and white.
         levels = image.astype(np.uint8) * 255
         return (_core.count_selection(keywords, name, image, rows_from_bottom, stop),
-                ("array", levels, rows_from_bottom, {}))
+                ("array", levels, rows_from_bottom, {}, rows_from_bottom and not given_top_first))
     return (_core.count_array(keywords, name, image, rows_from_bottom, header, stop),
-            ("array", image, rows_from_bottom, keywords))
+            ("array", image, rows_from_bottom, keywords, rows_from_bottom and not given_top_first))
 
 
-def count(image: Any, *, name: str | None = None, **options: Any) -> Measurement | list[Measurement]:
+def count(image: Any, *, name: str | None = None, **options: Any) -> Any:
     """Measures an image as ``korvalumetrika count IMAGE`` does; returns a Measurement, or one for
     each window, in their order, when several are given.
 
@@ -331,14 +379,19 @@ def count(image: Any, *, name: str | None = None, **options: Any) -> Measurement
 
     - a path (str or os.PathLike) to any file the program reads, or a name as the command takes
       it (``"sun"`` finds SUN.VLS, SUN.PCX, then sun.fits, ...);
-    - a 2-D numpy array of uint8, int16, uint16, int32, float32 or float64 samples, row 0 the top
-      of the picture; NaN is undefined. It is mapped to grey levels as an imported file is
-      (``levels``, ``stretch``); views with any strides and big-endian arrays are read where
+    - a 2-D numpy array of uint8, int16, uint16, int32, float32 or float64 samples; NaN is
+      undefined. With ``origin="upper"`` (the default) row 0 is the top of the picture, as numpy,
+      PIL, scikit-image and matplotlib draw it, and regions and the grid are laid as on a PNG;
+      with ``origin="lower"`` row 0 is FITS row 1 (astropy's ``fits.getdata``, sunpy's
+      ``.data``), and regions are FITS pixel coordinates and the grid starts at the region's
+      bottom-left corner, as on the FITS file. It is mapped to grey levels as an imported file
+      is (``levels``, ``stretch``); views with any strides and big-endian arrays are read where
       they lie;
     - a 2-D boolean array: a selection of pixels (True = selected), such as one's own
-      segmentation, counted as given: the window options do not apply;
+      segmentation, counted as given: the window options do not apply; ``origin`` as above;
+    - the pair ``read(path)`` gives: counted as the file itself;
     - a sunpy map, or any object with ``.data`` and ``.meta``: its data with its first row at the
-      bottom, as a FITS file's, and its metadata as the file's header.
+      bottom, as a FITS file's (always ``origin="lower"``), and its metadata as the file's header.
 
     ``options`` are the command's options, named as there with ``_`` for ``-``, with its
     defaults and rules: ``window=(LO, HI)`` (grey levels), ``values=(LO, HI)`` with
@@ -350,12 +403,21 @@ def count(image: Any, *, name: str | None = None, **options: Any) -> Measurement
     plot, append). A pair is a tuple; an open side is None (``values=(50, None)``); a flag is
     True; a list of pairs gives the option once for each (``relative=[(0, 0.65), (0.65, 0.9)]``
     measures umbra and penumbra). ``name`` is the image column's text (default: the path as
-    given, "array", the map's name).
+    given, "array", the map's name, the path read).
 
     Raises ValueError for a bad option, an array that is not 2-D or of another dtype, a region
     beyond the image or a window the image cannot have (a relative window without a disk);
     OSError when the file cannot be found or read; KeyboardInterrupt when Ctrl-C stops the count.
+
+    A list of images (paths, arrays or maps) is measured one after the other with the same
+    options, the answer a list in their order: a series, with ``track=(LON, LAT, TIME)`` and
+    ``size``, ``size_px`` or ``size_deg`` following a region through it (``count_many`` does
+    the same on threads).
     """
+    if isinstance(image, list):
+        if name is not None:
+            raise ValueError("name names one image; a list of images is named by its paths")
+        return [_count(each, None, options, None) for each in image]
     return _count(image, name, options, None)
 
 

@@ -41,11 +41,22 @@ class Measurement:
 WINDOW_COLOURS: list[str]
 
 def plot_series(frame: pandas.DataFrame, ax: Any = ..., time: str = ...) -> Any: ...
-def read(path: str | os.PathLike[str]) -> tuple[np.ndarray, dict[str, Any]]: ...
+class ReadImage(tuple[np.ndarray, dict[str, Any]]):
+    pixels: np.ndarray
+    header: dict[str, Any]
+    path: str
+    origin: str
+    header_text: bytes
+    def __new__(
+        cls, pixels: np.ndarray, header: dict[str, Any], *, path: str = ..., origin: str = ..., header_text: bytes = ...
+    ) -> ReadImage: ...
+
+def read(path: str | os.PathLike[str]) -> ReadImage: ...
 def count(
     image: Image,
     *,
     name: str | None = ...,
+    origin: str | None = ...,
     window: Pair | list[Pair] | None = ...,
     values: Pair | list[Pair] | None = ...,
     abs: bool = ...,

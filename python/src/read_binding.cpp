@@ -51,9 +51,10 @@ py::tuple ReadImage(const std::filesystem::path& path) {
   }
   if (!read.plane) RaiseOSError(read.error);
   std::string header = std::move(read.plane->header);
+  const bool rowsFromBottom = read.plane->rowsFromBottom;
   py::array pixels = HoldsPhysicalValues(*read.plane) ? StoredArray(std::make_unique<SamplePlane>(std::move(*read.plane)))
                                                       : PhysicalArray(*read.plane);
-  return py::make_tuple(pixels, py::bytes(header));
+  return py::make_tuple(pixels, py::bytes(header), rowsFromBottom);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "count/request_text.h"
+#include "count/track_region.h"
 
 namespace py = pybind11;
 
@@ -153,14 +154,31 @@ void SetMapping(CountRequest& request, const std::string& keyword, py::handle va
   request.mapping = mapping;
 }
 
+void SetTrack(CountRequest& request, const std::string& keyword, py::handle value) {
+  const std::vector<py::handle> parts = ItemsOf(keyword, value, 3, "(LON, LAT, TIME): Stonyhurst degrees and a UTC time");
+  // The time as an ISO 8601 text, or anything whose isoformat() gives one (datetime, astropy's Time).
+  py::object time = py::reinterpret_borrow<py::object>(parts[2]);
+  if (!py::isinstance<py::str>(time) && py::hasattr(time, "isoformat")) time = time.attr("isoformat")();
+  const Outcome<TrackRequest> track = TrackCentreAt(RealOf(keyword, parts[0]), RealOf(keyword, parts[1]), TextOf(keyword, time));
+  if (!track) Refuse(keyword, track.reason());
+  request.track = *track;
+}
+
+void AddTrackSize(CountRequest& request, const std::string& keyword, py::handle value, TrackSizeUnit unit) {
+  const std::vector<py::handle> sides = ItemsOf(keyword, value, 2, "a pair (W, H)");
+  const std::array<double, 2> size{RealOf(keyword, sides[0]), RealOf(keyword, sides[1])};
+  if (!(size[0] > 0 && size[1] > 0)) Refuse(keyword, "W and H must be above 0");
+  request.trackSizes.push_back({unit, size});
+}
+
 struct Keyword {
   const char* name;
   bool choosesPixels;
   std::function<void(CountRequest&, const std::string&, py::handle)> apply;
 };
 
-const std::array<Keyword, 15>& KeywordTable() {
-  static const std::array<Keyword, 15> table = {{
+const std::array<Keyword, 21>& KeywordTable() {
+  static const std::array<Keyword, 21> table = {{
       {"window", true, AddGreyWindows},
       {"values", true, AddOpenWindows<measure::ValueWindow>},
       {"abs", true, [](CountRequest& r, const std::string& k, py::handle v) { r.absolute = FlagOf(k, v); }},
@@ -196,6 +214,19 @@ const std::array<Keyword, 15>& KeywordTable() {
        [](CountRequest& r, const std::string& k, py::handle v) { SetMapping(r, k, v, GreyMapping::Kind::Levels); }},
       {"stretch", true,
        [](CountRequest& r, const std::string& k, py::handle v) { SetMapping(r, k, v, GreyMapping::Kind::Stretch); }},
+      {"track", false, SetTrack},
+      {"size", false,
+       [](CountRequest& r, const std::string& k, py::handle v) { AddTrackSize(r, k, v, TrackSizeUnit::Arcsec); }},
+      {"size_px", false,
+       [](CountRequest& r, const std::string& k, py::handle v) { AddTrackSize(r, k, v, TrackSizeUnit::Pixels); }},
+      {"size_deg", false,
+       [](CountRequest& r, const std::string& k, py::handle v) { AddTrackSize(r, k, v, TrackSizeUnit::Degrees); }},
+      {"follow", false, [](CountRequest& r, const std::string& k, py::handle v) { r.trackFollow = FlagOf(k, v); }},
+      {"rotation", false,
+       [](CountRequest& r, const std::string& k, py::handle v) {
+         r.rotation = RotationModelNamed(TextOf(k, v));
+         if (!r.rotation) Refuse(k, "expected howard, snodgrass or allen");
+       }},
   }};
   return table;
 }

@@ -36,11 +36,18 @@ def test_a_file_counts_as_the_command_counts_it(image_files, kind, options, argu
 
 @pytest.mark.parametrize("kind", ["png", "fits16", "fitsnan"])
 def test_the_pixels_read_count_as_their_file(image_files, kind):
-    # No region: the covering grid starts at the picture's top-left corner in either numbering.
+    # The pair read() gives is the file; its pixels, top row first, are the file as an array whose
+    # rows are numbered as the file numbers them.
     path = image_files[kind]
-    expected, columns = command_rows([path], "--window", "1,140", "--origins", "all", "--rasters", "2..16")
-    pixels, _ = kv.read(path)
-    measured = kv.count(pixels, name=str(path), window=(1, 140), origins="all", rasters="2..16")
+    options = {"window": (1, 140), "region": (4, 3, 101, 77), "origins": 9, "rasters": "2..16"}
+    expected, columns = command_rows([path], "--window", "1,140", "--region", "4,3,101,77", "--origins", "9",
+                                     "--rasters", "2..16")
+    read = kv.read(path)
+    assert_rows_equal(kv.count(read, **options).rows, expected, columns)
+    pixels, _ = read
+    if read.origin == "lower":
+        pixels = pixels[::-1]
+    measured = kv.count(pixels, name=str(path), origin=read.origin, **options)
     assert_rows_equal(measured.rows, expected, columns)
 
 
@@ -190,7 +197,9 @@ def test_the_measurement_carries_the_fit_and_the_table(image_files):
 def test_every_option_of_the_command_has_its_keyword_and_every_keyword_its_option():
     help_text = subprocess.run([BINARY, "count", "--help"], capture_output=True, text=True, check=True).stdout
     options = set(re.findall(r"^  --([a-z][a-z-]*)", help_text, re.MULTILINE))
-    keywords = {keyword.replace("_", "-") for keyword in _core.count_keywords()}
+    # The keywords are the options' names with _ for -, but for follow (--track-follow).
+    renamed = {"follow": "track-follow"}
+    keywords = {renamed.get(keyword, keyword.replace("_", "-")) for keyword in _core.count_keywords()}
     # Each writes a file of the command's own; a script has Measurement.mask and plot instead.
     output_only = {"format", "no-header", "jobs", "plot", "append", "overlay", "overlay-scale", "overlay-grid",
                    "mask-out"}

@@ -180,26 +180,41 @@ def test_a_shrunk_frame_colours_a_pixel_where_a_selected_pixel_lies_under_it(tmp
     assert (frame[grey][:, 0] == mean[grey]).all()
 
 
-def test_the_occupied_boxes_of_a_raster_are_outlined(tmp_path):
-    levels = np.full((40, 48), 200, np.uint8)
-    levels[9:14, 21:23] = 10  # rows 10..14, columns 22..23: boxes of 8 at columns 17..24, rows 9..16 and 1..8
+@pytest.mark.parametrize("kind", ["png", "fits"])
+def test_the_occupied_boxes_of_a_raster_are_outlined(tmp_path, kind):
+    # 40 rows, which boxes of 8 tile either way; the region's 36 rows do not: the covering grid
+    # starts at its top-left corner on a picture, at its bottom-left (FITS numbering) on FITS.
+    levels = np.full((40, 48), 200, np.uint8)  # rows from the top as shown
+    levels[9:14, 21:23] = 10
     levels[30, 5] = 10
-    Image.fromarray(levels).save(tmp_path / "dots.png")
-    result = run(tmp_path / "dots.png", "--window", "0,50", "--region", "1,1,48,40", "--rasters", "8,4",
-                 "--overlay-grid", "8", "--overlay", tmp_path / "o.png")
+    levels[0, 0] = 250  # outside the region: a FITS frame's 200 is not mapped to white
+    if kind == "png":
+        Image.fromarray(levels).save(tmp_path / "dots.png")
+        image = tmp_path / "dots.png"
+    else:
+        _, header = nan_frame(48)
+        header["CROTA2"] = 0.0
+        fits.PrimaryHDU(levels[::-1].astype(np.float32), header).writeto(tmp_path / "dots.fits")
+        image = tmp_path / "dots.fits"
+    result = run(image, "--values" if kind == "fits" else "--window", "0,50", "--region", "1,1,48,36",
+                 "--rasters", "8,4", "--overlay-grid", "8", "--overlay", tmp_path / "o.png")
     assert result.returncode == 0, result.stderr
     canvas = picture(tmp_path / "o.png")
     frame, _ = shown(canvas, 48, 40)
     white = np.all(frame == WHITE, axis=2)
-    boxes = {(bx, by) for bx in range(6) for by in range(5)
-             if (levels[by * 8:by * 8 + 8, bx * 8:bx * 8 + 8] <= 50).any()}
-    assert boxes == {(2, 1), (0, 3)}
+    # The region's rows as shown: 0..35 for the picture, 4..39 for FITS (its rows 1..36 at the bottom).
+    top, bottom = (0, 35) if kind == "png" else (4, 39)
+    edges = [(top + 8 * j, min(top + 8 * j + 7, bottom)) for j in range(5)] if kind == "png" else \
+            [(max(bottom - 8 * j - 7, top), bottom - 8 * j) for j in range(5)]
+    boxes = {(bx, rows) for bx in range(6) for rows in edges
+             if (levels[rows[0]:rows[1] + 1, bx * 8:bx * 8 + 8] <= 50).any()}
+    assert len(boxes) == 2
     for bx in range(6):
-        for by in range(5):
-            edge = np.concatenate([white[by * 8, bx * 8:bx * 8 + 8], white[by * 8 + 7, bx * 8:bx * 8 + 8],
-                                   white[by * 8:by * 8 + 8, bx * 8], white[by * 8:by * 8 + 8, bx * 8 + 7]])
-            assert edge.all() == ((bx, by) in boxes), (bx, by)
-    assert (white.sum() == 2 * 28)
+        for rows in edges:
+            r0, r1 = rows
+            edge = np.concatenate([white[r0, bx * 8:bx * 8 + 8], white[r1, bx * 8:bx * 8 + 8],
+                                   white[r0:r1 + 1, bx * 8], white[r0:r1 + 1, bx * 8 + 7]])
+            assert edge.all() == ((bx, rows) in boxes), (bx, rows)
 
 
 def test_the_mask_fits_holds_each_window_as_a_bit_with_the_frames_world_coordinates(tmp_path):

@@ -4,6 +4,7 @@ expectation, fields separated by '|':
 
   values    FILE|MEASURE|REGION|OPTIONS|N_UNDEFINED|N8,N4,N2,N1
             box counts of windows of physical values, numpy's own thresholds and boxes
+  shipped   the same for sunpy's own AIA and HMI test frames
   relative  FILE|MEASURE|REGION|OPTIONS|N_UNDEFINED|N8,N4,N2,N1
             a limb-darkened disk with spots whose parts are known by construction
   header    FILE|REGION|COLUMN|VALUE    the header's columns as sunpy gives them
@@ -12,8 +13,9 @@ expectation, fields separated by '|':
 
 REGION is X1,Y1,X2,Y2 in FITS pixel coordinates, or '-' for the whole frame; OPTIONS are the
 window options of one set of rows, separated by spaces. The covering grid is laid from the
-region's top-left corner as the frame is seen (first row at the bottom): numpy's array is
-turned upside down for it."""
+region's bottom-left corner in FITS numbering (X1, Y1): boxes [X1 + kR, X1 + (k+1)R) x
+[Y1 + jR, Y1 + (j+1)R), so numpy's array, row 0 the file's first row, is cut from its first
+row and column."""
 import os
 import shutil
 import sys
@@ -28,7 +30,7 @@ RASTERS = (8, 4, 2, 1)
 
 
 def cover_count(mask, r):
-    """Boxes of r x r from the top-left corner, cut at the edges, that hold a True."""
+    """Boxes of r x r from the corner mask[0, 0], cut at the far edges, that hold a True."""
     h, w = mask.shape
     padded = np.zeros(((h + r - 1) // r * r, (w + r - 1) // r * r), dtype=bool)
     padded[:h, :w] = mask
@@ -43,11 +45,11 @@ def outline(selected):
 
 
 def in_region(array, region):
-    """The region of an array indexed [y - 1, x - 1], turned so that its top row comes first."""
+    """The region of an array indexed [y - 1, x - 1], its row Y1 first."""
     if region == "-":
-        return array[::-1]
+        return array
     x1, y1, x2, y2 = map(int, region.split(","))
-    return array[y1 - 1:y2, x1 - 1:x2][::-1]
+    return array[y1 - 1:y2, x1 - 1:x2]
 
 
 def report(name, selected, defined, cases):
@@ -91,6 +93,26 @@ def values(folder):
         for option, rule in windows:
             with np.errstate(invalid="ignore"):
                 selected = rule(values_) & defined
+            for measure, region, undefined, counts in report(name, selected, defined, regions):
+                print("|".join((name, measure, region, option, str(undefined), counts)))
+
+
+def shipped(folder):
+    """The AIA and HMI frames sunpy ships for its tests, their values as astropy reads them."""
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    from sunpy_expectations import TEST_DATA
+
+    frames = {"aia_171_level1.fits": ([("--values 500,", lambda v: v >= 500), ("--values 200,900", lambda v: (v >= 200) & (v <= 900))],
+                                      ["-", "5,9,120,101", "2,3,77,54"]),
+              "resampled_hmi.fits": ([("--values ,45000", lambda v: v <= 45000), ("--values 52000,58000", lambda v: (v >= 52000) & (v <= 58000))],
+                                     ["-", "13,7,98,93"])}
+    for name, (windows, regions) in frames.items():
+        shutil.copy(os.path.join(TEST_DATA, name), os.path.join(folder, name))
+        physical = fits.getdata(os.path.join(folder, name)).astype(float)
+        defined = np.isfinite(physical)
+        for option, rule in windows:
+            with np.errstate(invalid="ignore"):
+                selected = rule(physical) & defined
             for measure, region, undefined, counts in report(name, selected, defined, regions):
                 print("|".join((name, measure, region, option, str(undefined), counts)))
 
@@ -191,4 +213,4 @@ def header(folder):
         print("|".join((name, "ARCSEC", "%r,%r,%r,%r" % arcsec, "%d,%d,%d,%d" % (fx.min(), fy.min(), fx.max(), fy.max()))))
 
 
-{"values": values, "relative": relative, "header": header}[sys.argv[1]](sys.argv[2])
+{"values": values, "shipped": shipped, "relative": relative, "header": header}[sys.argv[1]](sys.argv[2])
