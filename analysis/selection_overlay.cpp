@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <span>
+#include <thread>
 
 #include "analysis/axis_ticks.h"
 #include "analysis/selection_palette.h"
@@ -47,8 +49,40 @@ std::size_t LongestLegendLine(const OverlayPicture& p) {
 // The shown position of frame pixel column (or row) `at` of a frame `size` pixels long.
 int Shown(int at, int size, bool turned) { return turned ? size - 1 - at : at; }
 
-// The frame's pixels, a band of `scale` rows at a time.
-void DrawFrame(const OverlayPicture& p, const OverlayPlacement& at, ColourCanvas& canvas) {
+// Adds the defined levels of a row to the sums and counts of their picture columns, `f` levels a
+// column; a word of 64 pixels all defined (or none) is taken whole.
+void AddRow(const std::uint8_t* levels, const std::uint64_t* defined, int width, int f, std::uint32_t* sums,
+            std::uint32_t* counts) {
+  const auto addSpan = [&](int from, int end) {
+    int column = from / f, next = (column + 1) * f;
+    for (int x = from; x < end; ++x) {
+      if (x == next) {
+        ++column;
+        next += f;
+      }
+      sums[column] += levels[x];
+      ++counts[column];
+    }
+  };
+  if (defined == nullptr) return addSpan(0, width);
+  for (int from = 0; from < width; from += 64) {
+    const int end = std::min(width, from + 64);
+    const std::uint64_t word = defined[from / 64];
+    if (word == 0) continue;
+    if (end - from == 64 && word == ~std::uint64_t{0}) {
+      addSpan(from, end);
+      continue;
+    }
+    for (int x = from; x < end; ++x)
+      if ((word >> (x - from)) & 1) {
+        sums[x / f] += levels[x];
+        ++counts[x / f];
+      }
+  }
+}
+
+// The frame's pixels of bands firstBand..endBand - 1, each band `scale` rows of the frame.
+void DrawBands(const OverlayPicture& p, const OverlayPlacement& at, int firstBand, int endBand, ColourCanvas& canvas) {
   const int f = p.scale, width = p.width, height = p.height;
   const int words = measure::WindowMask::WordsPerRowFor(width);
   const std::size_t windows = p.windows.size();
@@ -57,19 +91,14 @@ void DrawFrame(const OverlayPicture& p, const OverlayPlacement& at, ColourCanvas
   // Each window's selected pixels of the band's region rows, all rows ORed into one.
   std::vector<std::uint64_t> selected(static_cast<std::size_t>(words) * windows);
   const measure::Region& r = p.region;
-  for (int band = 0; band < at.height; ++band) {
+  for (int band = firstBand; band < endBand; ++band) {
     std::fill(sums.begin(), sums.end(), 0);
     std::fill(counts.begin(), counts.end(), 0);
     std::fill(selected.begin(), selected.end(), 0);
     const int firstRow = band * f, endRow = std::min(height, firstRow + f);
     for (int y = firstRow; y < endRow; ++y) {
       p.greyRow(y, levels.data());
-      const std::uint64_t* defined = p.defined != nullptr ? p.defined->Row(y) : nullptr;
-      for (int x = 0; x < width; ++x) {
-        if (defined != nullptr && ((defined[x / 64] >> (x % 64)) & 1) == 0) continue;
-        sums[x / f] += levels[x];
-        ++counts[x / f];
-      }
+      AddRow(levels.data(), p.defined != nullptr ? p.defined->Row(y) : nullptr, width, f, sums.data(), counts.data());
       if (y + 1 < r.y1 || y + 1 > r.y2) continue;
       for (std::size_t k = 0; k < windows; ++k) {
         const std::uint64_t* row = p.windows[k].selection->Row(y);
@@ -96,6 +125,20 @@ void DrawFrame(const OverlayPicture& p, const OverlayPlacement& at, ColourCanvas
       canvas.SetInside(at.left + shownColumn, shownRow, colour);
     }
   }
+}
+
+// The frame's bands on several threads at once, each writing rows of its own: a large frame is
+// drawn in about the time its samples take to read.
+void DrawFrame(const OverlayPicture& p, const OverlayPlacement& at, ColourCanvas& canvas) {
+  constexpr int kBandsAThread = 128, kMostThreads = 8;
+  const int threads = std::clamp(std::min(static_cast<int>(std::thread::hardware_concurrency()), at.height / kBandsAThread),
+                                 1, kMostThreads);
+  std::vector<std::thread> running;
+  for (int t = 1; t < threads; ++t)
+    running.emplace_back(DrawBands, std::cref(p), std::cref(at), at.height * t / threads, at.height * (t + 1) / threads,
+                         std::ref(canvas));
+  DrawBands(p, at, 0, at.height / threads, canvas);
+  for (std::thread& thread : running) thread.join();
 }
 
 // The shown rectangle of a rectangle of frame pixels (1-based, inclusive), in picture pixels.

@@ -143,10 +143,10 @@ Outcome<void> DrawOverlay(const CountOptions& options, const std::string& path, 
   p.scale = options.overlayScale ? *options.overlayScale : DefaultOverlayScale(p.width, p.height);
   OrientationOf(source, &p);
   p.title.push_back(first.name + "  " + first.observation.dateObs.value_or("(no date)"));
-  std::string note = RastersText(first.measurement) + ", " +
-                     (first.counted == CountedPixels::Boundary ? "outline" : "area") + " counted, " + levels.Text() +
-                     ", scale 1:" + std::to_string(p.scale);
-  p.notes.push_back(note);
+  p.notes.push_back(RastersText(first.measurement) + ", " +
+                    (first.counted == CountedPixels::Boundary ? "outline" : "area") + " counted, scale 1:" +
+                    std::to_string(p.scale));
+  p.notes.push_back("grey " + levels.Text());
   if (options.overlayGrid) {
     p.boxes = BoxesFromGridCorner(CountedPixelsOf(windows), source, p.region, *options.overlayGrid, first);
     p.notes.push_back("boxes of raster " + std::to_string(*options.overlayGrid) + ": " + std::to_string(p.boxes.size()) +

@@ -59,20 +59,24 @@ def frame(longitude, seed):
     return np.where(on, local * relative * (1 + noise), np.nan).astype(np.float32)
 
 
+def frame_header(header, hours):
+    """The world coordinates and the observation of a frame taken `hours` after the first."""
+    for key, value in (("CTYPE1", "HPLN-TAN"), ("CTYPE2", "HPLT-TAN"), ("CUNIT1", "arcsec"),
+                       ("CUNIT2", "arcsec"), ("CDELT1", CDELT), ("CDELT2", CDELT),
+                       ("CRPIX1", (SIZE + 1) / 2), ("CRPIX2", (SIZE + 1) / 2), ("CRVAL1", 0.0),
+                       ("CRVAL2", 0.0), ("RSUN_OBS", RSUN), ("RSUN_REF", 695700000.0), ("DSUN_OBS", DSUN),
+                       ("HGLN_OBS", 0.0), ("HGLT_OBS", 0.0), ("TELESCOP", "SYNTHETIC"), ("BUNIT", "DN/s"),
+                       ("DATE-OBS", str(np.datetime64("2024-05-01T00:00:00") + np.timedelta64(int(hours * 60), "m")))):
+        header[key] = value
+
+
 def write_frames(folder):
     regions = []
     for k in range(FRAMES):
         hours = k * HOURS
         longitude = -75 + ROTATION * hours
         hdu = fits.PrimaryHDU(frame(longitude, 100 + k))
-        h = hdu.header
-        for key, value in (("CTYPE1", "HPLN-TAN"), ("CTYPE2", "HPLT-TAN"), ("CUNIT1", "arcsec"),
-                           ("CUNIT2", "arcsec"), ("CDELT1", CDELT), ("CDELT2", CDELT),
-                           ("CRPIX1", (SIZE + 1) / 2), ("CRPIX2", (SIZE + 1) / 2), ("CRVAL1", 0.0),
-                           ("CRVAL2", 0.0), ("RSUN_OBS", RSUN), ("RSUN_REF", 695700000.0), ("DSUN_OBS", DSUN),
-                           ("HGLN_OBS", 0.0), ("HGLT_OBS", 0.0), ("TELESCOP", "SYNTHETIC"), ("BUNIT", "DN/s"),
-                           ("DATE-OBS", str(np.datetime64("2024-05-01T00:00:00") + np.timedelta64(int(hours * 60), "m")))):
-            h[key] = value
+        frame_header(hdu.header, hours)
         name = "spot_%02d.fits" % k
         hdu.writeto(os.path.join(folder, name), overwrite=True)
         # The spot's centre in helioprojective arcsec, and a box of 150 arcsec around it.
@@ -82,21 +86,27 @@ def write_frames(folder):
     return regions
 
 
+def measure_series(binary, folder, *options):
+    """Writes the frames into `folder`, counts each, and writes their rows to folder/series.csv;
+    `options` are given to each count as well."""
+    rows = []
+    for k, (name, region) in enumerate(write_frames(folder)):
+        run = subprocess.run([os.path.abspath(binary), "count", name, "--region-arcsec", region,
+                              "--relative", "0,0.65", "--relative", "0.65,0.9", "--max-angle", "60",
+                              "--rasters", "1,2,4,8", "--format", "csv", *options] + (["--no-header"] if k else []),
+                             cwd=folder, capture_output=True, text=True)
+        rows.append(run.stdout)  # the header comes first even when the frame is refused
+        if run.returncode != 0:
+            print(run.stderr.strip(), file=sys.stderr)
+    with open(os.path.join(folder, "series.csv"), "w") as out:
+        out.write("".join(rows))
+    return os.path.join(folder, "series.csv")
+
+
 def main():
     binary, picture = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as folder:
-        rows = []
-        for k, (name, region) in enumerate(write_frames(folder)):
-            run = subprocess.run([os.path.abspath(binary), "count", name, "--region-arcsec", region,
-                                  "--relative", "0,0.65", "--relative", "0.65,0.9", "--max-angle", "60",
-                                  "--rasters", "1,2,4,8", "--format", "csv"] + (["--no-header"] if k else []),
-                                 cwd=folder, capture_output=True, text=True)
-            rows.append(run.stdout)  # the header comes first even when the frame is refused
-            if run.returncode != 0:
-                print(run.stderr.strip(), file=sys.stderr)
-        with open(os.path.join(folder, "series.csv"), "w") as out:
-            out.write("".join(rows))
-        table = pd.read_csv(os.path.join(folder, "series.csv"), parse_dates=["date_obs"])
+        table = pd.read_csv(measure_series(binary, folder), parse_dates=["date_obs"])
     fits_ = table.drop_duplicates(["image", "window_lo"])
     figure, axes = plt.subplots(figsize=(8, 4.5), dpi=100)
     for (low, high), label in (((0.0, 0.65), "umbra, I/I_QS 0-0.65"), ((0.65, 0.9), "penumbra, I/I_QS 0.65-0.9")):
@@ -112,4 +122,5 @@ def main():
     print("%d frames measured, %d within --max-angle 60" % (FRAMES, fits_.image.nunique()))
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -1,6 +1,7 @@
 #include "platform/png_writer.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -52,10 +53,11 @@ bool EncodeRows(png_structp png, png_infop info, std::vector<std::uint8_t>* enco
   png_set_IHDR(png, info, static_cast<png_uint_32>(job->width), static_cast<png_uint_32>(job->height), 8,
                job->colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (job->fast) {
-    // The filter of the row above alone and deflate's quickest level: a large picture then takes
-    // about as long to write as to draw, at some 1.3 times the default's size.
+    // The filter of the row above alone and deflate's quickest level with runs only: a large
+    // picture then takes about as long to write as to draw.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_set_compression_level(png, 1);
+    png_set_compression_strategy(png, Z_RLE);
   }
   png_set_rows(png, info, job->rows.data());
   png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
