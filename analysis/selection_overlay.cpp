@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <span>
+#include <system_error>
 #include <thread>
 
 #include "analysis/axis_ticks.h"
@@ -134,9 +135,14 @@ void DrawFrame(const OverlayPicture& p, const OverlayPlacement& at, ColourCanvas
   const int threads = std::clamp(std::min(static_cast<int>(std::thread::hardware_concurrency()), at.height / kBandsAThread),
                                  1, kMostThreads);
   std::vector<std::thread> running;
-  for (int t = 1; t < threads; ++t)
-    running.emplace_back(DrawBands, std::cref(p), std::cref(at), at.height * t / threads, at.height * (t + 1) / threads,
-                         std::ref(canvas));
+  for (int t = 1; t < threads; ++t) {
+    const int first = at.height * t / threads, end = at.height * (t + 1) / threads;
+    try {
+      running.emplace_back(DrawBands, std::cref(p), std::cref(at), first, end, std::ref(canvas));
+    } catch (const std::system_error&) {
+      DrawBands(p, at, first, end, canvas);  // no thread to be had: this one draws them
+    }
+  }
   DrawBands(p, at, 0, at.height / threads, canvas);
   for (std::thread& thread : running) thread.join();
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 #include "analysis/selection_overlay.h"
 #include "cli/picture_paths.h"
@@ -55,7 +56,7 @@ std::optional<WorldSteps> StepsOf(const SolarCoordinates& c, int width, int heig
 // The angle of a direction from `reference`, in degrees, -180..180.
 double AngleBetween(const PictureDirection& d, const PictureDirection& reference) {
   const double angle = std::atan2(d.x, -d.y) - std::atan2(reference.x, -reference.y);
-  return std::remainder(angle * 180 / M_PI, 360.0);
+  return std::remainder(angle * 180 / std::numbers::pi, 360.0);
 }
 
 // The helioprojective value of a FITS pixel along one axis.

@@ -43,6 +43,8 @@ def test_the_mask_is_in_the_orientation_of_each_input(frame_file):
     # A path: read()'s pixels, top row first, the FITS region from the bottom.
     by_path = kv.count(path, values=(0, 70), region=REGION)
     assert by_path.mask.dtype == np.bool_ and (by_path.mask == window_mask(pixels, 0, 70, REGION, True)).all()
+    # A pair of read(): as read()'s pixels, as the path.
+    assert (kv.count(kv.read(path), values=(0, 70), region=REGION).mask == by_path.mask).all()
     # A map: its data as FITS stores it, first row the bottom.
     a_map = types.SimpleNamespace(data=data, meta=dict(header))
     by_map = kv.count(a_map, values=(0, 70), region=REGION)
