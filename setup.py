@@ -2,7 +2,7 @@
 
 `pip install --no-build-isolation .` (or `--user`, `--target DIR`) configures a CMake build in
 build-python/ with the running interpreter, builds the package's targets alone and puts the
-extension and its reader modules beside the package's Python files; nothing is downloaded.
+extension, its reader modules and the decoder beside the package's Python files; nothing is downloaded.
 """
 
 import os
@@ -33,9 +33,10 @@ class CMakeBuild(build_ext):
         target = Path(self.get_ext_fullpath(ext.name))
         target.parent.mkdir(parents=True, exist_ok=True)
         self.copy_file(str(next(package.glob("_core*.so"))), str(target))
-        # The reader modules that the extension opens beside itself.
-        for module in package.glob("korvalumetrika-*.so"):
-            self.copy_file(str(module), str(target.parent / module.name))
+        # The reader modules that the extension opens beside itself, and the decoder (an
+        # executable) and its module, which the readers run from there.
+        for module in [*package.glob("korvalumetrika-*.so"), package / "korva-decode", package / "korva-decode-vips.so"]:
+            self.copy_file(str(module), str(target.parent / module.name), preserve_mode=True)
 
 
 setup(

@@ -164,9 +164,9 @@ int main(int argc, char** argv) {
     headless::SetFinalScreenshot(arguments.screenshotFile.empty() ? "" : std::filesystem::absolute(arguments.screenshotFile).string());
   }
   if (!arguments.image.empty()) {
-    if (const StartImageOutcome start = StartWithImage(arguments.image); start.exitCode != 0) {
-      std::cerr << start.report << (start.exitCode == 2 ? kUsage : "") << std::flush;
-      return start.exitCode;
+    if (const Outcome<void> start = StartWithImage(arguments.image); !start) {
+      std::cerr << start.reason() << (start.exitCode() == 2 ? kUsage : "") << std::flush;
+      return start.exitCode();
     }
   }
   // Without a display, the window's start says why in its own two lines and nothing else.

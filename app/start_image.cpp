@@ -24,33 +24,33 @@ bool IsBareName(const std::string& name) { return name.find_first_of("./") == st
 // Imports the file of the current folder into NAME.VLS as the import command does with its
 // defaults; a PCX file keeps its top-left pixels, as the window's conversion keeps them.
 // The reports name the image as the user gave it, `shownAs`.
-StartImageOutcome ImportIntoVls(const std::string& file, const std::string& shownAs, const std::string& name) {
+Outcome<void> ImportIntoVls(const std::string& file, const std::string& shownAs, const std::string& name) {
   const StorePlacement placement =
       EndsWithIgnoringCase(file, ".pcx") ? StorePlacement{StorePlacement::Kind::Crop, 1, 1} : StorePlacement{};
   const StoreImportOutcome read = ReadStoreImage(file, GreyMapping{}, placement);
   if (!read.image) {
     const std::string prefix = file + ": ";
     const bool named = read.error.rfind(prefix, 0) == 0;
-    return {1, "korvalumetrika: " + shownAs + ": " + (named ? read.error.substr(prefix.size()) : read.error) + "\n"};
+    return Failure{"korvalumetrika: " + shownAs + ": " + (named ? read.error.substr(prefix.size()) : read.error) + "\n"};
   }
   try {
     SaveStoreImage(read.image->store.grey, name + ".VLS");
   } catch (const ProgramEnd& failedSave) {
     // As a save of the window program fails: its run-time error, or the signal that stopped it.
-    return {failedSave.exitCode, failedSave.consoleLines};
+    return Failure{failedSave.consoleLines, failedSave.exitCode};
   }
   return {};
 }
 
-StartImageOutcome SelectFile(const std::string& file, const std::string& shownAs) {
+Outcome<void> SelectFile(const std::string& file, const std::string& shownAs) {
   const std::string name = TypedImageNameOf(file);
   if (name.empty())
-    return {1, "korvalumetrika: " + shownAs + ": the file's name gives no image name; import it with --name first\n"};
+    return Failure{"korvalumetrika: " + shownAs + ": the file's name gives no image name; import it with --name first\n"};
   if (!FindEntry(name + ".VLS")) {
     try {
-      if (StartImageOutcome imported = ImportIntoVls(file, shownAs, name); imported.exitCode != 0) return imported;
+      if (Outcome<void> imported = ImportIntoVls(file, shownAs, name); !imported) return imported;
     } catch (const std::bad_alloc&) {
-      return {1, "korvalumetrika: " + shownAs + ": not enough memory to import it\n"};
+      return Failure{"korvalumetrika: " + shownAs + ": not enough memory to import it\n"};
     }
   }
   startImageName = name;
@@ -68,28 +68,32 @@ bool NamesImage(const std::string& argument) {
          (IsBareName(name) && FindImageFile(folder, name));
 }
 
-StartImageOutcome StartWithImage(const std::string& image) {
+Outcome<void> StartWithImage(const std::string& image) {
   startImageName.clear();
   const std::filesystem::path path(image);
   std::error_code failure;
   const bool folder = std::filesystem::is_directory(path, failure);
   const std::filesystem::path where = folder ? path : path.parent_path();
   if (!where.empty() && ::chdir(where.c_str()) != 0)
-    return {1, "korvalumetrika: " + where.string() + ": " + std::strerror(errno) + "\n"};
+    return Failure{"korvalumetrika: " + where.string() + ": " + std::strerror(errno) + "\n"};
   if (folder) return {};
   const std::string fileName = path.filename().string();
+  // A word names an image as N takes it: its store and its images before an entry of the word.
+  if (IsBareName(fileName)) {
+    if (const std::optional<std::string> found = FindImageFile(".", fileName)) {
+      const std::string file = std::filesystem::path(*found).filename().string();
+      if (!IsResultFileName(file)) return SelectFile(file, (where / file).string());
+    }
+  }
   if (const std::optional<std::string> entry = FindEntry(fileName)) {
+    if (IsResultFileName(*entry)) return Failure{"korvalumetrika: " + image + ": " + ResultFileRefusal(*entry) + "\n"};
     if (!std::filesystem::is_directory(*entry, failure)) return SelectFile(*entry, image);
-    if (::chdir(entry->c_str()) != 0) return {1, "korvalumetrika: " + image + ": " + std::strerror(errno) + "\n"};
+    if (::chdir(entry->c_str()) != 0) return Failure{"korvalumetrika: " + image + ": " + std::strerror(errno) + "\n"};
     return {};  // the folder in another spelling
   }
-  if (!IsBareName(fileName)) return {1, "korvalumetrika: " + image + ": No such file or directory\n"};
-  const std::optional<std::string> found = FindImageFile(".", fileName);
-  if (!found)
-    return {2, "korvalumetrika: no image " + image + ": no file of that name, nor " + fileName + ".VLS, " + fileName +
-                   ".PCX or " + fileName + " with an image extension\n"};
-  const std::string file = std::filesystem::path(*found).filename().string();
-  return SelectFile(file, (where / file).string());
+  if (!IsBareName(fileName)) return Failure{"korvalumetrika: " + image + ": No such file or directory\n"};
+  return Failure{"korvalumetrika: no image " + image + ": no file of that name, nor " + fileName + ".VLS, " + fileName +
+                 ".PCX or " + fileName + " with an image extension\n", 2};
 }
 
 void TypeStartImageName() {

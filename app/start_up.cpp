@@ -17,9 +17,9 @@ namespace {
 
 // Starts the 640 x 480 display with its grey ramp. Without a display the program ends with exit code 1.
 void InitDisplay() {
-  const platform::DisplayOpenResult opened = platform::OpenDisplay();
-  if (!opened.ok) {
-    std::fprintf(stderr, "Chyba inicializacie grafiky\n%s\n", opened.reason.c_str());
+  const Outcome<void> opened = platform::OpenDisplay();
+  if (!opened) {
+    std::fprintf(stderr, "Chyba inicializacie grafiky\n%s\n", opened.reason().c_str());
     Delay(1000);
     EndProgramWith(1, {});
   }

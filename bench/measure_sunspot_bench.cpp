@@ -54,9 +54,9 @@ void BM_MeasureSunspotInWindow(benchmark::State& state) {
   const TemporaryDirectory directory;
   ResetProgram();
   platform::SelectBackend(platform::BackendKind::Sdl);
-  const platform::DisplayOpenResult opened = platform::OpenDisplay();
-  if (!opened.ok) {
-    state.SkipWithError(opened.reason.c_str());
+  const Outcome<void> opened = platform::OpenDisplay();
+  if (!opened) {
+    state.SkipWithError(opened.reason().c_str());
     platform::SelectBackend(platform::BackendKind::Headless);
     return;
   }

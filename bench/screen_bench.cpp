@@ -14,9 +14,9 @@ namespace {
 void BM_PresentFullFrame(benchmark::State& state) {
   if (std::getenv("DISPLAY") == nullptr) setenv("SDL_VIDEODRIVER", "offscreen", 0);
   platform::SelectBackend(platform::BackendKind::Sdl);
-  const platform::DisplayOpenResult opened = platform::OpenDisplay();
-  if (!opened.ok) {
-    state.SkipWithError(opened.reason.c_str());
+  const Outcome<void> opened = platform::OpenDisplay();
+  if (!opened) {
+    state.SkipWithError(opened.reason().c_str());
     return;
   }
   for (std::size_t i = 0; i < video::Vram().pages[0].size(); ++i) video::Vram().pages[0][i] = i % 16;

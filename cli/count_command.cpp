@@ -30,7 +30,7 @@ int DefaultJobs() { return static_cast<int>(std::max(1u, std::thread::hardware_c
 
 // The exit code of an image's outcome.
 int ExitCodeOf(const Outcome<MeasuredImage>& measured) {
-  if (!measured) return measured.refused() ? kExitBadUsage : kExitFailed;
+  if (!measured) return measured.exitCode();
   return measured->failure.empty() ? kExitDone : kExitFailed;
 }
 

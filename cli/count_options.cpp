@@ -86,7 +86,18 @@ const char* const kCountHelp =
     "                       g = 1.32471795724... the plastic number, repeats skipped; the first\n"
     "                       is (0, 0); N of R^2 or more counts every origin\n"
     "  --origins seed       the same as --grid seed\n"
+    "  --features           split each window's selection within the region into its connected\n"
+    "                       features and measure each: bounding box, centroid, area in pixels\n"
+    "                       and (with a solar header) in millionths of the hemisphere (MSH, on\n"
+    "                       the sphere, foreshortening corrected) and Mm^2, position, values,\n"
+    "                       perimeter, outline and its own D; and the population's\n"
+    "                       perimeter-area dimension d_pa (docs/count.md)\n"
+    "  --connectivity 8|4   the pixels that join a feature: the 8 around (default) or the 4 beside\n"
+    "  --min-area N         features of fewer than N pixels are left out, counted in n_small\n"
+    "                       (default 4)\n"
+    "  --pa-min-area N      d_pa is fitted over the features of at least N pixels (default 10)\n"
     "  --format text|csv|json  output (default text); csv has one row per image and raster\n"
+    "                       (with --features one per feature and one for the population)\n"
     "  --no-header          no csv header line, so that outputs concatenate\n"
     "  --append             append the two records of each consecutive raster pair to the\n"
     "                       image's result file, as V does (with origins: the minimum counts);\n"
@@ -206,6 +217,13 @@ std::optional<std::string> PicturesProblem(const CountOptions& options) {
   return std::nullopt;
 }
 
+std::string ReadFeatureArea(const std::string& text, std::optional<std::int64_t>* area) {
+  std::int64_t pixels = 0;
+  const std::string problem = ReadWholeNumber(text, 1, kLargestFeatureArea, &pixels);
+  if (problem.empty()) *area = pixels;
+  return problem;
+}
+
 }  // namespace
 
 CountCommandLine ReadCountCommandLine(const std::vector<std::string>& arguments, int defaultJobs) {
@@ -224,7 +242,7 @@ CountCommandLine ReadCountCommandLine(const std::vector<std::string>& arguments,
     if (problem.empty()) *factor = static_cast<int>(number);
     return problem;
   };
-  const std::array<OptionRule, 31> rules = {{
+  const std::array<OptionRule, 34> rules = {{
       {"--window", true, [&](const std::string& v) { return ReadWindow(v, &windows); }},
       {"--values", true, [&](const std::string& v) { return ReadValues(v, &windows); }},
       {"--abs", false, [&](const std::string&) { o.absolute = true; return std::string(); }},
@@ -250,6 +268,18 @@ CountCommandLine ReadCountCommandLine(const std::vector<std::string>& arguments,
       {"--rasters", true, [&](const std::string& v) { return ReadRasterList(v, &o.plan.rasters); }},
       {"--grid", true, [&](const std::string& v) { return ReadGrid(v, &o.plan); }},
       {"--origins", true, [&](const std::string& v) { return ReadOrigins(v, &o.plan); }},
+      {"--features", false, [&](const std::string&) { o.features = true; return std::string(); }},
+      {"--connectivity", true,
+       [&](const std::string& v) {
+         std::int64_t neighbours = 0;
+         if (const std::string problem = ReadWholeNumber(v, 1, 8, &neighbours); !problem.empty()) return problem;
+         const Outcome<measure::Connectivity> connectivity = ConnectivityOf(neighbours);
+         if (!connectivity) return connectivity.reason();
+         o.connectivity = *connectivity;
+         return std::string();
+       }},
+      {"--min-area", true, [&](const std::string& v) { return ReadFeatureArea(v, &o.minimumFeatureArea); }},
+      {"--pa-min-area", true, [&](const std::string& v) { return ReadFeatureArea(v, &o.perimeterAreaMinimum); }},
       {"--format", true, [&](const std::string& v) { return ReadOutputFormat(v, &options.format); }},
       {"--no-header", false, [&](const std::string&) { options.header = false; return std::string(); }},
       {"--append", false, [&](const std::string&) { o.append = true; return std::string(); }},

@@ -21,7 +21,32 @@ void AppendJson(const CountCell& cell, std::string* out) {
   else out->append("null");
 }
 
+// With --features, a row is the image's columns, then a feature's, then the population's: a row a
+// feature with the population's columns empty, and the population's row with the feature's empty.
+bool InFeatureRows(const CountColumn& column) {
+  return column.group == ColumnGroup::Image || column.group == ColumnGroup::Feature ||
+         column.group == ColumnGroup::Population;
+}
+
+std::string FeatureCsvRows(const CountedImage& image, const std::vector<CountColumn>& columns) {
+  std::string rows;
+  const auto row = [&](ColumnGroup empty, std::size_t feature) {
+    bool first = true;
+    for (const CountColumn& column : columns) {
+      if (!InFeatureRows(column)) continue;
+      if (!first) rows += ',';
+      first = false;
+      if (column.group != empty) AppendCsv(column.value(image, feature), &rows);
+    }
+    rows += '\n';
+  };
+  for (std::size_t k = 0; k < image.features->features.size(); ++k) row(ColumnGroup::Population, k);
+  row(ColumnGroup::Feature, 0);
+  return rows;
+}
+
 std::string CsvRows(const CountedImage& image, const std::vector<CountColumn>& columns) {
+  if (image.features) return FeatureCsvRows(image, columns);
   std::string rows;
   for (std::size_t k = 0; k < image.measurement.rasters.size(); ++k) {
     for (std::size_t c = 0; c < columns.size(); ++c) {
@@ -47,21 +72,36 @@ std::string JsonMembers(const CountedImage& image, const std::vector<CountColumn
   return members;
 }
 
+// The objects of a group's rows 0 .. count - 1 (the rasters, the features), each on a line.
+std::string JsonObjects(const CountedImage& image, const std::vector<CountColumn>& columns, ColumnGroup group,
+                        std::size_t count) {
+  std::string objects;
+  for (std::size_t k = 0; k < count; ++k) {
+    objects += k == 0 ? "\n  {" : ",\n  {";
+    objects += JsonMembers(image, columns, group, k);
+    objects += '}';
+  }
+  return objects;
+}
+
 std::string JsonObject(const CountedImage& image, const std::vector<CountColumn>& columns, bool origins) {
   std::string json = "{";
   json += JsonMembers(image, columns, ColumnGroup::Image, 0);
   json += ",\n \"rasters\": [";
-  for (std::size_t k = 0; k < image.measurement.rasters.size(); ++k) {
-    json += k == 0 ? "\n  {" : ",\n  {";
-    json += JsonMembers(image, columns, ColumnGroup::Raster, k);
-    json += '}';
-  }
+  json += JsonObjects(image, columns, ColumnGroup::Raster, image.measurement.rasters.size());
   json += "],\n \"fit\": {";
   json += JsonMembers(image, columns, ColumnGroup::Fit, 0);
   json += '}';
   if (origins) {
     json += ",\n \"d_over_origins\": {";
     json += JsonMembers(image, columns, ColumnGroup::OverOrigins, 0);
+    json += '}';
+  }
+  if (image.features) {
+    json += ",\n \"features\": [";
+    json += JsonObjects(image, columns, ColumnGroup::Feature, image.features->features.size());
+    json += "],\n \"population\": {";
+    json += JsonMembers(image, columns, ColumnGroup::Population, 0);
     json += '}';
   }
   json += "}\n";
@@ -73,6 +113,7 @@ std::string JsonObject(const CountedImage& image, const std::vector<CountColumn>
 std::string CsvHeader(const CountLayout& layout) {
   std::string header;
   for (const CountColumn& column : ColumnsOf(layout)) {
+    if (layout.features && !InFeatureRows(column)) continue;
     if (!header.empty()) header += ',';
     header += column.name;
   }

@@ -86,6 +86,17 @@ std::string OverOriginsLine(const measure::SampleSummary& d) {
   return line;
 }
 
+// The population of the features; their records are in the CSV and JSON outputs.
+std::string PopulationLine(const FeaturePopulation& p) {
+  std::string line = "  ";
+  AppendTo(line, Counted(p.features, " feature", " features"), " (", std::to_string(p.small), " smaller left out), ",
+           std::to_string(p.areaTotalPx), " px");
+  if (p.areaTotalMsh) AppendTo(line, ", ", Fixed(p.areaTotalMsh, 1, 0), " MSH");
+  AppendTo(line, "; perimeter-area D = ", Fixed(p.dPa, 5, 0), ", SE ", Fixed(p.dPaSe, 5, 0), ", R^2 ",
+           Fixed(p.dPaR2, 5, 0), " over ", Counted(p.dPaPoints, " feature", " features"), "\n");
+  return line;
+}
+
 }  // namespace
 
 std::string TextTable(const CountedImage& image, const CountLayout& layout) {
@@ -109,6 +120,7 @@ std::string TextTable(const CountedImage& image, const CountLayout& layout) {
   }
   text += FitLine(m.fit, origins);
   if (origins) text += OverOriginsLine(m.dimensionOverOrigins);
+  if (image.features) text += PopulationLine(image.features->population);
   if (!image.resultFile.empty()) AppendTo(text, "  records appended to ", image.resultFile, "\n");
   return text;
 }

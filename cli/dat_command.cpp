@@ -22,6 +22,7 @@ constexpr const char* kDatHelp =
     "Lists the records of a result file, one measured raster each: ln_r and ln_n as the file\n"
     "holds them (in full precision) and r and n, their exponentials rounded to whole numbers\n"
     "(empty, null in json, where too large for a number).\n"
+    "A NAME without a dot stands for that image's result file (SUN for SUN.DAT).\n"
     "Only a regular file is read. A file none of whose pairs of records holds the logarithms of\n"
     "a raster (1..32768) and a count is not a result file and is refused; records of a result\n"
     "file that hold no such logarithms are named on standard error, and in json as\n"
@@ -129,7 +130,7 @@ int RunDatCommand(const std::vector<std::string>& arguments) {
   if (parsed.positionals.size() != 1)
     return ReportBadUsage("dat", parsed.positionals.empty() ? "no FILE.DAT given" : "give one FILE.DAT, not " + std::to_string(parsed.positionals.size()));
   try {
-    return ListResultFile(parsed.positionals.front(), format);
+    return ListResultFile(ResultFileOfArgument(parsed.positionals.front()), format);
   } catch (const ProgramEnd& failedRead) {
     return Fail(ReadFailureText(failedRead.consoleLines));
   } catch (const std::bad_alloc&) {

@@ -24,10 +24,14 @@ constexpr const char* kImportHelp =
     "                                       [--crop X,Y | --center X,Y]\n"
     "Reads each SOURCE (FITS, JPEG 2000, TIFF, PNG, JPEG, PGM/PPM, WebP, PCX or VLS) and writes\n"
     "NAME.VLS in the current directory. NAME is the source's file name without its image\n"
-    "extension, in capitals, when that is a name the window's prompt takes (at most 20\n"
-    "characters of printable ASCII without . / * ?); otherwise its first 14 characters (others\n"
-    "as _), _ and 5 hex digits of the FNV-1a hash of the whole name, so that every frame of a\n"
-    "series gets a name of its own.\n"
+    "extension, in capitals, when that is a name the window's prompt takes (printable ASCII\n"
+    "without . / * ?) of at most 16 characters, so that NAME.DAT fits the window's file names;\n"
+    "otherwise 16 characters at most that end in 6 letters and digits of a hash of the name:\n"
+    "where the name holds a date and time, its first letters, _ and the time (hmi.Ic_45s.\n"
+    "2014.01.01_00_01_30_TAI.continuum.fits gives HMI_0001306GFZHL), else its first 9\n"
+    "characters and _. Every frame of a series gets a name of its own, the same on every\n"
+    "machine. A .VLS or .PCX source keeps its own name. A SOURCE without a dot is an image's\n"
+    "name, found as N finds it.\n"
     "  --name NAME      the name to write (one SOURCE only)\n"
     "  --force          replace an existing NAME.VLS (otherwise it is kept and the source refused)\n"
     "  --levels LO,HI   LO becomes 0 and HI 255 (default: the finite minimum and maximum;\n"
@@ -86,14 +90,26 @@ ParseOutcome ReadRequest(const std::vector<std::string>& arguments, ImportReques
   return problem->empty() ? ParseOutcome::Run : ParseOutcome::BadUsage;
 }
 
-// The name each source is written under, in the order given; the reason when a source gives no
-// name or two give the same one, which would make the second replace the first.
-std::optional<std::vector<std::string>> NamesOf(const ImportRequest& request, std::string* problem) {
+// The file a SOURCE stands for: a word (a name without a dot) as the N command takes it, NAME.VLS,
+// NAME.PCX, then NAME with an image extension; a folder, and any other source, as it is given.
+std::string SourceFileOf(const std::string& source) {
+  const std::filesystem::path given(source);
+  const std::string name = given.filename().string();
+  std::error_code failure;
+  if (name.empty() || name.find('.') != std::string::npos || std::filesystem::is_directory(given, failure)) return source;
+  return FindImageFile(given.has_parent_path() ? given.parent_path().string() : ".", name).value_or(source);
+}
+
+// The name each source's file is written under, in the order given; the reason when a source
+// gives no name or two give the same one, which would make the second replace the first.
+std::optional<std::vector<std::string>> NamesOf(const ImportRequest& request, const std::vector<std::string>& files,
+                                                std::string* problem) {
   std::vector<std::string> names;
   std::map<std::string, const std::string*> sourceOfName;
-  for (const std::string& source : request.sources) {
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    const std::string& source = request.sources[k];
     const std::string name =
-        request.name.empty() ? TypedImageNameOf(std::filesystem::path(source).filename().string()) : request.name;
+        request.name.empty() ? TypedImageNameOf(std::filesystem::path(files[k]).filename().string()) : request.name;
     if (name.empty()) return *problem = source + " gives no image name; give one with --name", std::nullopt;
     const auto [earlier, first] = sourceOfName.emplace(name, &source);
     if (!first)
@@ -110,12 +126,15 @@ struct SourceImport {
   std::string said;  // the line for standard output, or the report for standard error
 };
 
-SourceImport ImportSource(const ImportRequest& request, const std::string& source, const std::string& name) {
+SourceImport ImportSource(const ImportRequest& request, const std::string& source, const std::string& file,
+                          const std::string& name) {
+  const std::string fileName = std::filesystem::path(file).filename().string();
+  if (IsResultFileName(fileName)) return {kExitFailed, source + ": " + ResultFileRefusal(fileName)};
   const std::string vlsName = name + ".VLS";
   if (const std::optional<std::string> existing = FindEntry(vlsName); existing && !request.force)
     return {kExitFailed, source + ": " + *existing + " exists already and is kept; --force replaces it, --name NAME "
                                                      "imports under another name"};
-  const StoreImportOutcome read = ReadStoreImage(source, request.mapping, request.placement);
+  const StoreImportOutcome read = ReadStoreImage(file, request.mapping, request.placement);
   if (!read.image) return {kExitFailed, read.error};
   try {
     SaveStoreImage(read.image->store.grey, vlsName);
@@ -139,7 +158,9 @@ int RunImportCommand(const std::vector<std::string>& arguments) {
     return kExitDone;
   }
   if (outcome == ParseOutcome::BadUsage) return ReportBadUsage("import", problem);
-  const std::optional<std::vector<std::string>> names = NamesOf(request, &problem);
+  std::vector<std::string> files;
+  for (const std::string& source : request.sources) files.push_back(SourceFileOf(source));
+  const std::optional<std::vector<std::string>> names = NamesOf(request, files, &problem);
   if (!names) return ReportBadUsage("import", problem);
   // SIGTERM, SIGINT and SIGHUP during a save end it through the save's own failure road, so
   // that its temporary file is removed; the exit code is then 128 + the signal's number.
@@ -149,7 +170,7 @@ int RunImportCommand(const std::vector<std::string>& arguments) {
     const std::string& source = request.sources[k];
     SourceImport done;
     try {
-      done = ImportSource(request, source, (*names)[k]);
+      done = ImportSource(request, source, files[k], (*names)[k]);
     } catch (const std::bad_alloc&) {
       done = {kExitFailed, source + ": not enough memory to import it"};
     }

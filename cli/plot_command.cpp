@@ -27,6 +27,7 @@ constexpr const char* kPlotHelp =
     "Draws the result file as the window program's graph (G) shows it: every record a point\n"
     "of ln N against ln R, the least-squares line, its equation and s; written as a 640 x 480\n"
     "PNG in the program's greys, black outside the graph.\n"
+    "A NAME without a dot stands for that image's result file (SUN for SUN.DAT).\n"
     "A file whose name ends in .csv is a csv of korvalumetrika count over many images: D of\n"
     "each image against its time, with d_se as error bars, one curve per window (at most 4),\n"
     "mu of the region's centre on a second axis, as a 1200 x 800 PNG.\n"
@@ -116,7 +117,7 @@ int RunPlotCommand(const std::vector<std::string>& arguments) {
   if (timeColumn && !series) return ReportBadUsage("plot", "--time chooses the time column of a SERIES.csv, not of " + file);
   try {
     if (series) return DrawSeriesFile(file, timeColumn.value_or("date_obs"), output);
-    return DrawResultFile(file, output);
+    return DrawResultFile(ResultFileOfArgument(file), output);
   } catch (const ProgramEnd& failedRead) {
     return Fail(ReadFailureText(failedRead.consoleLines));
   } catch (const std::bad_alloc&) {

@@ -2,12 +2,27 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/image_names.h"
+#include "platform/directory.h"
 #include "platform/guarded_open.h"
 #include "platform/posix_io.h"
+
+std::string ResultFileOfArgument(const std::string& argument) {
+  const std::filesystem::path given(argument);
+  const std::string name = given.filename().string();
+  if (name.empty() || name.find('.') != std::string::npos) return argument;
+  std::string imageName = ImageNameOf(name);
+  for (char& c : imageName)
+    if ('a' <= c && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  const std::filesystem::path folder = given.has_parent_path() ? given.parent_path() : std::filesystem::path(".");
+  const std::optional<std::string> entry = FindEntryIn(folder.string(), ResultFileNameOf(imageName));
+  return entry ? (given.has_parent_path() ? (folder / *entry).string() : *entry) : argument;
+}
 
 Outcome<ResultFileInput> OpenResultFileInput(const std::string& path) {
   const GuardedOpenResult opened = OpenRegularForReading(path);

@@ -19,6 +19,11 @@ struct ResultFileInput {
   std::size_t tornBytes = 0;  // bytes after the last whole record (a record cut short)
 };
 
+// The result file a FILE argument of dat and plot names: a word (a name without a dot) names an
+// image as the N command takes it, and stands for that image's result file in its folder
+// (`SUN` for SUN.DAT, in any letter case) when there is one; anything else is the path itself.
+std::string ResultFileOfArgument(const std::string& argument);
+
 // Opens and surveys the file at `path`. Fails with "PATH: reason" when it cannot be opened or
 // read, or when it holds records none of which makes a measurement
 // ("not a result file"). A file without a whole record is an empty result file. A read that

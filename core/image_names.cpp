@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
+
+#include "core/image_kinds.h"
+#include "core/imported_name.h"
 
 #include "platform/directory.h"
 
@@ -11,23 +15,32 @@ constexpr std::size_t kNameLength = 20;
 // A name too long or not valid keeps this many bytes of its stem before the hash.
 constexpr std::size_t kKeptStemBytes = 14;
 
-constexpr std::string_view kImageExtensions[] = {".fits.gz", ".fits", ".fit", ".fts", ".jp2", ".j2k",
-                                                 ".tiff",    ".tif",  ".png", ".jpg", ".jpeg", ".pgm",
-                                                 ".ppm",     ".webp", ".vls", ".pcx"};
-
-char Capital(char c) { return 'a' <= c && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool IsNameCharacter(char c) { return ' ' <= c && c <= '~' && !('a' <= c && c <= 'z') && c != '.' && c != '/' && c != '*' && c != '?'; }
-
-std::string_view StemOf(std::string_view fileName) {
-  for (std::string_view extension : kImageExtensions)
-    // A file named by its extension alone has the empty stem, which names no image.
-    if (EndsWithIgnoringCase(fileName, extension) || EqualIgnoringCase(fileName, extension))
-      return fileName.substr(0, fileName.size() - extension.size());
-  return fileName;
+// The window's own rule for a stem that is no valid name: its first 14 bytes, '_', and five hex
+// digits of the low 20 bits of the stem's FNV-1a 32-bit hash; 20 characters.
+std::string TypedNameOfStem(std::string_view stem) {
+  std::string name = InCapitals(stem);
+  if (stem.empty() || IsValidImageName(name)) return name;
+  name.resize(std::min(name.size(), kKeptStemBytes));
+  std::replace_if(name.begin(), name.end(), [](char c) { return !IsImageNameCharacter(c); }, '_');
+  static constexpr char kHexDigits[] = "0123456789ABCDEF";
+  const std::uint32_t hash = Fnv1a32(stem) & 0xFFFFFu;
+  name += '_';
+  for (int shift = 16; shift >= 0; shift -= 4) name += kHexDigits[(hash >> shift) & 0xFu];
+  return name;
 }
 
 }  // namespace
+
+bool IsImageNameCharacter(char c) {
+  return ' ' <= c && c <= '~' && !('a' <= c && c <= 'z') && c != '.' && c != '/' && c != '*' && c != '?';
+}
+
+std::string InCapitals(std::string_view text) {
+  std::string capitals(text);
+  for (char& c : capitals)
+    if ('a' <= c && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return capitals;
+}
 
 std::string ImageNameOf(std::string_view text) {
   std::string_view name = text.substr(0, kNameLength);
@@ -35,7 +48,7 @@ std::string ImageNameOf(std::string_view text) {
 }
 
 bool IsValidImageName(std::string_view name) {
-  return !name.empty() && name.size() <= kNameLength && std::all_of(name.begin(), name.end(), IsNameCharacter);
+  return !name.empty() && name.size() <= kNameLength && std::all_of(name.begin(), name.end(), IsImageNameCharacter);
 }
 
 std::uint32_t Fnv1a32(std::string_view bytes) {
@@ -45,19 +58,23 @@ std::uint32_t Fnv1a32(std::string_view bytes) {
 }
 
 std::string TypedImageNameOf(std::string_view fileName) {
-  const std::string_view stem = StemOf(fileName);
-  std::string name(stem);
-  std::transform(name.begin(), name.end(), name.begin(), Capital);
-  if (stem.empty() || IsValidImageName(name)) return name;
-  name.resize(std::min(name.size(), kKeptStemBytes));
-  std::replace_if(name.begin(), name.end(), [](char c) { return !IsNameCharacter(c); }, '_');
-  static constexpr char kHexDigits[] = "0123456789ABCDEF";
-  const std::uint32_t hash = Fnv1a32(stem) & 0xFFFFFu;
-  name += '_';
-  for (int shift = 16; shift >= 0; shift -= 4) name += kHexDigits[(hash >> shift) & 0xFu];
-  return name;
+  const std::optional<ImageExtension> extension = ImageExtensionOf(fileName);
+  // A file named by its extension alone has the empty stem, which names no image.
+  const std::string_view stem = fileName.substr(0, fileName.size() - (extension ? extension->extension.size() : 0));
+  // The window's own formats keep the names the window gives them.
+  if (extension && IsImportedKind(extension->kind)) return ImportedNameOfStem(stem);
+  return TypedNameOfStem(stem);
 }
 
 std::string ResultFileNameOf(std::string_view imageName) {
   return (std::string(imageName) + ".DAT").substr(0, kNameLength);
+}
+
+bool IsResultFileName(std::string_view fileName) {
+  const std::string imageName = ImageNameOf(fileName);
+  return !imageName.empty() && EqualIgnoringCase(ResultFileNameOf(imageName), fileName);
+}
+
+std::string ResultFileRefusal(std::string_view fileName) {
+  return "a result file, not an image; its image is " + ImageNameOf(fileName) + ".VLS";
 }

@@ -43,13 +43,39 @@ using G = ColumnGroup;
 using I = const CountedImage&;
 using K = std::size_t;
 
-// Every column, in its place; `origins` and `append` mark those of a layout with origins or with
-// --append.
+const FeatureRecord& FeatureOf(const CountedImage& image, std::size_t k) { return image.features->features[k]; }
+const FeaturePopulation& PopulationOf(const CountedImage& image) { return image.features->population; }
+
+CountCell Cell(const std::optional<std::int64_t>& value) {
+  if (!value) return std::monostate{};
+  return *value;
+}
+
+// The numbers of a feature's inner features, separated by spaces ("3 7"; empty for none).
+CountCell NumbersText(const std::optional<std::vector<std::int64_t>>& numbers) {
+  if (!numbers) return std::monostate{};
+  std::string text;
+  for (const std::int64_t number : *numbers) {
+    if (!text.empty()) text += ' ';
+    text += std::to_string(number);
+  }
+  return text;
+}
+
+// Every column, in its place; `origins`, `append` and `features` mark those of a layout with
+// origins, with --append or with --features.
 struct ColumnRow {
   CountColumn column;
   bool origins = false;
   bool append = false;
+  bool features = false;
 };
+
+using F = const FeatureRecord&;
+#define KORVA_FEATURE(csv, json, expression) \
+  {{csv, json, G::Feature, [](I i, K k) -> CountCell { F f = FeatureOf(i, k); return expression; }}, false, false, true}
+#define KORVA_POPULATION(name, expression) \
+  {{name, nullptr, G::Population, [](I i, K) -> CountCell { return expression; }}, false, false, true}
 
 const ColumnRow kColumns[] = {
     {{"image", nullptr, G::Image, [](I i, K) -> CountCell { return i.name; }}},
@@ -123,13 +149,59 @@ const ColumnRow kColumns[] = {
       [](I i, K) { return i.track ? CountCell(std::int64_t{i.track->dx}) : CountCell(); }}},
     {{"track_dy", nullptr, G::Image,
       [](I i, K) { return i.track ? CountCell(std::int64_t{i.track->dy}) : CountCell(); }}},
+
+    // A feature's columns that share a name with an image column take the prefix "feature_" in
+    // the CSV, where both stand on one row.
+    KORVA_FEATURE("feature", nullptr, f.number),
+    KORVA_FEATURE("feature_x1", "x1", std::int64_t{f.x1}),
+    KORVA_FEATURE("feature_y1", "y1", std::int64_t{f.y1}),
+    KORVA_FEATURE("feature_x2", "x2", std::int64_t{f.x2}),
+    KORVA_FEATURE("feature_y2", "y2", std::int64_t{f.y2}),
+    KORVA_FEATURE("cx", nullptr, f.cx),
+    KORVA_FEATURE("cy", nullptr, f.cy),
+    KORVA_FEATURE("area_px", nullptr, f.areaPx),
+    KORVA_FEATURE("area_msh", nullptr, Cell(f.areaMsh)),
+    KORVA_FEATURE("area_mm2", nullptr, Cell(f.areaMm2)),
+    KORVA_FEATURE("feature_hpc_x", "hpc_x", Cell(f.place.hpcX)),
+    KORVA_FEATURE("feature_hpc_y", "hpc_y", Cell(f.place.hpcY)),
+    KORVA_FEATURE("feature_hgs_lon", "hgs_lon", Cell(f.place.hgsLon)),
+    KORVA_FEATURE("feature_hgs_lat", "hgs_lat", Cell(f.place.hgsLat)),
+    KORVA_FEATURE("feature_mu", "mu", Cell(f.place.mu)),
+    KORVA_FEATURE("value_min", nullptr, Cell(f.valueMin)),
+    KORVA_FEATURE("value_mean", nullptr, Cell(f.valueMean)),
+    KORVA_FEATURE("value_max", nullptr, Cell(f.valueMax)),
+    KORVA_FEATURE("value_sum", nullptr, Cell(f.valueSum)),
+    KORVA_FEATURE("rel_min", nullptr, Cell(f.relMin)),
+    KORVA_FEATURE("rel_mean", nullptr, Cell(f.relMean)),
+    KORVA_FEATURE("flux_mx", nullptr, Cell(f.fluxMx)),
+    KORVA_FEATURE("flux_abs_mx", nullptr, Cell(f.fluxAbsMx)),
+    KORVA_FEATURE("perimeter_px", nullptr, f.perimeterPx),
+    KORVA_FEATURE("boundary_px", nullptr, f.boundaryPx),
+    KORVA_FEATURE("d", nullptr, Cell(f.d)),
+    KORVA_FEATURE("d_se", nullptr, Cell(f.dSe)),
+    KORVA_FEATURE("inner", nullptr, NumbersText(f.inner)),
+    KORVA_FEATURE("inner_area_px", nullptr, Cell(f.innerAreaPx)),
+    KORVA_FEATURE("inner_area_msh", nullptr, Cell(f.innerAreaMsh)),
+
+    KORVA_POPULATION("n_features", PopulationOf(i).features),
+    KORVA_POPULATION("n_small", PopulationOf(i).small),
+    KORVA_POPULATION("area_total_px", PopulationOf(i).areaTotalPx),
+    KORVA_POPULATION("area_total_msh", Cell(PopulationOf(i).areaTotalMsh)),
+    KORVA_POPULATION("d_pa", Cell(PopulationOf(i).dPa)),
+    KORVA_POPULATION("d_pa_se", Cell(PopulationOf(i).dPaSe)),
+    KORVA_POPULATION("d_pa_r2", Cell(PopulationOf(i).dPaR2)),
+    KORVA_POPULATION("d_pa_n", PopulationOf(i).dPaPoints),
 };
+
+#undef KORVA_FEATURE
+#undef KORVA_POPULATION
 
 }  // namespace
 
 std::vector<CountColumn> ColumnsOf(const CountLayout& layout) {
   std::vector<CountColumn> columns;
   for (const ColumnRow& row : kColumns)
-    if ((!row.origins || layout.origins) && (!row.append || layout.append)) columns.push_back(row.column);
+    if ((!row.origins || layout.origins) && (!row.append || layout.append) && (!row.features || layout.features))
+      columns.push_back(row.column);
   return columns;
 }

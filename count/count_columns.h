@@ -16,15 +16,17 @@
 using CountCell = std::variant<std::monostate, std::int64_t, double, std::string>;
 
 // What a column describes: the image (repeated on each of its CSV rows), one raster (one CSV row
-// each; JSON's "rasters"), the fit over the rasters (JSON's "fit") or D over the grid origins
-// (JSON's "d_over_origins").
-enum class ColumnGroup { Image, Raster, Fit, OverOrigins };
+// each; JSON's "rasters"), the fit over the rasters (JSON's "fit"), D over the grid origins
+// (JSON's "d_over_origins"), one feature of the selection (with --features: one CSV row each;
+// JSON's "features") or their population (a CSV row whose feature is empty; JSON's "population").
+enum class ColumnGroup { Image, Raster, Fit, OverOrigins, Feature, Population };
 
 struct CountColumn {
   const char* name;     // in the CSV header
   const char* jsonKey;  // in its JSON object, where that differs from the name; else nullptr
   ColumnGroup group;
-  // The value for the image; `raster` is the index of the raster for the raster columns.
+  // The value for the image; `raster` is the index of the raster for the raster columns, of the
+  // feature for the feature columns.
   CountCell (*value)(const CountedImage& image, std::size_t raster);
 
   std::string JsonKey() const { return jsonKey != nullptr ? jsonKey : name; }

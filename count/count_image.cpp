@@ -11,8 +11,9 @@
 
 namespace {
 
-Failure Failed(const std::string& argument, const std::string& why, bool refused = false) {
-  return Failure{argument + ": " + why, refused};
+// The refusal of a request (exit code 2) or the failure of an image (exit code 1).
+Failure Failed(const std::string& argument, const std::string& why, int exitCode = 1) {
+  return Failure{argument + ": " + why, exitCode};
 }
 
 // The options a refusal names: those that set the size of the work.
@@ -77,7 +78,7 @@ Outcome<MeasuredImage> CountReadImage(const CountRequest& o, const std::string& 
       return Failed(argument, *problem);
   }
   if (const std::optional<std::string> problem = measure::LimitProblem(o.plan, *region))
-    return Failed(argument, PlanOptionsText(o) + " over this region " + *problem, true);
+    return Failed(argument, PlanOptionsText(o) + " over this region " + *problem, 2);
 
   MeasuredImage measured;
   const auto fail = [&](const std::string& why) {
@@ -117,5 +118,5 @@ Outcome<MeasuredImage> CountImageFile(const CountRequest& o, const std::string& 
 }
 
 CountLayout LayoutOf(const CountRequest& options) {
-  return {options.plan.origins.kind != measure::OriginPlan::Kind::Single, options.append};
+  return {options.plan.origins.kind != measure::OriginPlan::Kind::Single, options.append, options.features};
 }

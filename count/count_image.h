@@ -23,7 +23,7 @@ struct MeasuredImage {
 
 // A failure of the image (not found, unreadable, a region beyond it or a region centre beyond
 // --max-angle, memory) fails the outcome, "ARGUMENT: why", never as an exception; a request that
-// would not fit the limits of a count on this image is refused (Failure::refused).
+// would not fit the limits of a count on this image is refused (exit code 2).
 // `use`, when given, runs after the count while the image is still held (the pictures and masks of
 // what was counted); its failure is reported as a window's.
 using SourceUse = std::function<Outcome<void>(const CountSource& source, const MeasuredImage& measured)>;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "count/feature_survey.h"
 #include "count/grey_window_mask.h"
 #include "count/grid_corner.h"
 #include "measure/boundary_mask.h"
@@ -11,16 +12,12 @@
 
 namespace {
 
-// A window's pixels and the region's pixels it can never hold.
+// A window's pixels and the region's pixels it can never hold; for a relative window, the disk
+// and quiet-Sun profile it selects by.
 struct Selection {
   measure::WindowMask mask;
   std::int64_t undefined = 0;
-};
-
-// The disk and the quiet-Sun profile that the relative windows of an image select by.
-struct QuietSun {
-  measure::SolarDisk disk;
-  measure::QuietSunProfile profile;
+  std::optional<RelativeScale> relative;
 };
 
 // The disk in the plane's coordinates: from --disk when given (in the numbering of --region),
@@ -40,7 +37,7 @@ Outcome<measure::SolarDisk> DiskOf(const CountSource& source, const std::optiona
   return measure::SolarDisk{centre.column, centre.row, disk->radius};
 }
 
-Outcome<QuietSun> QuietSunOf(const CountSource& source, const std::optional<DiskArgument>& given, double minimumMu) {
+Outcome<RelativeScale> QuietSunOf(const CountSource& source, const std::optional<DiskArgument>& given, double minimumMu) {
   const Outcome<measure::SolarDisk> disk = DiskOf(source, given);
   if (!disk) return Failure{disk.reason()};
   measure::LimbFitSettings settings;
@@ -50,7 +47,7 @@ Outcome<QuietSun> QuietSunOf(const CountSource& source, const std::optional<Disk
     return Failure{"too little of the solar disk lies in the image to fit its limb darkening (fewer than " +
                    std::to_string(settings.degree + 1) + " bins of mu with " + std::to_string(settings.minimumBinPixels) +
                    " defined pixels)"};
-  return QuietSun{*disk, *profile};
+  return RelativeScale{*disk, *profile};
 }
 
 // Builds each window's selection, fitting the quiet Sun at most once for the image.
@@ -65,12 +62,12 @@ class WindowSelector {
       levels_.emplace(samples, options_.mapping, source_.statistics ? *source_.statistics : StatisticsOf(samples));
     }
     GreyWindowSelection grey = GreyWindowMask(*levels_, source_.width, source_.height, window, region_);
-    return Selection{std::move(grey.mask), grey.undefined};
+    return Selection{std::move(grey.mask), grey.undefined, std::nullopt};
   }
 
   Outcome<Selection> operator()(const measure::ValueWindow& window) {
     const SampleView view = source_.Samples();
-    Selection selection{measure::ValueMask(view, window), 0};
+    Selection selection{measure::ValueMask(view, window), 0, std::nullopt};
     if (source_.undefined > 0) selection.undefined = measure::CountUndefined(measure::DefinedMask(view), region_);
     return selection;
   }
@@ -82,8 +79,8 @@ class WindowSelector {
     }
     if (!*quietSun_) return Failure{quietSun_->reason()};
     const SampleView view = source_.Samples();
-    const QuietSun& sun = **quietSun_;
-    Selection selection{measure::RelativeMask(view, sun.disk, sun.profile, window), 0};
+    const RelativeScale& sun = **quietSun_;
+    Selection selection{measure::RelativeMask(view, sun.disk, sun.profile, window), 0, sun};
     selection.undefined =
         measure::CountUndefined(measure::RelativeDefinedMask(view, sun.disk, sun.profile, window.minimumMu), region_);
     return selection;
@@ -93,7 +90,7 @@ class WindowSelector {
   const CountSource& source_;
   const measure::Region& region_;
   const CountRequest& options_;
-  std::optional<Outcome<QuietSun>> quietSun_;
+  std::optional<Outcome<RelativeScale>> quietSun_;
   // The grey levels of the samples, worked out at the first grey window.
   std::optional<PlaneLevels> levels_;
   double quietSunMu_ = 0;
@@ -112,16 +109,7 @@ ObservationData ObservationOf(const SolarCoordinates& coordinates, const measure
   o.bunit = coordinates.Bunit();
   o.cdelt1 = coordinates.Cdelt1Arcsec();
   o.cdelt2 = coordinates.Cdelt2Arcsec();
-  const FitsPixel centre = CentreOf(sourceRegion);
-  if (const std::optional<Helioprojective> seen = coordinates.PixelToHelioprojective(centre)) {
-    o.hpcX = seen->x;
-    o.hpcY = seen->y;
-  }
-  if (const std::optional<Heliographic> point = coordinates.PixelToHeliographic(centre)) {
-    o.hgsLon = point->longitude;
-    o.hgsLat = point->latitude;
-    o.mu = point->mu;
-  }
+  static_cast<SolarPlace&>(o) = PlaceOf(coordinates, CentreOf(sourceRegion));
   return o;
 }
 
@@ -132,12 +120,15 @@ std::vector<Outcome<CountedImage>> MeasureCountSource(const std::string& argumen
   const ObservationData observation = ObservationOf(source.coordinates, sourceRegion);
   WindowSelector select(source, region, options);
   std::vector<Outcome<CountedImage>> measured;
+  std::vector<std::optional<SurveyedFeatures>> surveyed(options.windows.size());
   for (const CountWindow& window : options.windows) {
     Outcome<Selection> selection = std::visit(select, window);
     if (!selection) {
       measured.emplace_back(Failure{selection.reason()});
       continue;
     }
+    if (options.features)
+      surveyed[measured.size()] = SurveyFeatures(selection->mask, source, region, options, selection->relative);
     CountedImage counted;
     if (options.keepSelections) counted.selection = std::make_shared<const measure::WindowMask>(std::move(selection->mask));
     const measure::WindowMask& selected = counted.selection ? *counted.selection : selection->mask;
@@ -158,6 +149,11 @@ std::vector<Outcome<CountedImage>> MeasureCountSource(const std::string& argumen
     }
     measured.emplace_back(std::move(counted));
   }
+  if (const std::optional<NestedWindows> nested = NestedWindowsOf(options.windows);
+      nested && surveyed[nested->outer] && surveyed[nested->inner])
+    LinkNestedFeatures(*surveyed[nested->outer], *surveyed[nested->inner]);
+  for (std::size_t k = 0; k < measured.size(); ++k)
+    if (measured[k] && surveyed[k]) measured[k]->features = std::move(surveyed[k]->survey);
   return measured;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -54,7 +55,19 @@ Outcome<void> CheckCountRequest(CountRequest& request) {
                    " windows into one result file; append them in separate runs"};
   if (request.plan.grid == measure::Grid::Seed && request.plan.origins.kind != measure::OriginPlan::Kind::Single)
     return Failure{"--origins lays the covering grid at several origins; --grid seed lays the window program's grid once"};
+  if (!request.features) {
+    for (const auto& [given, name] : {std::pair{request.connectivity.has_value(), "--connectivity"},
+                                      std::pair{request.minimumFeatureArea.has_value(), "--min-area"},
+                                      std::pair{request.perimeterAreaMinimum.has_value(), "--pa-min-area"}})
+      if (given) return Failure{std::string(name) + " applies to --features; give --features"};
+  }
   return CheckTrack(request);
+}
+
+Outcome<measure::Connectivity> ConnectivityOf(std::int64_t neighbours) {
+  if (neighbours == 8) return measure::Connectivity::Eight;
+  if (neighbours == 4) return measure::Connectivity::Four;
+  return Failure{"expected 8 (the pixels around, corners too) or 4 (the pixels beside)"};
 }
 
 Outcome<std::vector<int>> RasterList(std::vector<std::int64_t> rasters) {

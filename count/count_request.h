@@ -12,6 +12,7 @@
 #include "image/grey_mapping.h"
 #include "image/solar_coordinates.h"
 #include "measure/box_counter.h"
+#include "measure/feature_labels.h"
 #include "measure/series_measurement.h"
 #include "platform/outcome.h"
 
@@ -31,6 +32,13 @@ struct ArcsecRegion {
 };
 
 inline constexpr int kLargestCountRaster = 32768;
+
+// The smallest feature that --features keeps, and the smallest that its perimeter-area fit takes,
+// in pixels, where the request does not say.
+inline constexpr std::int64_t kDefaultMinimumFeatureArea = 4;
+inline constexpr std::int64_t kDefaultPerimeterAreaMinimum = 10;
+// The largest area either may be given: more pixels than any image holds.
+inline constexpr std::int64_t kLargestFeatureArea = std::int64_t{1} << 62;
 
 struct CountRequest {
   std::vector<std::string> images;
@@ -60,10 +68,18 @@ struct CountRequest {
   std::vector<std::pair<TrackSizeUnit, std::array<double, 2>>> trackSizes;
   bool trackFollow = false;
   std::optional<RotationModel> rotation;
+  // --features: each window's selection split into its connected features, each measured. The
+  // settings below apply to it alone; their defaults where not given.
+  bool features = false;
+  std::optional<measure::Connectivity> connectivity;
+  std::optional<std::int64_t> minimumFeatureArea, perimeterAreaMinimum;
   // Each measured window keeps the pixels it selected (CountedImage::selection), for the pictures
   // and masks of what was counted.
   bool keepSelections = false;
 };
+
+// The connectivity of --connectivity N: 8 or 4 neighbours.
+Outcome<measure::Connectivity> ConnectivityOf(std::int64_t neighbours);
 
 // Applies the settings that hold for every window of a kind (absolute, minimumMu) to those
 // windows, and refuses a request whose parts contradict each other, naming them as the user gave

@@ -34,6 +34,8 @@ Outcome<std::string> LocateImage(const std::string& argument) {
     if (!imageName.empty() && imageName != name) found = FindImageFile(folder, imageName);
   }
   if (!found) return Failure{"no such image (no file of that path, nor NAME.VLS, NAME.PCX or NAME with an image extension)"};
+  const std::string foundName = std::filesystem::path(*found).filename().string();
+  if (IsResultFileName(foundName)) return Failure{ResultFileRefusal(foundName)};
   return *found;
 }
 

@@ -43,7 +43,8 @@ struct CountSource {
 // of that path; for a name without a dot, the image of that name as the N command finds it (its
 // first 20 characters: NAME.VLS, NAME.PCX, then NAME with an imported extension); for a file
 // name, that entry in any letter case. A file name that is not there stands for no other file:
-// a missing sun.fits is never a measurement of SUN.VLS.
+// a missing sun.fits is never a measurement of SUN.VLS. A result file (IsResultFileName) is
+// never taken for an image.
 Outcome<std::string> LocateImage(const std::string& argument);
 
 // The image found for the argument, read, its statistics found once; fails before reading when

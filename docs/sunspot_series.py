@@ -1,15 +1,16 @@
 #!/usr/bin/python3
 """The example of "Measuring a sunspot series" in docs/batch.md: 50 synthetic continuum frames of
-one sunspot carried across the disk by the Sun's rotation, measured by `korvalumetrika count`
-with relative windows for umbra and penumbra, and D(t) plotted with its standard errors.
+one sunspot carried across the disk by the Sun's differential rotation (placed by sunpy's
+solar_rotate_coordinate), measured by one `korvalumetrika count --track` over all of them with
+relative windows for umbra and penumbra, and D(t) plotted with its standard errors.
 
     /usr/bin/python3 docs/sunspot_series.py build/korvalumetrika docs/sunspot-series.png
 
 Each frame is 512 x 512 pixels of 4 arcsec, the disk 240 pixels in radius, limb-darkened as
 I = I0 (1 - 0.6 (1 - mu)), the spot's umbra at 0.3 and penumbra at 0.75 of the local intensity,
 their outlines ragged on the sphere and foreshortened by the projection; the header holds
-the world coordinates, DATE-OBS and DSUN_OBS, so that count finds the disk, the spot's region in
-arcsec and its position itself."""
+the world coordinates, DATE-OBS and DSUN_OBS, so that count finds the disk, carries the spot's
+first position to each frame's time and places its region there itself."""
 import os
 import subprocess
 import sys
@@ -26,8 +27,27 @@ import matplotlib.pyplot as plt  # noqa: E402
 SIZE, CDELT, RSUN = 512, 4.0, 960.0
 DSUN = 695700000.0 / np.sin(np.radians(RSUN / 3600))
 FRAMES, HOURS = 50, 5.0
-ROTATION = 13.2 / 24  # degrees of Stonyhurst longitude an hour
-LATITUDE = -12.0
+LATITUDE, FIRST_LONGITUDE = -12.0, -75.0
+START = "2024-05-01T00:00:00"
+
+
+def carried_longitude(hours):
+    """The spot's Stonyhurst longitude `hours` after START, as sunpy rotates it (Howard et al.)."""
+    import warnings
+    import astropy.units as u
+    from astropy.coordinates import SkyCoord
+    from astropy.time import Time
+    from sunpy.coordinates import frames
+    from sunpy.physics.differential_rotation import solar_rotate_coordinate
+    start, end = Time(START), Time(START) + hours * u.hour
+    seen_from = SkyCoord(FIRST_LONGITUDE * u.deg, 0 * u.deg, DSUN * u.m, frame=frames.HeliographicStonyhurst, obstime=start)
+    spot = SkyCoord(FIRST_LONGITUDE * u.deg, LATITUDE * u.deg, 695700 * u.km, frame=frames.HeliographicStonyhurst,
+                    obstime=start).transform_to(frames.Helioprojective(observer=seen_from, obstime=start))
+    observer = SkyCoord(0 * u.deg, 0 * u.deg, DSUN * u.m, frame=frames.HeliographicStonyhurst, obstime=end)
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        carried = solar_rotate_coordinate(spot, observer=observer)
+        return carried.transform_to(frames.HeliographicStonyhurst(obstime=end)).lon.deg
 
 
 def ragged(angle, base, seed):
@@ -60,46 +80,39 @@ def frame(longitude, seed):
 
 
 def frame_header(header, hours):
-    """The world coordinates and the observation of a frame taken `hours` after the first."""
+    """The world coordinates and the observation of a frame taken `hours` after START."""
     for key, value in (("CTYPE1", "HPLN-TAN"), ("CTYPE2", "HPLT-TAN"), ("CUNIT1", "arcsec"),
                        ("CUNIT2", "arcsec"), ("CDELT1", CDELT), ("CDELT2", CDELT),
                        ("CRPIX1", (SIZE + 1) / 2), ("CRPIX2", (SIZE + 1) / 2), ("CRVAL1", 0.0),
                        ("CRVAL2", 0.0), ("RSUN_OBS", RSUN), ("RSUN_REF", 695700000.0), ("DSUN_OBS", DSUN),
                        ("HGLN_OBS", 0.0), ("HGLT_OBS", 0.0), ("TELESCOP", "SYNTHETIC"), ("BUNIT", "DN/s"),
-                       ("DATE-OBS", str(np.datetime64("2024-05-01T00:00:00") + np.timedelta64(int(hours * 60), "m")))):
+                       ("DATE-OBS", str(np.datetime64(START) + np.timedelta64(int(hours * 60), "m")))):
         header[key] = value
 
 
 def write_frames(folder):
-    regions = []
     for k in range(FRAMES):
         hours = k * HOURS
-        longitude = -75 + ROTATION * hours
+        longitude = carried_longitude(hours)
         hdu = fits.PrimaryHDU(frame(longitude, 100 + k))
         frame_header(hdu.header, hours)
-        name = "spot_%02d.fits" % k
-        hdu.writeto(os.path.join(folder, name), overwrite=True)
-        # The spot's centre in helioprojective arcsec, and a box of 150 arcsec around it.
-        tx = RSUN * np.cos(np.radians(LATITUDE)) * np.sin(np.radians(longitude))
-        ty = RSUN * np.sin(np.radians(LATITUDE))
-        regions.append((name, "%.1f,%.1f,%.1f,%.1f" % (tx - 75, ty - 75, tx + 75, ty + 75)))
-    return regions
+        hdu.writeto(os.path.join(folder, "spot_%02d.fits" % k), overwrite=True)
 
 
-def measure_series(binary, folder, *options):
-    """Writes the frames into `folder`, counts each, and writes their rows to folder/series.csv;
-    `options` are given to each count as well."""
-    rows = []
-    for k, (name, region) in enumerate(write_frames(folder)):
-        run = subprocess.run([os.path.abspath(binary), "count", name, "--region-arcsec", region,
-                              "--relative", "0,0.65", "--relative", "0.65,0.9", "--max-angle", "60",
-                              "--rasters", "1,2,4,8", "--format", "csv", *options] + (["--no-header"] if k else []),
-                             cwd=folder, capture_output=True, text=True)
-        rows.append(run.stdout)  # the header comes first even when the frame is refused
-        if run.returncode != 0:
-            print(run.stderr.strip(), file=sys.stderr)
+def measure_series(binary, folder):
+    """Writes the frames into `folder`, counts them in one run and writes the rows to
+    folder/series.csv, which it returns."""
+    write_frames(folder)
+    frames = sorted(name for name in os.listdir(folder) if name.endswith(".fits"))
+    # One run over the series: the region follows the spot from its position in the first frame.
+    run = subprocess.run([os.path.abspath(binary), "count", *frames,
+                          "--track", "%g,%g@%s" % (FIRST_LONGITUDE, LATITUDE, START), "--size", "150,150",
+                          "--relative", "0,0.65", "--relative", "0.65,0.9", "--max-angle", "60",
+                          "--rasters", "1,2,4,8", "--format", "csv"], cwd=folder, capture_output=True, text=True)
+    if run.returncode != 0:
+        print(run.stderr.strip(), file=sys.stderr)
     with open(os.path.join(folder, "series.csv"), "w") as out:
-        out.write("".join(rows))
+        out.write(run.stdout)
     return os.path.join(folder, "series.csv")
 
 

@@ -14,7 +14,7 @@
 #include "fuzz/support/fuzz_scratch.h"
 #include "image/image_limits.h"
 #include "image/png_reader.h"
-#include "image/vips/vips_reader.h"
+#include "tests/support/vips_reference.h"
 #include "tests/support/png_files.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {

@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include "core/image_kinds.h"
 #include "image/grey_mapping.h"
 #include "image/image_store.h"
 #include "image/pcx_decode.h"
@@ -36,13 +37,12 @@ std::vector<std::uint8_t> FileStart(const std::string& path) {
   return start;
 }
 
-// The kind of the file: told by its name's extension, otherwise by its first bytes.
-FileKind KindOf(const std::string& path) {
-  const std::string name = std::filesystem::path(path).filename().string();
-  if (EndsWithIgnoringCase(name, ".vls")) return FileKind::Vls;
-  if (EndsWithIgnoringCase(name, ".pcx")) return FileKind::Pcx;
-  for (const char* suffix : {".fits", ".fit", ".fts", ".fits.gz"})
-    if (EndsWithIgnoringCase(name, suffix)) return FileKind::Fits;
+// Which reader reads the file: told by its name's extension, otherwise by its first bytes.
+FileKind ReaderKindOf(const std::string& path) {
+  const std::optional<ImageExtension> extension = ImageExtensionOf(std::filesystem::path(path).filename().string());
+  if (extension && extension->kind == ImageKind::Vls) return FileKind::Vls;
+  if (extension && extension->kind == ImageKind::Pcx) return FileKind::Pcx;
+  if (extension && extension->kind == ImageKind::Fits) return FileKind::Fits;
   // A FITS file of another name is known by its first keyword.
   static constexpr std::string_view kFitsStart = "SIMPLE  =";
   const std::vector<std::uint8_t> start = FileStart(path);
@@ -69,7 +69,7 @@ SamplePlane EightBitPlane(const GreyImage& picture, std::string kind) {
 
 // The samples of the file, of whatever kind it is.
 std::optional<SamplePlane> ReadSamples(const std::string& path, std::string* error) {
-  switch (KindOf(path)) {
+  switch (ReaderKindOf(path)) {
     case FileKind::Vls: {
       std::optional<std::vector<std::uint8_t>> bytes = ReadFileBytes(path, error);
       if (!bytes) return std::nullopt;
@@ -88,7 +88,7 @@ std::optional<SamplePlane> ReadSamples(const std::string& path, std::string* err
     }
     case FileKind::Fits: return ReadThroughFitsModule(path, error);
     case FileKind::Png: return ReadPng(path, error);
-    case FileKind::Other: return ReadThroughVipsModule(path, error);
+    case FileKind::Other: return ReadThroughImageDecoder(path, error);
   }
   return std::nullopt;
 }
@@ -162,8 +162,9 @@ namespace {
 // their order. A name with a pattern character stands for no such file.
 std::optional<std::string> MatchImportFile(const std::vector<std::string>& entries, const std::string& name) {
   if (name.empty() || name.find_first_of("/*?") != std::string::npos) return std::nullopt;
-  for (const char* extension : kImportExtensions)
-    if (std::optional<std::string> found = MatchIgnoringCase(entries, name + extension)) return found;
+  for (const ImageExtension& entry : kImageExtensions)
+    if (IsImportedKind(entry.kind))
+      if (std::optional<std::string> found = MatchIgnoringCase(entries, name + std::string(entry.extension))) return found;
   return std::nullopt;
 }
 
@@ -177,12 +178,16 @@ std::optional<std::string> FindImageFile(const std::string& directory, const std
   if (nameOrPath.empty()) return std::nullopt;
   const std::filesystem::path base = directory.empty() ? "." : directory;
   const std::filesystem::path given = std::filesystem::path(nameOrPath).is_absolute() ? std::filesystem::path(nameOrPath) : base / nameOrPath;
+  // A word names an image as N takes it: its store and its images come before a file of the word
+  // itself (which may be the image's result file, named NAME.DAT cut to 20 characters).
+  const bool word = nameOrPath.find_first_of("./") == std::string::npos;
   std::error_code failure;
-  if (std::filesystem::is_regular_file(given, failure)) return given.string();
+  if (!word && std::filesystem::is_regular_file(given, failure)) return given.string();
   if (nameOrPath.find('/') != std::string::npos) return std::nullopt;
   const std::vector<std::string> entries = EntryNamesIn(base.string());
   for (const char* extension : {".VLS", ".PCX"})
     if (std::optional<std::string> found = MatchIgnoringCase(entries, nameOrPath + extension)) return (base / *found).string();
   if (std::optional<std::string> found = MatchImportFile(entries, nameOrPath)) return (base / *found).string();
+  if (word && std::filesystem::is_regular_file(given, failure)) return given.string();
   return std::nullopt;
 }

@@ -32,7 +32,7 @@ struct SourceOutcome {
 };
 
 // Reads any supported image file into its plane of samples, at full resolution: FITS (.fits
-// .fit .fts .fits.gz, the first HDU that holds an image of two or more axes, tile-compressed
+// .fit .fts .fits.gz .fits.fz .fz, or a file that starts as FITS, the first HDU that holds an image of two or more axes, tile-compressed
 // ones too; turned so that its first row is at the bottom; see ReadFits), JPEG 2000, TIFF, PNG,
 // JPEG, PGM/PPM and WebP (the kind is told by the contents), .VLS (its 512 x 510 store) and .PCX
 // (decoded at its own size, palette applied as the window's import applies it). Colour becomes
@@ -66,15 +66,13 @@ StoreImportOutcome ReadStoreImage(const std::string& path, const GreyMapping& ma
 
 // The image file that a name stands for in `directory`, found as the N command finds it:
 // NAME.VLS, then NAME.PCX, then NAME with the import's extensions (FindImportFile). A path to an
-// existing file (relative to `directory` unless absolute) is taken as it is. The answer is the
+// existing file (relative to `directory` unless absolute) is taken as it is; a word (no '.', no
+// '/') that is a file is taken only when none of those exists. The answer is the
 // path of the file, `directory` joined with the entry's real name; empty when nothing is found.
 std::optional<std::string> FindImageFile(const std::string& directory, const std::string& nameOrPath);
 
-// The extensions the import reads, in the order they are searched.
-inline constexpr const char* kImportExtensions[] = {".fits", ".fit", ".fts", ".fits.gz", ".jp2", ".j2k", ".tif",
-                                                    ".tiff", ".png", ".jpg", ".jpeg", ".pgm", ".ppm", ".webp"};
-
-// The entry NAME + one of kImportExtensions in `directory`, the first extension in their order
+// The entry NAME + one of the imported extensions of kImageExtensions (core/image_kinds.h) in
+// `directory`, the first extension in their order
 // that exists, names compared without regard to letter case (the exact spelling wins, otherwise
 // the first in byte order). Answers the entry's real name, without the directory. A name holding
 // '/', '*' or '?', or the empty name, finds nothing.

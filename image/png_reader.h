@@ -11,7 +11,7 @@
 // its name says.
 bool StartsAsPng(const std::uint8_t* bytes, std::size_t size);
 
-// Reads a PNG file with libpng into the plane the libvips reader (image/vips/vips_reader.h) gives
+// Reads a PNG file with libpng into the plane the libvips decoder (image/vips/vips_decoding.h) gives
 // for it, so that a PNG is read without loading libvips: grey of 1, 2 or 4 bits scaled to
 // 0..255, palettes as their colours, an alpha band or a tRNS transparency dropped, Adam7
 // interlacing undone. Grey comes as 8- or 16-bit samples; colour as its luminance

@@ -1,8 +1,12 @@
 #include "image/reader_modules.h"
 
+#include <cerrno>
+#include <fcntl.h>
+
+#include "image/decoding/decoder_process.h"
 #include "image/fits/module/fits_reader.h"
-#include "image/vips/vips_reader.h"
 #include "platform/loadable_library.h"
+#include "platform/posix_io.h"
 
 namespace {
 
@@ -37,13 +41,22 @@ std::optional<SamplePlane> ReadWith(const ModuleReader<Reader>& reader, const st
 
 }  // namespace
 
-// Each module is loaded once, by whichever thread asks first; the others wait for it.
-
-std::optional<SamplePlane> ReadThroughVipsModule(const std::string& path, std::string* error) {
-  static const auto reader = LoadReader<decltype(ReadWithVips)>("libvips reader", "korvalumetrika-vips.so", "KorvaVipsReader");
-  return ReadWith(reader, path, error);
+std::optional<SamplePlane> ReadThroughImageDecoder(const std::string& path, std::string* error) {
+  const int fd = OpenRetrying(path.c_str(), O_RDONLY);
+  if (fd < 0) {
+    *error = ErrnoText(errno);
+    return std::nullopt;
+  }
+  Outcome<SamplePlane> decoded = DecodeImageInChild(fd);
+  CloseDescriptor(fd);
+  if (!decoded) {
+    *error = decoded.reason();
+    return std::nullopt;
+  }
+  return std::move(*decoded);
 }
 
+// The module is loaded once, by whichever thread asks first; the others wait for it.
 std::optional<SamplePlane> ReadThroughFitsModule(const std::string& path, std::string* error) {
   static const auto reader = LoadReader<decltype(ReadFits)>("FITS reader", "korvalumetrika-fits.so", "KorvaFitsReader");
   return ReadWith(reader, path, error);

@@ -5,10 +5,10 @@
 
 #include "image/sample_plane.h"
 
-// The readers that need a large library live in modules of their own, installed with the
-// program and opened on the first file that needs one, so that a run that reads no such file
-// never loads the library: libvips (korvalumetrika-vips.so, image/vips/vips_reader.h) and CFITSIO
-// (korvalumetrika-fits.so, image/fits/module/fits_reader.h). Each reads as the reader it holds does; a
-// module that cannot be opened makes every file of its kind fail with the reason.
-std::optional<SamplePlane> ReadThroughVipsModule(const std::string& path, std::string* error);
+// The readers that need a large library: CFITSIO's lives in a module of its own
+// (korvalumetrika-fits.so, image/fits/module/fits_reader.h), installed with the program and
+// opened on the first FITS file, so that a run that reads none never loads the library; a
+// module that cannot be opened makes every FITS file fail with the reason. libvips runs in the
+// decoder's process only (image/decoding/decoder_process.h), never in this one.
+std::optional<SamplePlane> ReadThroughImageDecoder(const std::string& path, std::string* error);
 std::optional<SamplePlane> ReadThroughFitsModule(const std::string& path, std::string* error);

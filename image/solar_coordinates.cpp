@@ -172,27 +172,52 @@ std::optional<DiskInPixels> SolarCoordinates::Disk() const {
   return DiskInPixels{*centre, *solarRadiusArcsec_ / *side};
 }
 
-std::optional<Heliographic> SolarCoordinates::PixelToHeliographic(const FitsPixel& pixel) const {
-  const std::optional<Helioprojective> seen = PixelToHelioprojective(pixel);
-  if (!seen || !observerDistance_) return std::nullopt;
-  const double tx = seen->x * kArcsec, ty = seen->y * kArcsec;
+std::optional<HeliocentricPoint> SolarCoordinates::PixelToSphere(const FitsPixel& pixel) const {
+  std::optional<HeliocentricPoint> point;
+  PixelsToSphere({&pixel, 1}, {&point, 1});
+  return point;
+}
+
+void SolarCoordinates::PixelsToSphere(std::span<const FitsPixel> pixels,
+                                      std::span<std::optional<HeliocentricPoint>> points) const {
+  for (std::optional<HeliocentricPoint>& point : points) point.reset();
+  if (!wcs_ || !observerDistance_ || pixels.empty()) return;
+  // One call of WCSLIB for all of them: it sets up its work for each call.
+  const std::size_t n = pixels.size();
+  std::vector<double> pixcrd(2 * n), imgcrd(2 * n), phi(n), theta(n), world(2 * n);
+  std::vector<int> status(n);
+  for (std::size_t k = 0; k < n; ++k) pixcrd[2 * k] = pixels[k].x, pixcrd[2 * k + 1] = pixels[k].y;
+  // WCSERR_BAD_PIX says only that some of them have no world coordinates: their status says which.
+  const int failed = wcsp2s(wcs_.get(), static_cast<int>(n), 2, pixcrd.data(), imgcrd.data(), phi.data(), theta.data(),
+                            world.data(), status.data());
+  if (failed != 0 && failed != WCSERR_BAD_PIX) return;
   const double observer = *observerDistance_, radius = solarRadius_;
-  // The line of sight's direction from the observer: x to solar west, y north, z towards the
-  // Sun's centre. Its nearest crossing with the sphere lies at distance
-  // D cos(alpha) - sqrt(R^2 - D^2 sin^2(alpha)), alpha its angle from the Sun's centre; sin^2
-  // comes from the direction's own parts, not from 1 - cos^2, which would lose the digits.
-  const double ux = std::cos(ty) * std::sin(tx), uy = std::sin(ty), uz = std::cos(ty) * std::cos(tx);
-  const double sin2 = ux * ux + uy * uy;
-  const double reach = radius * radius - observer * observer * sin2;
-  if (reach < 0 || uz <= 0) return std::nullopt;
-  const double distance = observer * uz - std::sqrt(reach);
-  // Heliocentric Cartesian coordinates: z from the Sun's centre towards the observer.
-  const double x = distance * ux, y = distance * uy, z = observer - distance * uz;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (status[k] != 0) continue;
+    const double tx = Centred(world[2 * k + longitudeAxis_]) * kArcsecPerDegree * kArcsec;
+    const double ty = world[2 * k + latitudeAxis_] * kArcsecPerDegree * kArcsec;
+    // The line of sight's direction from the observer: x to solar west, y north, z towards the
+    // Sun's centre. Its nearest crossing with the sphere lies at distance
+    // D cos(alpha) - sqrt(R^2 - D^2 sin^2(alpha)), alpha its angle from the Sun's centre; sin^2
+    // comes from the direction's own parts, not from 1 - cos^2, which would lose the digits.
+    const double ux = std::cos(ty) * std::sin(tx), uy = std::sin(ty), uz = std::cos(ty) * std::cos(tx);
+    const double sin2 = ux * ux + uy * uy;
+    const double reach = radius * radius - observer * observer * sin2;
+    if (reach < 0 || uz <= 0) continue;
+    const double distance = observer * uz - std::sqrt(reach);
+    points[k] = HeliocentricPoint{distance * ux, distance * uy, observer - distance * uz};
+  }
+}
+
+std::optional<Heliographic> SolarCoordinates::PixelToHeliographic(const FitsPixel& pixel) const {
+  const std::optional<HeliocentricPoint> point = PixelToSphere(pixel);
+  if (!point) return std::nullopt;
+  const double x = point->x, y = point->y, z = point->z;
   const double b0 = observerLatitude_ * kDegree;
   const double r = std::sqrt(x * x + y * y + z * z);
   const double latitude = std::asin((y * std::cos(b0) + z * std::sin(b0)) / r) / kDegree;
   const double longitude = Centred(observerLongitude_ + std::atan2(x, z * std::cos(b0) - y * std::sin(b0)) / kDegree);
-  return Heliographic{longitude, latitude, z / radius};
+  return Heliographic{longitude, latitude, z / solarRadius_};
 }
 
 std::optional<Helioprojective> SolarCoordinates::HeliographicToHelioprojective(double longitude,

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 struct wcsprm;
@@ -43,6 +44,12 @@ struct Helioprojective {
 struct Heliographic {
   double longitude = 0, latitude = 0;
   double mu = 0;
+};
+
+// A point in heliocentric Cartesian coordinates, in metres: x towards solar west, y north, z from
+// the Sun's centre towards the observer.
+struct HeliocentricPoint {
+  double x = 0, y = 0, z = 0;
 };
 
 // The solar disk's centre in FITS pixel coordinates and its radius in pixels.
@@ -108,6 +115,11 @@ class SolarCoordinates {
   // of sight, the observer at DSUN_OBS, latitude HGLT_OBS (else CRLT_OBS, else 0) and Stonyhurst
   // longitude HGLN_OBS (else 0); empty off the disk or without DSUN_OBS.
   std::optional<Heliographic> PixelToHeliographic(const FitsPixel& pixel) const;
+  // That point itself, in heliocentric Cartesian coordinates: the perspective geometry of
+  // sunpy's Heliocentric frame.
+  std::optional<HeliocentricPoint> PixelToSphere(const FitsPixel& pixel) const;
+  // PixelToSphere of each pixel, into points[k] (as many as the pixels), at the cost of one.
+  void PixelsToSphere(std::span<const FitsPixel> pixels, std::span<std::optional<HeliocentricPoint>> points) const;
   // Where the observer sees the point of the sphere of radius SolarRadius() at a Stonyhurst
   // longitude and latitude in degrees (the inverse of PixelToHeliographic's geometry); empty when
   // the point lies on the far side of the Sun, behind the limb, or without DSUN_OBS.

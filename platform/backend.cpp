@@ -11,7 +11,7 @@ constexpr std::uint64_t kPresentIntervalMs = 16;
 
 // What a backend offers; every backend offers all of it.
 struct BackendCalls {
-  DisplayOpenResult (*open)();
+  Outcome<void> (*open)();
   void (*close)();
   void (*present)();
   void (*pumpEvents)();
@@ -36,7 +36,7 @@ struct {
 
 void SelectBackend(BackendKind kind) { backend.calls = kind == BackendKind::Sdl ? &kSdlCalls : &kHeadlessCalls; }
 
-DisplayOpenResult OpenDisplay() {
+Outcome<void> OpenDisplay() {
   backend.lastPresentMs = 0;
   backend.presents = 0;
   return backend.calls->open();

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/outcome.h"
+
 // The boundary to the operating system's display and input. Two backends implement it: a real
 // SDL2 window, and a headless one whose keys come from a script and whose clock is virtual.
 // The backend is chosen once, before the display is opened; nothing above this layer knows
@@ -11,15 +13,11 @@ namespace platform {
 
 enum class BackendKind { Sdl, Headless };
 
-struct DisplayOpenResult {
-  bool ok = false;
-  std::string reason;  // why the display could not be started, in the backend's words
-};
-
 void SelectBackend(BackendKind kind);
 
-// Opens the 640 x 480 display (the window, for SDL).
-DisplayOpenResult OpenDisplay();
+// Opens the 640 x 480 display (the window, for SDL); fails with why it could not be started, in
+// the backend's words.
+Outcome<void> OpenDisplay();
 
 // Closes the display; does nothing when it is not open.
 void CloseDisplay();

@@ -62,7 +62,7 @@ void ResetHeadless() { run = {}; }
 
 namespace headless_backend {
 
-platform::DisplayOpenResult Open() { return {true, {}}; }
+Outcome<void> Open() { return {}; }
 
 // There is no window: nothing to close, to show or to pump; keys arrive when the program waits.
 void Close() {}

@@ -3,10 +3,11 @@
 #include <cstdint>
 
 #include "platform/backend.h"
+#include "platform/outcome.h"
 
 // The headless backend. Used only through platform/backend.h; controlled through headless.h.
 namespace headless_backend {
-platform::DisplayOpenResult Open();
+Outcome<void> Open();
 void Close();
 void Present();
 void PumpEvents();

@@ -31,7 +31,7 @@ int WindowScale() {
   return std::max(1, std::min(desktop.w / video::kWidth, desktop.h / video::kHeight));
 }
 
-std::string Failure(const char* what) { return std::string(what) + ": " + sdl.call->GetError(); }
+std::string SdlError(const char* what) { return std::string(what) + ": " + sdl.call->GetError(); }
 
 void ToggleFullScreen() {
   const bool full = sdl.call->GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -103,15 +103,15 @@ void Handle(const SDL_Event& event) {
 
 }  // namespace
 
-platform::DisplayOpenResult Open() {
+Outcome<void> Open() {
   std::string loadFailure;
   sdl.call = sdl_library::Load(&loadFailure);
-  if (sdl.call == nullptr) return {false, loadFailure};
+  if (sdl.call == nullptr) return Failure{loadFailure};
   sdl.call->SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   // SDL would turn SIGINT and SIGTERM into a quit event, the same as a closed window; the
   // program handles them itself (ending_signals.h).
   sdl.call->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (sdl.call->Init(SDL_INIT_VIDEO) != 0) return {false, Failure("SDL_Init")};
+  if (sdl.call->Init(SDL_INIT_VIDEO) != 0) return Failure{SdlError("SDL_Init")};
   const char* current = sdl.call->GetCurrentVideoDriver();
   const std::string driver = current == nullptr ? "" : current;
   const char* requested = sdl.call->GetHint(SDL_HINT_VIDEODRIVER);
@@ -120,35 +120,35 @@ platform::DisplayOpenResult Open() {
                                EnvironmentValue("WAYLAND_DISPLAY") + "): SDL could start only its \"" + driver +
                                "\" video driver, which shows nothing";
     Close();
-    return {false, reason};
+    return Failure{reason};
   }
   const int scale = WindowScale();
   sdl.window = sdl.call->CreateWindow("Korvalumetrika v2.0", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                       video::kWidth * scale, video::kHeight * scale, SDL_WINDOW_RESIZABLE);
   if (sdl.window == nullptr) {
-    const std::string reason = Failure("SDL_CreateWindow");
+    const std::string reason = SdlError("SDL_CreateWindow");
     Close();
-    return {false, reason};
+    return Failure{reason};
   }
   sdl.renderer = sdl.call->CreateRenderer(sdl.window, -1, 0);
   if (sdl.renderer == nullptr) {
-    const std::string reason = Failure("SDL_CreateRenderer");
+    const std::string reason = SdlError("SDL_CreateRenderer");
     Close();
-    return {false, reason};
+    return Failure{reason};
   }
   sdl.call->RenderSetLogicalSize(sdl.renderer, video::kWidth, video::kHeight);
   sdl.texture = sdl.call->CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                         video::kWidth, video::kHeight);
   if (sdl.texture == nullptr) {
-    const std::string reason = Failure("SDL_CreateTexture");
+    const std::string reason = SdlError("SDL_CreateTexture");
     Close();
-    return {false, reason};
+    return Failure{reason};
   }
   sdl.call->SetWindowMinimumSize(sdl.window, video::kWidth, video::kHeight);
   FitScreenToWindow();
   sdl.call->StartTextInput();
   StartSignalWake(*sdl.call);
-  return {true, {}};
+  return {};
 }
 
 void Close() {

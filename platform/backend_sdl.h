@@ -3,10 +3,11 @@
 #include <cstdint>
 
 #include "platform/backend.h"
+#include "platform/outcome.h"
 
 // The SDL2 window. Used only through platform/backend.h.
 namespace sdl_backend {
-platform::DisplayOpenResult Open();
+Outcome<void> Open();
 void Close();
 void Present();
 void PumpEvents();

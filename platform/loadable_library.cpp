@@ -45,26 +45,31 @@ LoadedLibrary Open(const std::string& path, int flags) {
 // with are: binding all of a library's and its dependencies' at once would cost the start.
 LoadedLibrary OpenSystemLibrary(const char* soname) { return Open(soname, RTLD_LAZY | RTLD_GLOBAL); }
 
-LoadedLibrary OpenProgramModule(const char* fileName) {
-  // A module's symbols stay its own, so that the libraries it brings cannot stand in for
-  // anything of the program's; its functions are bound on their first call, as above.
-  constexpr int kFlags = RTLD_LAZY | RTLD_LOCAL;
+Outcome<std::string> InstalledFilePath(const char* fileName) {
   std::error_code failure;
-  // Code in a library of its own takes the modules built with it, never a program's.
+  // Code in a library of its own takes the files installed with it, never a program's.
   static const std::filesystem::path libraryFolder = LibraryFolderOfThisCode();
   if (!libraryFolder.empty()) {
     const std::filesystem::path besideLibrary = libraryFolder / fileName;
-    if (std::filesystem::exists(besideLibrary, failure)) return Open(besideLibrary.string(), kFlags);
-    return {nullptr, std::string(fileName) + " is not installed in " + libraryFolder.string()};
+    if (std::filesystem::exists(besideLibrary, failure)) return besideLibrary.string();
+    return Failure{std::string(fileName) + " is missing from " + libraryFolder.string()};
   }
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failure);
-  if (failure) return {nullptr, "the program's own path is unknown: " + failure.message()};
+  if (failure) return Failure{"the program's own path is unknown: " + failure.message()};
   const std::filesystem::path folder = program.parent_path();
   const std::filesystem::path installed = (folder / KORVA_MODULE_DIR_FROM_BINARY / fileName).lexically_normal();
-  if (std::filesystem::exists(installed, failure)) return Open(installed.string(), kFlags);
+  if (std::filesystem::exists(installed, failure)) return installed.string();
   const std::filesystem::path besideProgram = folder / fileName;
-  if (std::filesystem::exists(besideProgram, failure)) return Open(besideProgram.string(), kFlags);
-  return {nullptr, std::string(fileName) + " is not installed in " + installed.parent_path().string()};
+  if (std::filesystem::exists(besideProgram, failure)) return besideProgram.string();
+  return Failure{std::string(fileName) + " is missing from " + installed.parent_path().string()};
+}
+
+LoadedLibrary OpenProgramModule(const char* fileName) {
+  // A module's symbols stay its own, so that the libraries it brings cannot stand in for
+  // anything of the program's; its functions are bound on their first call, as above.
+  const Outcome<std::string> path = InstalledFilePath(fileName);
+  if (!path) return {nullptr, path.reason()};
+  return Open(*path, RTLD_LAZY | RTLD_LOCAL);
 }
 
 void* LibrarySymbol(const LoadedLibrary& library, const char* name) {

@@ -10,9 +10,10 @@
 
 struct Failure {
   std::string reason;
-  // The request itself was refused before any work was done (a command then ends with its code of
-  // bad usage), rather than failing on what it met.
-  bool refused = false;
+  // The exit code of a program that this failure ends: 1 when the work failed on what it met, 2
+  // when the request itself was refused before any work was done (bad usage), else the run-time
+  // error that stopped it (128 + N for signal N).
+  int exitCode = 1;
 };
 
 template <typename Value>
@@ -30,7 +31,7 @@ class Outcome {
 
   // Only for an outcome that failed.
   const std::string& reason() const { return std::get<1>(state_).reason; }
-  bool refused() const { return std::get<1>(state_).refused; }
+  int exitCode() const { return std::get<1>(state_).exitCode; }
 
  private:
   std::variant<Value, Failure> state_;
@@ -40,15 +41,17 @@ template <>
 class Outcome<void> {
  public:
   Outcome() = default;
-  Outcome(Failure failure) : failed_(true), reason_(std::move(failure.reason)) {}
+  Outcome(Failure failure) : failed_(true), reason_(std::move(failure.reason)), exitCode_(failure.exitCode) {}
 
   explicit operator bool() const { return !failed_; }
 
   // Only for an outcome that failed.
   const std::string& reason() const { return reason_; }
+  int exitCode() const { return exitCode_; }
 
  private:
   bool failed_ = false;
   std::string reason_;
+  int exitCode_ = 0;
 };
 

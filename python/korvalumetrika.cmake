@@ -27,13 +27,14 @@ foreach(file ${KORVA_PYTHON_FILES})
                      DEPENDS ${file})
   list(APPEND copied ${KORVA_PYTHON_PACKAGE}/${name})
 endforeach()
-# The reader modules (libvips, CFITSIO) that the extension opens beside itself.
-foreach(reader vips fits)
-  add_custom_command(OUTPUT ${KORVA_PYTHON_PACKAGE}/korvalumetrika-${reader}.so
-                     COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:korvalumetrika-${reader}>
-                             ${KORVA_PYTHON_PACKAGE}/korvalumetrika-${reader}.so
-                     DEPENDS korvalumetrika-${reader})
-  list(APPEND copied ${KORVA_PYTHON_PACKAGE}/korvalumetrika-${reader}.so)
+# The reader module (CFITSIO) that the extension opens beside itself, and the decoder and its
+# libvips module, which its readers run from there.
+foreach(target korvalumetrika-fits.so korva-decode korva-decode-vips.so)
+  string(REPLACE ".so" "" name ${target})
+  add_custom_command(OUTPUT ${KORVA_PYTHON_PACKAGE}/${target}
+                     COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${name}> ${KORVA_PYTHON_PACKAGE}/${target}
+                     DEPENDS ${name})
+  list(APPEND copied ${KORVA_PYTHON_PACKAGE}/${target})
 endforeach()
 add_custom_target(korva_python ALL DEPENDS korva_python_core ${copied})
 
@@ -47,8 +48,9 @@ execute_process(
   OUTPUT_VARIABLE KORVA_PYTHON_SITE OUTPUT_STRIP_TRAILING_WHITESPACE)
 set(KORVA_PYTHON_INSTALL_DIR ${KORVA_PYTHON_SITE} CACHE STRING
     "Where cmake --install puts the korvalumetrika package, under the install prefix")
-install(TARGETS korva_python_core korvalumetrika-vips korvalumetrika-fits
+install(TARGETS korva_python_core korvalumetrika-fits korva-decode-vips
         LIBRARY DESTINATION ${KORVA_PYTHON_INSTALL_DIR}/korvalumetrika COMPONENT python)
+install(TARGETS korva-decode RUNTIME DESTINATION ${KORVA_PYTHON_INSTALL_DIR}/korvalumetrika COMPONENT python)
 install(FILES ${KORVA_PYTHON_FILES} DESTINATION ${KORVA_PYTHON_INSTALL_DIR}/korvalumetrika COMPONENT python)
 
 # The package's tests with pytest, against the command line's own results; the cluster test in a

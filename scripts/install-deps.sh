@@ -13,6 +13,7 @@ packages=(
   libopenjp2-tools libtiff-tools strace
   wcslib-dev liberfa-dev libcfitsio-bin stress-ng
   python3-sunpy python3-pandas python3-matplotlib python3-pytest python3-dask python3-distributed
+  python3-scipy python3-skimage
   pybind11-dev python3-pybind11 python3-dev python3-setuptools python3-pip python3-wheel
 )
 

@@ -228,6 +228,50 @@ TEST(CountOutputTest, TheLayoutLeavesOutTheColumnsOfOriginsAndAppend) {
   EXPECT_EQ(json.at("rasters.1.d_pair"), "1.5849625007211563");
 }
 
+TEST(CountOutputTest, WithFeaturesTheCsvHasARowAFeatureAndOneForThePopulation) {
+  CountedImage image = SeedMeasurement();
+  FeatureSurvey survey;
+  for (const std::int64_t number : {1, 2}) {
+    FeatureRecord feature;
+    feature.number = number;
+    feature.x1 = static_cast<int>(10 * number);
+    feature.areaPx = 100 * number;
+    feature.inner = std::vector<std::int64_t>{3, 4};
+    survey.features.push_back(feature);
+  }
+  survey.population.features = 2;
+  survey.population.dPa = 1.25;
+  image.features = survey;
+  const CountLayout layout{false, false, true};
+  const std::vector<std::string> header = CsvFields(Lines(CsvHeader(layout)).at(0));
+  const std::vector<std::string> rows = Lines(FormatCountedImage(image, OutputFormat::Csv, layout));
+  ASSERT_EQ(rows.size(), 3u) << "no raster rows";
+  std::map<std::string, std::size_t> at;
+  for (std::size_t k = 0; k < header.size(); ++k) EXPECT_TRUE(at.emplace(header[k], k).second) << header[k] << " twice";
+  EXPECT_EQ(at.count("raster") + at.count("d_pair") + at.count("fit_points"), 0u);
+  ASSERT_EQ(at.count("feature_x1") + at.count("n_features") + at.count("inner"), 3u);
+  EXPECT_LT(at["grid_corner"], at["feature"]);
+  EXPECT_LT(at["inner_area_msh"], at["n_features"]);
+  const std::vector<std::string> second = CsvFields(rows[1]), population = CsvFields(rows[2]);
+  ASSERT_EQ(second.size(), header.size());
+  ASSERT_EQ(population.size(), header.size());
+  EXPECT_EQ(second[at["feature"]], "2");
+  EXPECT_EQ(second[at["feature_x1"]], "20");
+  EXPECT_EQ(second[at["x1"]], "1") << "the region's corner";
+  EXPECT_EQ(second[at["inner"]], "3 4");
+  EXPECT_EQ(second[at["n_features"]], "");
+  EXPECT_EQ(population[at["feature"]], "");
+  EXPECT_EQ(population[at["area_px"]], "");
+  EXPECT_EQ(population[at["n_features"]], "2");
+  EXPECT_EQ(population[at["d_pa"]], "1.25");
+  EXPECT_EQ(population[at["image"]], "sun");
+  const std::map<std::string, std::string> json = JsonLeaves(FormatCountedImage(image, OutputFormat::Json, layout));
+  EXPECT_EQ(json.at("features.1.x1"), "20");
+  EXPECT_EQ(json.at("features.0.area_px"), "100");
+  EXPECT_EQ(json.at("population.d_pa"), "1.25");
+  EXPECT_EQ(json.at("rasters.1.n"), "3000") << "json keeps the rasters";
+}
+
 TEST(CountOutputTest, TextTableShowsCountsPairDimensionAndFit) {
   const std::vector<std::string> lines = Lines(FormatCountedImage(SeedMeasurement(), OutputFormat::Text, {}));
   ASSERT_EQ(lines.size(), 5u);

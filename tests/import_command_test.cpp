@@ -165,7 +165,7 @@ TEST_F(ImportCommandTest, EachFrameOfAnArchiveSeriesGetsItsOwnName) {
   WritePgm("data/" + frames[1], MakePicture(40, 30, [](int x, int y) { return 2 * x + y; }), 255);
   WriteFileBytes("data/bad.png", {'n', 'o'});
   // The names' hash digits as tests/image_names_test.cpp has them from Python.
-  const std::string names[] = {"HMI_IC_45S_201_E8B14.VLS", "HMI_IC_45S_201_C6009.VLS", "SMALL.VLS"};
+  const std::string names[] = {"HMI_000045WQXCK4.VLS", "HMI_0001306GFZHL.VLS", "SMALL.VLS"};
   const BinaryRun run = RunBinary("import data/" + frames[0] + " data/bad.png data/" + frames[1] + " data/small.pgm");
   EXPECT_EQ(run.exitCode, 1) << "one source failed";
   EXPECT_EQ(run.err.rfind("korvalumetrika import: data/bad.png: ", 0), 0u) << run.err;
@@ -210,15 +210,15 @@ TEST_F(ImportCommandTest, StartedWithAnArchiveFrameTheProgramOpensItsOwnImage) {
   WriteFileBytes("data/HMI.VLS", std::vector<std::uint8_t>(261120, 9));  // another frame's short name
   const BinaryRun first = RunBinary("--headless --keys keys.txt data/" + frame);
   EXPECT_EQ(first.exitCode, 0) << first.err;
-  EXPECT_EQ(FileText("data/HMI_IC_45S_201_E8B14.VLS"), ExpectedVls("data/" + frame, {}, {}));
-  EXPECT_TRUE(std::filesystem::exists("data/HMI_IC_45S_201_E8B14")) << "its result file: the name leaves no room for .DAT";
+  EXPECT_EQ(FileText("data/HMI_000045WQXCK4.VLS"), ExpectedVls("data/" + frame, {}, {}));
+  EXPECT_TRUE(std::filesystem::exists("data/HMI_000045WQXCK4.DAT")) << "its result file, with its extension";
   EXPECT_EQ(ReadFileBytes("data/HMI.VLS"), std::vector<std::uint8_t>(261120, 9));
 
   // Its image is there now: it is opened as it is, not imported again.
-  WriteFileBytes("data/HMI_IC_45S_201_E8B14.VLS", std::vector<std::uint8_t>(261120, 5));
+  WriteFileBytes("data/HMI_000045WQXCK4.VLS", std::vector<std::uint8_t>(261120, 5));
   const BinaryRun second = RunBinary("--headless --keys keys.txt data/" + frame);
   EXPECT_EQ(second.exitCode, 0) << second.err;
-  EXPECT_EQ(ReadFileBytes("data/HMI_IC_45S_201_E8B14.VLS"), std::vector<std::uint8_t>(261120, 5));
+  EXPECT_EQ(ReadFileBytes("data/HMI_000045WQXCK4.VLS"), std::vector<std::uint8_t>(261120, 5));
 }
 
 TEST_F(ImportCommandTest, AnImageThatCannotBeOpenedIsSaidAndNoWindowStarts) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "image/image_import.h"
-#include "image/vips/vips_reader.h"
+#include "tests/support/vips_reference.h"
 #include "tests/support/png_files.h"
 #include "tests/support/scratch_directory.h"
 

@@ -47,6 +47,10 @@ class Measurement:
     and ``points``; with origins, ``origins`` is the number of grid origins counted and
     ``d_mean``, ``d_sd``, ``d_min``, ``d_max`` describe D over them (None without origins). Every
     other figure of the command's JSON for the image is an attribute of the same name.
+
+    With ``features=True``, ``features`` is a pandas DataFrame of the selection's features, one
+    row each with the columns of the JSON's ``features`` objects, and ``population`` a DataFrame
+    of one row, the JSON's ``population`` (both None without ``features``; they need pandas).
     """
 
     def __init__(self, result: dict[str, Any], source: tuple[Any, ...] | None = None, index: int = 0) -> None:
@@ -60,6 +64,25 @@ class Measurement:
         # window's place among the count's windows.
         self._source = source
         self._index = index
+        self._features: list[dict[str, Any]] | None = result.get("features")
+        self._feature_columns: list[str] = result.get("feature_columns", [])
+        self._population: dict[str, Any] | None = result.get("population")
+
+    @property
+    def features(self) -> Any:
+        if self._features is None:
+            return None
+        import pandas
+
+        return pandas.DataFrame(self._features, columns=self._feature_columns)
+
+    @property
+    def population(self) -> Any:
+        if self._population is None:
+            return None
+        import pandas
+
+        return pandas.DataFrame([self._population], columns=list(self._population))
 
     @property
     def name(self) -> str:
@@ -97,7 +120,9 @@ class Measurement:
         # again where plot is called, an array stays behind.
         source = self._source if self._source is not None and self._source[0] == "file" else None
         return (Measurement, ({"rows": self.rows, "image": self.image, "fit": self.fit,
-                               "over_origins": self.over_origins, "selection": self._selection}, source, self._index))
+                               "over_origins": self.over_origins, "features": self._features,
+                               "feature_columns": self._feature_columns, "population": self._population,
+                               "selection": self._selection}, source, self._index))
 
     @property
     def mask(self) -> np.ndarray:
@@ -251,7 +276,7 @@ class ReadImage(namedtuple("ReadImage", ["pixels", "header"])):
 def read(path: str | os.PathLike[str]) -> ReadImage:
     """Reads an image file as the program reads it: returns the pair (pixels, header).
 
-    Any file the program reads: FITS (.fits .fit .fts .fits.gz, tile-compressed ones too), JPEG
+    Any file the program reads: FITS (.fits .fit .fts .fits.gz .fits.fz .fz, tile-compressed ones too), JPEG
     2000, TIFF, PNG, JPEG, PGM/PPM, WebP, .VLS and .PCX. ``pixels`` is a 2-D numpy array with the
     picture's top row first: a FITS image's first row is at the bottom, as the program shows it
     (``pixels[::-1]`` is the order of astropy's ``fits.getdata``). The samples keep their own
@@ -398,7 +423,8 @@ def count(image: Any, *, name: str | None = None, **options: Any) -> Any:
     ``abs=True``, ``relative=(LO, HI)`` with ``disk=(X, Y, R)`` and ``min_mu``,
     ``measure="area"`` or ``"boundary"``, ``region=(X1, Y1, X2, Y2)``, ``region_arcsec``,
     ``max_angle``, ``rasters=(8, 4)`` (or ``"2..64"``), ``grid="cover"`` or ``"seed"``,
-    ``origins="all"``, a number or ``"seed"``, ``levels=(LO, HI)``, ``stretch=(P1, P2)``: every
+    ``origins="all"``, a number or ``"seed"``, ``levels=(LO, HI)``, ``stretch=(P1, P2)``,
+    ``features=True`` with ``connectivity=8`` or ``4``, ``min_area`` and ``pa_min_area``: every
     option of ``korvalumetrika count --help`` but those of its output (format, no_header, jobs,
     plot, append). A pair is a tuple; an open side is None (``values=(50, None)``); a flag is
     True; a list of pairs gives the option once for each (``relative=[(0, 0.65), (0.65, 0.9)]``

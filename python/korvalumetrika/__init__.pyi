@@ -37,6 +37,10 @@ class Measurement:
     d_max: float | None
     def __getattr__(self, key: str) -> Any: ...
     def to_pandas(self) -> pandas.DataFrame: ...
+    @property
+    def features(self) -> pandas.DataFrame | None: ...
+    @property
+    def population(self) -> pandas.DataFrame | None: ...
 
 WINDOW_COLOURS: list[str]
 
@@ -72,6 +76,10 @@ def count(
     grid: str | None = ...,
     levels: Pair | None = ...,
     stretch: Pair | None = ...,
+    features: bool = ...,
+    connectivity: int | None = ...,
+    min_area: int | None = ...,
+    pa_min_area: int | None = ...,
     **options: OptionValue,
 ) -> Measurement | list[Measurement]: ...
 def count_many(

@@ -23,6 +23,14 @@ py::dict GroupDict(const CountedImage& image, const std::vector<CountColumn>& co
   return values;
 }
 
+// The feature columns' names in their order, so that a measurement without features still has them.
+py::list FeatureColumnNames(const std::vector<CountColumn>& columns) {
+  py::list names;
+  for (const CountColumn& column : columns)
+    if (column.group == ColumnGroup::Feature) names.append(py::str(column.JsonKey()));
+  return names;
+}
+
 }  // namespace
 
 py::dict MeasurementDict(const CountedImage& image, const CountLayout& layout) {
@@ -30,7 +38,9 @@ py::dict MeasurementDict(const CountedImage& image, const CountLayout& layout) {
   py::list rows;
   for (std::size_t k = 0; k < image.measurement.rasters.size(); ++k) {
     py::dict row;
-    for (const CountColumn& column : columns) row[column.name] = ValueOf(column.value(image, k));
+    for (const CountColumn& column : columns)
+      if (column.group != ColumnGroup::Feature && column.group != ColumnGroup::Population)
+        row[column.name] = ValueOf(column.value(image, k));
     rows.append(std::move(row));
   }
   py::dict result;
@@ -38,6 +48,21 @@ py::dict MeasurementDict(const CountedImage& image, const CountLayout& layout) {
   result["image"] = GroupDict(image, columns, ColumnGroup::Image);
   result["fit"] = GroupDict(image, columns, ColumnGroup::Fit);
   result["over_origins"] = layout.origins ? py::object(GroupDict(image, columns, ColumnGroup::OverOrigins)) : py::none();
+  if (image.features) {
+    py::list features;
+    for (std::size_t k = 0; k < image.features->features.size(); ++k) {
+      py::dict feature;
+      for (const CountColumn& column : columns)
+        if (column.group == ColumnGroup::Feature) feature[py::str(column.JsonKey())] = ValueOf(column.value(image, k));
+      features.append(std::move(feature));
+    }
+    result["features"] = features;
+    result["feature_columns"] = FeatureColumnNames(columns);
+    result["population"] = GroupDict(image, columns, ColumnGroup::Population);
+  } else {
+    result["features"] = py::none();
+    result["population"] = py::none();
+  }
   return result;
 }
 

@@ -177,8 +177,8 @@ struct Keyword {
   std::function<void(CountRequest&, const std::string&, py::handle)> apply;
 };
 
-const std::array<Keyword, 21>& KeywordTable() {
-  static const std::array<Keyword, 21> table = {{
+const std::array<Keyword, 25>& KeywordTable() {
+  static const std::array<Keyword, 25> table = {{
       {"window", true, AddGreyWindows},
       {"values", true, AddOpenWindows<measure::ValueWindow>},
       {"abs", true, [](CountRequest& r, const std::string& k, py::handle v) { r.absolute = FlagOf(k, v); }},
@@ -227,6 +227,17 @@ const std::array<Keyword, 21>& KeywordTable() {
          r.rotation = RotationModelNamed(TextOf(k, v));
          if (!r.rotation) Refuse(k, "expected howard, snodgrass or allen");
        }},
+      {"features", false, [](CountRequest& r, const std::string& k, py::handle v) { r.features = FlagOf(k, v); }},
+      {"connectivity", false,
+       [](CountRequest& r, const std::string& k, py::handle v) {
+         const Outcome<measure::Connectivity> connectivity = ConnectivityOf(WholeOf(k, v, 1, 8));
+         if (!connectivity) Refuse(k, connectivity.reason());
+         r.connectivity = *connectivity;
+       }},
+      {"min_area", false,
+       [](CountRequest& r, const std::string& k, py::handle v) { r.minimumFeatureArea = WholeOf(k, v, 1, kLargestFeatureArea); }},
+      {"pa_min_area", false,
+       [](CountRequest& r, const std::string& k, py::handle v) { r.perimeterAreaMinimum = WholeOf(k, v, 1, kLargestFeatureArea); }},
   }};
   return table;
 }

@@ -36,4 +36,25 @@ expect_out_of_memory "korvalumetrika import: big.fits: not enough memory to impo
 expect_out_of_memory "korvalumetrika: big.fits: not enough memory to import it" \
   --headless --keys "$WORK/keys.txt" --screenshot "$WORK/shot.png" big.fits
 [ ! -e "$WORK/shot.png" ] || fail "the program started with the image it could not import"
+
+# The same for a picture that libvips decodes in the decoder's process, which inherits the limit:
+# a 9000 x 9000 16-bit TIFF of zeros, a small file of deflated strips.
+rm big.fits
+vips black "$WORK/big.tif[compression=deflate]" 9000 9000 && vips cast "$WORK/big.tif" "big.tif[compression=deflate]" ushort
+rm "$WORK/big.tif"
+ulimit_bytes=400000
+expect_tiff_out_of_memory() {
+  local said=$1
+  shift
+  local status=0
+  (ulimit -v $ulimit_bytes && exec "$KORVA_BINARY" "$@") >out.txt 2>err.txt || status=$?
+  [ "$status" -eq 1 ] || fail "$*: exit code $status, expected 1; standard error: $(cat err.txt)"
+  [ "$(cat err.txt)" = "$said" ] || fail "$*: standard error was: $(cat err.txt)"
+  [ "$(ls)" = "$(printf 'big.tif\nerr.txt\nout.txt')" ] || fail "$* left: $(ls)"
+}
+for ulimit_bytes in 150000 400000; do
+  expect_tiff_out_of_memory "korvalumetrika import: big.tif: not enough memory to import it" import big.tif
+  expect_tiff_out_of_memory "korvalumetrika: big.tif: not enough memory to import it" --headless --keys "$WORK/keys.txt" big.tif
+  expect_tiff_out_of_memory "korvalumetrika count: big.tif: not enough memory to count it so" count big.tif
+done
 echo PASS

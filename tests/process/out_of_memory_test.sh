@@ -21,6 +21,15 @@ run_program "$dir" '{Enter}big.fits{Enter}' prlimit --as=500000000
 expect_runtime_error 203 "big.fits: not enough memory to import the image"
 expect_names "$dir" big.fits
 
+# The same when libvips runs out of memory in the decoder's process, which inherits the limit: a
+# 9000 x 9000 16-bit TIFF of zeros in deflated strips.
+dir=$(new_directory)
+vips black "$WORK/black.tif" 9000 9000 && vips cast "$WORK/black.tif" "$dir/big.tif[compression=deflate]" ushort
+rm "$WORK/black.tif"
+run_program "$dir" '{Enter}big.tif{Enter}' prlimit --as=400000000
+expect_runtime_error 203 "big.tif: not enough memory to import the image"
+expect_names "$dir" big.tif
+
 # A result file of 3 MB: the pairs of one measurement over five rasters, again and again.
 dir=$(new_directory)
 pcx_file "$dir/SUN.PCX" 20 20

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 
-#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <string_view>
@@ -11,12 +10,10 @@
 #include "image/fits/module/fits_gzip.h"
 #include "image/fits/cfitsio/fits_header_view.h"
 #include "image/fits/cfitsio/fits_tile_check.h"
-#include "image/fits/module/tile_decoder_process.h"
+#include "image/decoding/decoder_process.h"
 #include "platform/posix_io.h"
 
 namespace {
-
-constexpr int kMostAxes = 9;
 
 std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
@@ -33,7 +30,6 @@ bool StartsOtherCompressedStream(const unsigned char* start, std::size_t size) {
 
 FitsSource::~FitsSource() {
   if (source_ >= 0) CloseDescriptor(source_);
-  if (decoded_ >= 0) CloseDescriptor(decoded_);
 }
 
 bool FitsSource::Open(const std::string& path, fitsfile** file, std::string* error) {
@@ -79,45 +75,15 @@ bool FitsSource::Open(const std::string& path, fitsfile** file, std::string* err
   return true;
 }
 
-bool FitsSource::DecodeTilesApart(fitsfile** file, std::string* error) {
-  int status = 0;
-  if (!fits_is_compressed_image(*file, &status)) return true;
-  int hdu = 0, bitpix = 0, axes = 0;
-  std::array<LONGLONG, kMostAxes> size{};
-  fits_get_hdu_num(*file, &hdu);
-  fits_get_img_type(*file, &bitpix, &status);
-  fits_get_img_dim(*file, &axes, &status);
-  fits_get_img_sizell(*file, kMostAxes, size.data(), &status);
-  if (status != 0) {
-    *error = "damaged FITS file: " + CfitsioStatusText(status);
-    return false;
+std::optional<SamplePlane> FitsSource::DecodeTiles(int hdu, std::int64_t width, std::int64_t height, std::string* error) {
+  Outcome<SamplePlane> decoded = DecodeTilesInChild(source_, hdu);
+  if (!decoded) {
+    *error = decoded.reason();
+    return std::nullopt;
   }
-  const int decoded = DecodeTilesInChild(source_, hdu, error);
-  if (decoded < 0) {
-    *error = "damaged FITS file: " + *error;
-    return false;
-  }
-  if (decoded_ >= 0) CloseDescriptor(decoded_);
-  decoded_ = decoded;
-  fitsfile* image = nullptr;
-  int decodedBitpix = 0, decodedAxes = 0;
-  std::array<LONGLONG, kMostAxes> decodedSize{};
-  fits_open_diskfile(&image, ProcPath(decoded_).c_str(), READONLY, &status);
-  fits_get_img_type(image, &decodedBitpix, &status);
-  fits_get_img_dim(image, &decodedAxes, &status);
-  fits_get_img_sizell(image, kMostAxes, decodedSize.data(), &status);
-  // The decoder gives the first plane of a cube.
-  if (status != 0 || decodedBitpix != bitpix || decodedAxes != std::min(axes, 2) || decodedSize[0] != size[0] ||
-      decodedSize[1] != size[1]) {
+  if (decoded->width != width || decoded->height != height) {
     *error = "damaged FITS file: its tiles decompress to another image than its header describes";
-    if (image != nullptr) {
-      int ignored = 0;
-      fits_close_file(image, &ignored);
-    }
-    fits_clear_errmsg();
-    return false;
+    return std::nullopt;
   }
-  fits_close_file(*file, &status);
-  *file = image;
-  return true;
+  return std::move(*decoded);
 }

@@ -2,7 +2,11 @@
 
 #include <fitsio.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
+
+#include "image/sample_plane.h"
 
 // The bytes of a FITS file as the reader hands them to CFITSIO, guarded so that no file can
 // take the process down inside CFITSIO or make it inflate without bound:
@@ -10,7 +14,7 @@
 //   the inflated bytes; other compressed streams, which CFITSIO would inflate whole, are refused;
 // - every HDU is checked from its raw header before CFITSIO reads it (fits_tile_check.h);
 // - a tile-compressed image is decompressed by the tile decoder in a process of its own
-//   (tile_decoder_process.h), and CFITSIO reads the decompressed image it gives back.
+//   (image/decoding/decoder_process.h), which hands back the plane itself.
 // CFITSIO reads the bytes through /proc/self/fd, so the object must outlive the CFITSIO file.
 class FitsSource {
  public:
@@ -23,13 +27,12 @@ class FitsSource {
   // false, and `error` says why as the reader reports it.
   bool Open(const std::string& path, fitsfile** file, std::string* error);
 
-  // When the current HDU of `file` is a tile-compressed image, has the tile decoder decompress
-  // its first plane and puts at `file` the plain image it gives instead (of the same pixel type,
-  // scaling and undefined value). True with nothing changed for any other HDU. On failure:
-  // false, and `error` says why.
-  bool DecodeTilesApart(fitsfile** file, std::string* error);
+  // The first plane of the tile-compressed image of HDU `hdu` (its header giving `width` x
+  // `height` pixels), decompressed by the tile decoder in a process of its own and read as the
+  // plain image it holds would be read. On failure: nothing, and `error` says why; when memory
+  // runs out, std::bad_alloc.
+  std::optional<SamplePlane> DecodeTiles(int hdu, std::int64_t width, std::int64_t height, std::string* error);
 
  private:
-  int source_ = -1;   // the file, or its inflated bytes
-  int decoded_ = -1;  // the decompressed image
+  int source_ = -1;  // the file, or its inflated bytes
 };
