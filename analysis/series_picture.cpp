@@ -46,10 +46,14 @@ double TimeStep(double span, int most) {
   return TickStep(span / 86400, most) * 86400;
 }
 
-std::string TimeText(double t, double step) {
+// A tick's time: the day alone for steps of days (with the year for spans of a year or more), the
+// day and the minute below that, the clock's seconds below a minute.
+std::string TimeText(double t, double step, double span) {
   const Civil c = CivilOf(t);
   char text[40];
-  if (step >= 86400) std::snprintf(text, sizeof text, "%04lld-%02d-%02d", static_cast<long long>(c.year), c.month, c.day);
+  if (step >= 86400 && span >= 365 * 86400.0)
+    std::snprintf(text, sizeof text, "%04lld-%02d-%02d", static_cast<long long>(c.year), c.month, c.day);
+  else if (step >= 86400) std::snprintf(text, sizeof text, "%02d-%02d", c.month, c.day);
   else if (step >= 60) std::snprintf(text, sizeof text, "%02d-%02d %02d:%02d", c.month, c.day, c.hour, c.minute);
   else std::snprintf(text, sizeof text, "%02d:%02d:%02d", c.hour, c.minute, c.second);
   return text;
@@ -70,14 +74,19 @@ void CentredText(ColourCanvas& canvas, int x, int y, const std::string& text) {
 }
 
 void DrawTimeAxis(const SeriesTable& table, const SeriesScale& s, ColourCanvas& canvas) {
-  const int most = (SeriesScale::kRight - SeriesScale::kLeft) / (ColourCanvas::TextWidth("00-00 00:00", kText) + 40);
+  const auto mostFor = [](const char* label) {
+    return (SeriesScale::kRight - SeriesScale::kLeft) / (ColourCanvas::TextWidth(label, kText) + 40);
+  };
   const double span = s.t1 - s.t0;
-  const double step = table.dates ? TimeStep(span, most) : TickStep(span, most);
+  double step = table.dates ? TimeStep(span, mostFor("00-00 00:00")) : TickStep(span, mostFor("-0.00000"));
+  // Steps of days have shorter labels, and room for more of them.
+  const char* dayLabel = span >= 365 * 86400.0 ? "0000-00-00" : "00-00";
+  if (table.dates && step >= 86400) step = std::max(86400.0, TimeStep(span, mostFor(dayLabel)));
   for (const double t : TickValues(s.t0, s.t1, step)) {
     const int x = s.Column(t);
     canvas.Line(x, SeriesScale::kTop + 1, x, SeriesScale::kBottom - 1, kGridGrey);
     canvas.Line(x, SeriesScale::kBottom, x, SeriesScale::kBottom + 6, kBlack);
-    CentredText(canvas, x, SeriesScale::kBottom + 12, table.dates ? TimeText(t, step) : TickText(t, step));
+    CentredText(canvas, x, SeriesScale::kBottom + 12, table.dates ? TimeText(t, step, span) : TickText(t, step));
   }
   double first = INFINITY;
   for (const SeriesCurve& curve : table.curves)

@@ -56,7 +56,8 @@ def main():
             subprocess.run([binary, "count", image, "--relative", "0,0.65", "--relative", "0.65,0.9",
                             "--rasters", "1,2,4,8,16", "--overlay", os.path.join(out, picture),
                             *more], cwd=folder, check=True, capture_output=True)
-        series = measure_series(binary, folder)  # writes the 50 frames as well
+        os.mkdir(os.path.join(folder, "series"))
+        series = measure_series(binary, os.path.join(folder, "series"))  # writes the 50 frames there
         subprocess.run([binary, "plot", series, "-o", os.path.join(out, "series-plot.png")], check=True)
 
         import korvalumetrika as kv
