@@ -4,9 +4,10 @@
 # each (what GNU parallel does by default, one job an image), and JOBS processes at a time of
 # 8 frames each (parallel -n 8, or -X). Prints the wall times and the speed-ups over --jobs 1.
 #
-#   bench/jobs_scaling.sh [BUILD_DIR] [png|vls|fits] [JOBS]
+#   bench/jobs_scaling.sh [BUILD_DIR] [png|vls|fits|rice] [JOBS]
 #
-# Frames: the synthetic sunspot, 2048 x 2048 as PNG or 16-bit FITS, or 512 x 510 as .VLS
+# Frames: the synthetic sunspot, 2048 x 2048 as PNG, 16-bit FITS or 16-bit RICE-compressed FITS
+# (which the decoder's process decompresses), or 512 x 510 as .VLS
 # (default png, JOBS 8). xargs -P stands in for GNU parallel: it starts processes the same way.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -26,6 +27,9 @@ case $kind in
   png) convert -size "${side}x$side" -depth 8 gray:sun.raw frame.png ;;
   fits) "$python" -c "import numpy as np; from astropy.io import fits; \
 fits.PrimaryHDU(np.fromfile('sun.raw', np.uint8).reshape($side, $side).astype(np.int16) * 100).writeto('frame.fits')" ;;
+  rice) "$python" -c "import numpy as np; from astropy.io import fits; \
+fits.HDUList([fits.PrimaryHDU(), fits.CompImageHDU(np.fromfile('sun.raw', np.uint8).reshape($side, $side).astype(np.int16) * 100, \
+compression_type='RICE_1')]).writeto('frame.fits')" ;;
   vls) convert -size 512x512 -depth 8 gray:sun.raw frame.png && "$program" import frame.png --name FRAME >/dev/null &&
        rm frame.png && mv FRAME.VLS frame.VLS ;;
   *) echo "unknown kind $kind" >&2; exit 2 ;;

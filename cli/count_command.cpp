@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "analysis/fit_picture.h"
+#include "analysis/spectrum_picture.h"
 #include "count/count_append.h"
 #include "count/count_image.h"
 #include "cli/count_options.h"
@@ -19,7 +20,8 @@ namespace {
 
 bool DrawPlot(const CountedImage& image, const std::string& path) {
   const PictureCanvas canvas;
-  DrawFitPicture(image.name, image.measurement);
+  if (image.measureKind == MeasureKind::Multifractal) DrawSpectrumPicture(image.name, image.spectrum);
+  else DrawFitPicture(image.name, image.measurement);
   const Outcome<void> written = canvas.Write(path);
   if (written) return true;
   std::cerr << "korvalumetrika count: " << path << ": " << written.reason() << "\n";

@@ -41,6 +41,24 @@ const char* const kCountHelp =
     "  --measure area|boundary  count the selected pixels (default) or their outline: those\n"
     "                       with one of their four neighbours not selected, undefined or\n"
     "                       outside the image\n"
+    "  --measure multifractal  the generalized dimensions and the spectrum of a weight over the\n"
+    "                       selected pixels: per raster R the box measures mu_i (a box's weight\n"
+    "                       over the total), Z(q,R) = sum of mu_i^q over the boxes of weight\n"
+    "                       above 0, tau(q) the slope of ln Z on ln R, D_q = tau/(q-1) (D_1 from\n"
+    "                       the entropy sum), alpha(q) and f(alpha) by the direct method of\n"
+    "                       Chhabra and Jensen (1989), each with its SE; one row per q with q,\n"
+    "                       tau, d_q, alpha, f_alpha, their _se and r2; with --origins the\n"
+    "                       figures at each raster's minimum-cover origin and d_q_mean, d_q_sd,\n"
+    "                       d_q_min, d_q_max over the origins\n"
+    "  --weight abs|value|deficit  the weight of a pixel for multifractal: |value| (default),\n"
+    "                       the value where above 0, or I_QS(mu) - I where above 0 (only with\n"
+    "                       --relative windows, from their quiet-Sun fit)\n"
+    "  --q LIST             the moments for multifractal: A..B in steps of 0.5, A..B/S in steps\n"
+    "                       of S, or a comma list; |q| <= 100 (default -5..5, 21 values)\n"
+    "  --measure lacunarity  the gliding-box lacunarity Lambda(r) = <M^2>/<M>^2 of the count M\n"
+    "                       of selected pixels in an r x r box at every position wholly inside\n"
+    "                       the region, for each raster r: rows raster, lacunarity and\n"
+    "                       lacunarity_slope (the slope of ln Lambda on ln r)\n"
     "  --region X1,Y1,X2,Y2 corners of the region, 1-based and inclusive (default: the image);\n"
     "                       on a FITS image in FITS pixel coordinates, the first row at the\n"
     "                       bottom as ds9 shows it; on other images the first row at the top\n"
@@ -103,7 +121,8 @@ const char* const kCountHelp =
     "                       image's result file, as V does (with origins: the minimum counts);\n"
     "                       refused when two IMAGEs would append to one result file\n"
     "  --jobs N             images measured on N threads at once (default: all cores)\n"
-    "  --plot FILE.png      the log-log picture of the fit (one IMAGE only)\n"
+    "  --plot FILE.png      the log-log picture of the fit (one IMAGE only); with multifractal\n"
+    "                       tau(q) and f(alpha)\n"
     "  --overlay PATH.png   the frame in its grey levels with each window's selected pixels of\n"
     "                       the region in a colour of its own (at most 4 windows), undefined\n"
     "                       pixels checkered, the region outlined, axes (arcsec where the\n"
@@ -242,7 +261,7 @@ CountCommandLine ReadCountCommandLine(const std::vector<std::string>& arguments,
     if (problem.empty()) *factor = static_cast<int>(number);
     return problem;
   };
-  const std::array<OptionRule, 34> rules = {{
+  const std::array<OptionRule, 36> rules = {{
       {"--window", true, [&](const std::string& v) { return ReadWindow(v, &windows); }},
       {"--values", true, [&](const std::string& v) { return ReadValues(v, &windows); }},
       {"--abs", false, [&](const std::string&) { o.absolute = true; return std::string(); }},
@@ -255,7 +274,9 @@ CountCommandLine ReadCountCommandLine(const std::vector<std::string>& arguments,
          if (problem.empty()) o.minimumMu = mu;
          return problem;
        }},
-      {"--measure", true, [&](const std::string& v) { return ReadCountedPixels(v, &o.counted); }},
+      {"--measure", true, [&](const std::string& v) { return ReadMeasure(v, &o.counted, &o.measureKind); }},
+      {"--weight", true, [&](const std::string& v) { return ReadWeight(v, &o.weight); }},
+      {"--q", true, [&](const std::string& v) { return ReadMoments(v, &o.moments); }},
       {"--region", true, [&](const std::string& v) { return ReadRegion(v, &o.region); }},
       {"--region-arcsec", true, [&](const std::string& v) { return ReadArcsecRegion(v, &o.arcsecRegion); }},
       {"--max-angle", true,
@@ -332,6 +353,8 @@ CountCommandLine ReadCountCommandLine(const std::vector<std::string>& arguments,
   if (const Outcome<void> checked = CheckCountRequest(o); !checked) return fail(checked.reason());
   if (!options.plotFile.empty() && o.images.size() > 1)
     return fail("--plot draws the fit of one IMAGE, not of " + std::to_string(o.images.size()));
+  if (!options.plotFile.empty() && o.measureKind == MeasureKind::Lacunarity)
+    return fail("--plot draws the fit of the box counts or the multifractal spectrum, not the lacunarity");
   if (!options.plotFile.empty() && o.windows.size() > 1)
     return fail("--plot draws the fit of one window, not of " + std::to_string(o.windows.size()));
   if (const std::optional<std::string> problem = PicturesProblem(options)) return fail(*problem);

@@ -48,7 +48,7 @@ std::string FeatureCsvRows(const CountedImage& image, const std::vector<CountCol
 std::string CsvRows(const CountedImage& image, const std::vector<CountColumn>& columns) {
   if (image.features) return FeatureCsvRows(image, columns);
   std::string rows;
-  for (std::size_t k = 0; k < image.measurement.rasters.size(); ++k) {
+  for (std::size_t k = 0; k < RowsOf(image); ++k) {
     for (std::size_t c = 0; c < columns.size(); ++c) {
       if (c > 0) rows += ',';
       AppendCsv(columns[c].value(image, k), &rows);
@@ -84,15 +84,19 @@ std::string JsonObjects(const CountedImage& image, const std::vector<CountColumn
   return objects;
 }
 
-std::string JsonObject(const CountedImage& image, const std::vector<CountColumn>& columns, bool origins) {
+std::string JsonObject(const CountedImage& image, const std::vector<CountColumn>& columns, const CountLayout& layout) {
+  const bool spectrum = layout.measure == MeasureKind::Multifractal;
   std::string json = "{";
   json += JsonMembers(image, columns, ColumnGroup::Image, 0);
-  json += ",\n \"rasters\": [";
-  json += JsonObjects(image, columns, ColumnGroup::Raster, image.measurement.rasters.size());
-  json += "],\n \"fit\": {";
-  json += JsonMembers(image, columns, ColumnGroup::Fit, 0);
-  json += '}';
-  if (origins) {
+  json += spectrum ? ",\n \"spectrum\": [" : ",\n \"rasters\": [";
+  json += JsonObjects(image, columns, RowGroupOf(layout.measure), RowsOf(image));
+  json += ']';
+  if (!spectrum) {
+    json += ",\n \"fit\": {";
+    json += JsonMembers(image, columns, FitGroupOf(layout.measure), 0);
+    json += '}';
+  }
+  if (layout.origins && layout.measure == MeasureKind::Occupancy) {
     json += ",\n \"d_over_origins\": {";
     json += JsonMembers(image, columns, ColumnGroup::OverOrigins, 0);
     json += '}';
@@ -123,9 +127,15 @@ std::string CsvHeader(const CountLayout& layout) {
 
 std::string FormatCountedImage(const CountedImage& image, OutputFormat format, const CountLayout& layout) {
   switch (format) {
-    case OutputFormat::Text: return TextTable(image, layout);
+    case OutputFormat::Text:
+      switch (layout.measure) {
+        case MeasureKind::Occupancy: return TextTable(image, layout);
+        case MeasureKind::Multifractal: return SpectrumTextTable(image, layout);
+        case MeasureKind::Lacunarity: return LacunarityTextTable(image);
+      }
+      return {};
     case OutputFormat::Csv: return CsvRows(image, ColumnsOf(layout));
-    case OutputFormat::Json: return JsonObject(image, ColumnsOf(layout), layout.origins);
+    case OutputFormat::Json: return JsonObject(image, ColumnsOf(layout), layout);
   }
   return {};
 }

@@ -59,11 +59,12 @@ std::string ObservationLine(const ObservationData& o) {
 std::string HeadLine(const CountedImage& image, const CountLayout& layout) {
   const measure::Region& r = image.region;
   std::string line;
-  AppendTo(line, image.name, ": ", WindowText(image.window), image.counted == CountedPixels::Boundary ? " boundary" : "",
+  AppendTo(line, image.name, ": ", WindowText(image.window),
+           image.counted == CountedPixels::Boundary && image.measureKind == MeasureKind::Occupancy ? " boundary" : "",
            ", region ", std::to_string(r.x1), ",", std::to_string(r.y1), "-", std::to_string(r.x2), ",",
            std::to_string(r.y2), image.grid == measure::Grid::Seed ? ", seed grid" : ", covering grid");
   if (image.gridCorner == GridCorner::BottomLeft) line += " from the bottom-left";
-  if (layout.origins) AppendTo(line, ", ", Counted(image.measurement.origins, " origin", " origins"));
+  if (layout.origins) AppendTo(line, ", ", Counted(OriginsOf(image), " origin", " origins"));
   if (image.scale != 1) AppendTo(line, ", scale ", std::to_string(image.scale));
   if (image.undefined > 0) AppendTo(line, ", ", Counted(image.undefined, " undefined pixel", " undefined pixels"));
   line += '\n';
@@ -122,5 +123,33 @@ std::string TextTable(const CountedImage& image, const CountLayout& layout) {
   if (origins) text += OverOriginsLine(m.dimensionOverOrigins);
   if (image.features) text += PopulationLine(image.features->population);
   if (!image.resultFile.empty()) AppendTo(text, "  records appended to ", image.resultFile, "\n");
+  return text;
+}
+
+std::string SpectrumTextTable(const CountedImage& image, const CountLayout& layout) {
+  std::string text = HeadLine(image, layout) + ObservationLine(image.observation);
+  AppendTo(text, "  multifractal spectrum, weight ", WeightName(image.weight),
+           layout.origins ? ", at each raster's minimum-cover origin\n" : "\n");
+  text += "       q        tau     tau SE        D_q     D_q SE      alpha   alpha SE   f(alpha)      f SE      R^2";
+  text += layout.origins ? "   D_q mean     D_q sd\n" : "\n";
+  for (const measure::SpectrumPoint& p : image.spectrum.points) {
+    AppendTo(text, "  ", Fixed(p.q, 3, 6), Fixed(p.tau, 5, 11), Fixed(p.tauError, 5, 11), Fixed(p.dq, 5, 11),
+             Fixed(p.dqError, 5, 11), Fixed(p.alpha, 5, 11), Fixed(p.alphaError, 5, 11), Fixed(p.f, 5, 11),
+             Fixed(p.fError, 5, 10), Fixed(p.rSquared, 5, 9));
+    if (layout.origins) AppendTo(text, Fixed(p.dqOverOrigins.mean, 5, 11), Fixed(p.dqOverOrigins.standardDeviation, 5, 11));
+    text += '\n';
+  }
+  return text;
+}
+
+std::string LacunarityTextTable(const CountedImage& image) {
+  std::string text = HeadLine(image, {}) + ObservationLine(image.observation);
+  text += "  raster   lacunarity      ln r   ln lacunarity\n";
+  for (const measure::LacunarityAtRaster& r : image.lacunarity.rasters) {
+    const std::optional<double> ln = r.lacunarity ? std::optional(std::log(*r.lacunarity)) : std::nullopt;
+    AppendTo(text, "  ", Whole(r.raster, 6), Fixed(r.lacunarity, 6, 13), Fixed(LogOf(r.raster), 5, 10), Fixed(ln, 6, 16),
+             "\n");
+  }
+  AppendTo(text, "  slope of ln lacunarity on ln r: ", Fixed(image.lacunarity.slope, 5, 0), "\n");
   return text;
 }

@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 // The samples of one image plane as a file or an array holds them, seen without a copy: the
 // readers of image files deliver them so, a Python array is seen so, and the counting core
@@ -45,6 +47,18 @@ struct SampleView {
   double zero = 0;
   std::optional<std::int64_t> blank;
 };
+
+// The view's blank value as a stored sample of type T, when T is an integer type that can hold
+// it: the one test of a blank pixel (a BLANK beyond the type's range marks no pixel).
+template <typename T>
+std::optional<T> BlankSampleOf(const SampleView& view) {
+  if constexpr (std::is_integral_v<T>) {
+    if (view.blank && std::cmp_greater_equal(*view.blank, std::numeric_limits<T>::lowest()) &&
+        std::cmp_less_equal(*view.blank, std::numeric_limits<T>::max()))
+      return static_cast<T>(*view.blank);
+  }
+  return std::nullopt;
+}
 
 inline constexpr bool kMachineIsBigEndian = std::endian::native == std::endian::big;
 

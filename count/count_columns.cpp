@@ -43,6 +43,11 @@ using G = ColumnGroup;
 using I = const CountedImage&;
 using K = std::size_t;
 
+const measure::SpectrumPoint& PointOf(const CountedImage& image, std::size_t k) { return image.spectrum.points[k]; }
+const measure::LacunarityAtRaster& LacunarityOf(const CountedImage& image, std::size_t k) {
+  return image.lacunarity.rasters[k];
+}
+
 const FeatureRecord& FeatureOf(const CountedImage& image, std::size_t k) { return image.features->features[k]; }
 const FeaturePopulation& PopulationOf(const CountedImage& image) { return image.features->population; }
 
@@ -63,13 +68,39 @@ CountCell NumbersText(const std::optional<std::vector<std::int64_t>>& numbers) {
 }
 
 // Every column, in its place; `origins`, `append` and `features` mark those of a layout with
-// origins, with --append or with --features.
+// origins, with --append or with --features, and `measure` the image columns of one measure only.
 struct ColumnRow {
   CountColumn column;
   bool origins = false;
   bool append = false;
   bool features = false;
+  std::optional<MeasureKind> measure = std::nullopt;
 };
+
+// Whether the columns of a group belong to a measure's layout.
+bool GroupOfMeasure(ColumnGroup group, MeasureKind measure) {
+  switch (group) {
+    case ColumnGroup::Image: return true;
+    case ColumnGroup::Raster:
+    case ColumnGroup::Fit:
+    case ColumnGroup::OverOrigins:
+    case ColumnGroup::Feature:
+    case ColumnGroup::Population: return measure == MeasureKind::Occupancy;
+    case ColumnGroup::Spectrum: return measure == MeasureKind::Multifractal;
+    case ColumnGroup::LacunarityRaster:
+    case ColumnGroup::LacunarityFit: return measure == MeasureKind::Lacunarity;
+  }
+  return false;
+}
+
+std::string MeasureName(const CountedImage& image) {
+  switch (image.measureKind) {
+    case MeasureKind::Occupancy: return image.counted == CountedPixels::Boundary ? "boundary" : "area";
+    case MeasureKind::Multifractal: return "multifractal";
+    case MeasureKind::Lacunarity: return "lacunarity";
+  }
+  return "area";
+}
 
 using F = const FeatureRecord&;
 #define KORVA_FEATURE(csv, json, expression) \
@@ -85,8 +116,7 @@ const ColumnRow kColumns[] = {
     {{"window_kind", nullptr, G::Image, [](I i, K) -> CountCell { return WindowKindName(i.window); }}},
     {{"window_lo", nullptr, G::Image, [](I i, K) { return Bound(i.window, WindowLow(i.window)); }}},
     {{"window_hi", nullptr, G::Image, [](I i, K) { return Bound(i.window, WindowHigh(i.window)); }}},
-    {{"measure", nullptr, G::Image,
-      [](I i, K) -> CountCell { return std::string(i.counted == CountedPixels::Boundary ? "boundary" : "area"); }}},
+    {{"measure", nullptr, G::Image, [](I i, K) -> CountCell { return MeasureName(i); }}},
     {{"x1", nullptr, G::Image, [](I i, K) -> CountCell { return std::int64_t{i.region.x1}; }}},
     {{"y1", nullptr, G::Image, [](I i, K) -> CountCell { return std::int64_t{i.region.y1}; }}},
     {{"x2", nullptr, G::Image, [](I i, K) -> CountCell { return std::int64_t{i.region.x2}; }}},
@@ -104,7 +134,7 @@ const ColumnRow kColumns[] = {
     {{"hgs_lon", nullptr, G::Image, [](I i, K) { return Cell(SeenOf(i).hgsLon); }}},
     {{"hgs_lat", nullptr, G::Image, [](I i, K) { return Cell(SeenOf(i).hgsLat); }}},
     {{"mu", nullptr, G::Image, [](I i, K) { return Cell(SeenOf(i).mu); }}},
-    {{"origins", nullptr, G::Image, [](I i, K) -> CountCell { return i.measurement.origins; }}, true},
+    {{"origins", nullptr, G::Image, [](I i, K) -> CountCell { return OriginsOf(i); }}, true},
     {{"result_file", nullptr, G::Image,
       [](I i, K) -> CountCell { return i.resultFile.empty() ? CountCell() : CountCell(i.resultFile); }},
      false, true},
@@ -191,6 +221,32 @@ const ColumnRow kColumns[] = {
     KORVA_POPULATION("d_pa_se", Cell(PopulationOf(i).dPaSe)),
     KORVA_POPULATION("d_pa_r2", Cell(PopulationOf(i).dPaR2)),
     KORVA_POPULATION("d_pa_n", PopulationOf(i).dPaPoints),
+
+    {{"weight", nullptr, G::Image, [](I i, K) -> CountCell { return std::string(WeightName(i.weight)); }},
+     false, false, false, MeasureKind::Multifractal},
+    {{"q", nullptr, G::Spectrum, [](I i, K k) -> CountCell { return PointOf(i, k).q; }}},
+    {{"tau", nullptr, G::Spectrum, [](I i, K k) { return Cell(PointOf(i, k).tau); }}},
+    {{"tau_se", nullptr, G::Spectrum, [](I i, K k) { return Cell(PointOf(i, k).tauError); }}},
+    {{"d_q", nullptr, G::Spectrum, [](I i, K k) { return Cell(PointOf(i, k).dq); }}},
+    {{"d_q_se", nullptr, G::Spectrum, [](I i, K k) { return Cell(PointOf(i, k).dqError); }}},
+    {{"alpha", nullptr, G::Spectrum, [](I i, K k) { return Cell(PointOf(i, k).alpha); }}},
+    {{"alpha_se", nullptr, G::Spectrum, [](I i, K k) { return Cell(PointOf(i, k).alphaError); }}},
+    {{"f_alpha", nullptr, G::Spectrum, [](I i, K k) { return Cell(PointOf(i, k).f); }}},
+    {{"f_alpha_se", nullptr, G::Spectrum, [](I i, K k) { return Cell(PointOf(i, k).fError); }}},
+    {{"r2", nullptr, G::Spectrum, [](I i, K k) { return Cell(PointOf(i, k).rSquared); }}},
+    {{"fit_points", "points", G::Spectrum, [](I i, K k) -> CountCell { return PointOf(i, k).points; }}},
+    {{"d_q_mean", nullptr, G::Spectrum, [](I i, K k) { return Cell(PointOf(i, k).dqOverOrigins.mean); }}, true},
+    {{"d_q_sd", nullptr, G::Spectrum, [](I i, K k) { return Cell(PointOf(i, k).dqOverOrigins.standardDeviation); }},
+     true},
+    {{"d_q_min", nullptr, G::Spectrum, [](I i, K k) { return Cell(PointOf(i, k).dqOverOrigins.minimum); }}, true},
+    {{"d_q_max", nullptr, G::Spectrum, [](I i, K k) { return Cell(PointOf(i, k).dqOverOrigins.maximum); }}, true},
+
+    {{"raster", nullptr, G::LacunarityRaster,
+      [](I i, K k) -> CountCell { return std::int64_t{LacunarityOf(i, k).raster}; }}},
+    {{"r_arcsec", nullptr, G::LacunarityRaster, [](I i, K k) { return SizeOf(SeenOf(i).rasterArcsec, k); }}},
+    {{"r_mm", nullptr, G::LacunarityRaster, [](I i, K k) { return SizeOf(SeenOf(i).rasterMegametres, k); }}},
+    {{"lacunarity", nullptr, G::LacunarityRaster, [](I i, K k) { return Cell(LacunarityOf(i, k).lacunarity); }}},
+    {{"lacunarity_slope", nullptr, G::LacunarityFit, [](I i, K) { return Cell(i.lacunarity.slope); }}},
 };
 
 #undef KORVA_FEATURE
@@ -201,7 +257,35 @@ const ColumnRow kColumns[] = {
 std::vector<CountColumn> ColumnsOf(const CountLayout& layout) {
   std::vector<CountColumn> columns;
   for (const ColumnRow& row : kColumns)
-    if ((!row.origins || layout.origins) && (!row.append || layout.append) && (!row.features || layout.features))
+    if ((!row.origins || layout.origins) && (!row.append || layout.append) && (!row.features || layout.features) &&
+        GroupOfMeasure(row.column.group, layout.measure) && (!row.measure || *row.measure == layout.measure))
       columns.push_back(row.column);
   return columns;
+}
+
+std::size_t RowsOf(const CountedImage& image) {
+  switch (image.measureKind) {
+    case MeasureKind::Occupancy: return image.measurement.rasters.size();
+    case MeasureKind::Multifractal: return image.spectrum.points.size();
+    case MeasureKind::Lacunarity: return image.lacunarity.rasters.size();
+  }
+  return 0;
+}
+
+ColumnGroup RowGroupOf(MeasureKind measure) {
+  switch (measure) {
+    case MeasureKind::Occupancy: return ColumnGroup::Raster;
+    case MeasureKind::Multifractal: return ColumnGroup::Spectrum;
+    case MeasureKind::Lacunarity: return ColumnGroup::LacunarityRaster;
+  }
+  return ColumnGroup::Raster;
+}
+
+ColumnGroup FitGroupOf(MeasureKind measure) {
+  switch (measure) {
+    case MeasureKind::Occupancy: return ColumnGroup::Fit;
+    case MeasureKind::Multifractal: return ColumnGroup::Image;
+    case MeasureKind::Lacunarity: return ColumnGroup::LacunarityFit;
+  }
+  return ColumnGroup::Fit;
 }

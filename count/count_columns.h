@@ -18,8 +18,10 @@ using CountCell = std::variant<std::monostate, std::int64_t, double, std::string
 // What a column describes: the image (repeated on each of its CSV rows), one raster (one CSV row
 // each; JSON's "rasters"), the fit over the rasters (JSON's "fit"), D over the grid origins
 // (JSON's "d_over_origins"), one feature of the selection (with --features: one CSV row each;
-// JSON's "features") or their population (a CSV row whose feature is empty; JSON's "population").
-enum class ColumnGroup { Image, Raster, Fit, OverOrigins, Feature, Population };
+// JSON's "features") or their population (a CSV row whose feature is empty; JSON's "population");
+// for --measure multifractal one moment q (one CSV row each; JSON's "spectrum"), and for
+// --measure lacunarity one raster (JSON's "rasters") and the fit over them (JSON's "fit").
+enum class ColumnGroup { Image, Raster, Fit, OverOrigins, Feature, Population, Spectrum, LacunarityRaster, LacunarityFit };
 
 struct CountColumn {
   const char* name;     // in the CSV header
@@ -34,3 +36,11 @@ struct CountColumn {
 
 // The columns of a run's layout, grouped as ColumnGroup lists them.
 std::vector<CountColumn> ColumnsOf(const CountLayout& layout);
+
+// The number of CSV rows of an image: its rasters, or its moments for the spectrum.
+std::size_t RowsOf(const CountedImage& image);
+
+// The group whose columns make one CSV row each for a measure, and the group of its fit (the
+// fit's columns repeat on each row); Image when it has none.
+ColumnGroup RowGroupOf(MeasureKind measure);
+ColumnGroup FitGroupOf(MeasureKind measure);

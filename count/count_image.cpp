@@ -7,6 +7,7 @@
 #include "count/count_append.h"
 #include "count/count_measure.h"
 #include "count/count_source.h"
+#include "count/count_spectrum.h"
 #include "count/result_file_path.h"
 
 namespace {
@@ -79,6 +80,7 @@ Outcome<MeasuredImage> CountReadImage(const CountRequest& o, const std::string& 
   }
   if (const std::optional<std::string> problem = measure::LimitProblem(o.plan, *region))
     return Failed(argument, PlanOptionsText(o) + " over this region " + *problem, 2);
+  if (const std::optional<std::string> problem = SpectrumLimitProblem(o, *region)) return Failed(argument, *problem, 2);
 
   MeasuredImage measured;
   const auto fail = [&](const std::string& why) {
@@ -118,5 +120,6 @@ Outcome<MeasuredImage> CountImageFile(const CountRequest& o, const std::string& 
 }
 
 CountLayout LayoutOf(const CountRequest& options) {
-  return {options.plan.origins.kind != measure::OriginPlan::Kind::Single, options.append, options.features};
+  return {options.plan.origins.kind != measure::OriginPlan::Kind::Single, options.append, options.features,
+          options.measureKind};
 }

@@ -3,11 +3,14 @@
 #include <memory>
 #include <optional>
 
+#include "count/count_spectrum.h"
 #include "count/feature_survey.h"
 #include "count/grey_window_mask.h"
 #include "count/grid_corner.h"
 #include "measure/boundary_mask.h"
+#include "measure/lacunarity.h"
 #include "measure/limb_darkening.h"
+#include "measure/multifractal_spectrum.h"
 #include "measure/value_mask.h"
 
 namespace {
@@ -142,10 +145,33 @@ std::vector<Outcome<CountedImage>> MeasureCountSource(const std::string& argumen
     counted.gridCorner = GridCornerOf(source, options.plan.grid);
     counted.undefined = selection->undefined;
     counted.observation = observation;
-    counted.measurement = MeasureFromGridCorner(outline ? *outline : selected, source, region, options.plan, checkpoint);
-    for (const measure::RasterSeries& r : counted.measurement.rasters) {
-      counted.observation.rasterArcsec.push_back(source.coordinates.RasterArcsec(r.raster));
-      counted.observation.rasterMegametres.push_back(source.coordinates.RasterMegametres(r.raster));
+    const measure::WindowMask& countedPixels = outline ? *outline : selected;
+    counted.measureKind = options.measureKind;
+    std::vector<int> rasters;
+    switch (options.measureKind) {
+      case MeasureKind::Occupancy:
+        counted.measurement = MeasureFromGridCorner(countedPixels, source, region, options.plan, checkpoint);
+        for (const measure::RasterSeries& r : counted.measurement.rasters) rasters.push_back(r.raster);
+        break;
+      case MeasureKind::Multifractal: {
+        counted.weight = options.weight.value_or(WeightKind::Abs);
+        const SampleView samples = source.Samples();
+        const measure::WeightRows weights =
+            WeightRowsOf(samples, countedPixels, region, counted.gridCorner == GridCorner::BottomLeft, counted.weight,
+                         selection->relative ? &*selection->relative : nullptr);
+        counted.spectrum = measure::MeasureSpectrum(static_cast<std::int64_t>(region.x2) - region.x1 + 1,
+                                                    static_cast<std::int64_t>(region.y2) - region.y1 + 1, weights,
+                                                    options.plan, options.moments.value_or(DefaultMoments()), checkpoint);
+        break;
+      }
+      case MeasureKind::Lacunarity:
+        counted.lacunarity = measure::MeasureLacunarity(countedPixels, region, options.plan.rasters, checkpoint);
+        rasters = options.plan.rasters;
+        break;
+    }
+    for (const int raster : rasters) {
+      counted.observation.rasterArcsec.push_back(source.coordinates.RasterArcsec(raster));
+      counted.observation.rasterMegametres.push_back(source.coordinates.RasterMegametres(raster));
     }
     measured.emplace_back(std::move(counted));
   }

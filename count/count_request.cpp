@@ -1,6 +1,7 @@
 #include "count/count_request.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <utility>
 
@@ -9,6 +10,30 @@ namespace {
 bool IsPowerOfTwo(std::int64_t value) { return value > 0 && (value & (value - 1)) == 0; }
 
 bool IsRaster(std::int64_t value) { return value >= 1 && value <= kLargestCountRaster; }
+
+// The rules of --measure multifractal and lacunarity.
+Outcome<void> CheckMeasureKind(const CountRequest& request) {
+  const MeasureKind kind = request.measureKind;
+  if (kind != MeasureKind::Multifractal) {
+    if (request.weight) return Failure{"--weight weighs the boxes of --measure multifractal; give --measure multifractal"};
+    if (request.moments) return Failure{"--q gives the moments of --measure multifractal; give --measure multifractal"};
+  }
+  if (kind == MeasureKind::Occupancy) return {};
+  const std::string measure = kind == MeasureKind::Multifractal ? "--measure multifractal" : "--measure lacunarity";
+  if (request.plan.grid == measure::Grid::Seed)
+    return Failure{measure + " lays the covering grid; --grid seed is the window program's count of boxes"};
+  if (request.append)
+    return Failure{"--append writes the box counts of V to the result file; " + measure + " has none"};
+  if (request.features) return Failure{"--features surveys the features of a box count; " + measure + " has none"};
+  if (kind == MeasureKind::Lacunarity && request.plan.origins.kind != measure::OriginPlan::Kind::Single)
+    return Failure{"--measure lacunarity lays its box at every position already; --origins has nothing to add"};
+  if (request.weight == WeightKind::Deficit)
+    for (const CountWindow& window : request.windows)
+      if (!std::holds_alternative<measure::RelativeWindow>(window))
+        return Failure{"--weight deficit weighs by I_QS(mu) - I from the quiet-Sun fit of --relative windows; give only "
+                       "--relative windows"};
+  return {};
+}
 
 // Puts the parts of a tracked region together, or says what is wrong with them.
 Outcome<void> CheckTrack(CountRequest& request) {
@@ -32,6 +57,33 @@ Outcome<void> CheckTrack(CountRequest& request) {
 }
 
 }  // namespace
+
+std::vector<double> DefaultMoments() {
+  std::vector<double> moments;
+  for (int k = -10; k <= 10; ++k) moments.push_back(k / 2.0);
+  return moments;
+}
+
+Outcome<std::vector<double>> MomentList(std::vector<double> moments) {
+  if (moments.empty()) return Failure{"expected at least one q"};
+  if (moments.size() > kMostMoments) return Failure{"at most " + std::to_string(kMostMoments) + " values of q"};
+  for (const double q : moments)
+    if (!(std::abs(q) <= kLargestMoment)) return Failure{"a q must be a number in -100..100"};
+  std::sort(moments.begin(), moments.end());
+  if (const auto twice = std::adjacent_find(moments.begin(), moments.end()); twice != moments.end())
+    return Failure{"a q is given twice"};
+  return moments;
+}
+
+Outcome<std::vector<double>> SteppedMoments(double from, double to, double step) {
+  if (!(step > 0)) return Failure{"the step S in A..B/S must be above 0"};
+  if (!(from <= to)) return Failure{"A in A..B must not be above B"};
+  const double steps = std::floor((to - from) / step + 1e-9);
+  if (!(steps + 1 <= static_cast<double>(kMostMoments))) return Failure{"at most " + std::to_string(kMostMoments) + " values of q"};
+  std::vector<double> moments;
+  for (int k = 0; k <= static_cast<int>(steps); ++k) moments.push_back(from + k * step);
+  return MomentList(std::move(moments));
+}
 
 Outcome<void> CheckCountRequest(CountRequest& request) {
   if (request.images.empty()) return Failure{"no IMAGE given"};
@@ -61,7 +113,8 @@ Outcome<void> CheckCountRequest(CountRequest& request) {
                                       std::pair{request.perimeterAreaMinimum.has_value(), "--pa-min-area"}})
       if (given) return Failure{std::string(name) + " applies to --features; give --features"};
   }
-  return CheckTrack(request);
+  if (const Outcome<void> track = CheckTrack(request); !track) return track;
+  return CheckMeasureKind(request);
 }
 
 Outcome<measure::Connectivity> ConnectivityOf(std::int64_t neighbours) {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "count/count_window.h"
+#include "count/measure_kind.h"
 #include "count/track_region.h"
 #include "image/grey_mapping.h"
 #include "image/solar_coordinates.h"
@@ -33,6 +34,14 @@ struct ArcsecRegion {
 
 inline constexpr int kLargestCountRaster = 32768;
 
+// The moments q of the multifractal spectrum when none are given: -5 to 5 in steps of 0.5.
+std::vector<double> DefaultMoments();
+
+// The most moments a spectrum takes, and the largest |q|: far beyond it the partition sums say
+// nothing but the lightest or heaviest box.
+inline constexpr std::size_t kMostMoments = 401;
+inline constexpr double kLargestMoment = 100;
+
 // The smallest feature that --features keeps, and the smallest that its perimeter-area fit takes,
 // in pixels, where the request does not say.
 inline constexpr std::int64_t kDefaultMinimumFeatureArea = 4;
@@ -53,6 +62,11 @@ struct CountRequest {
   std::optional<measure::Region> region;
   std::optional<ArcsecRegion> arcsecRegion;
   CountedPixels counted = CountedPixels::Area;
+  MeasureKind measureKind = MeasureKind::Occupancy;
+  // For --measure multifractal: the pixels' weight (abs by default) and the moments q, distinct
+  // and increasing (kDefaultMoments by default); given only with it.
+  std::optional<WeightKind> weight;
+  std::optional<std::vector<double>> moments;
   // For relative windows where the header gives no disk.
   std::optional<DiskArgument> disk;
   // The largest angle from disk centre, in degrees, that the region's centre may lie at.
@@ -92,6 +106,14 @@ Outcome<std::vector<int>> RasterList(std::vector<std::int64_t> rasters);
 
 // The powers of two from `from` to `to` (both powers of two), largest first.
 Outcome<std::vector<int>> PowersOfTwo(std::int64_t from, std::int64_t to);
+
+// The moments of a list: each finite and within +-kLargestMoment, none twice, at most
+// kMostMoments; in increasing order.
+Outcome<std::vector<double>> MomentList(std::vector<double> moments);
+
+// The moments from `from` to `to` in steps of `step` (above 0): from + k step up to to, to itself
+// included where the steps reach it within rounding.
+Outcome<std::vector<double>> SteppedMoments(double from, double to, double step);
 
 // The bounds of a value or relative window: either side open, not both; LO not above HI.
 Outcome<void> CheckOpenInterval(const std::optional<double>& low, const std::optional<double>& high);

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "count/count_window.h"
+#include "count/measure_kind.h"
+#include "measure/lacunarity.h"
+#include "measure/multifractal_spectrum.h"
 #include "count/feature_records.h"
 #include "count/grid_corner.h"
 #include "count/solar_place.h"
@@ -48,14 +51,26 @@ struct CountedImage {
   measure::SeriesMeasurement measurement;
   // With --features: the selection's features and their population.
   std::optional<FeatureSurvey> features;
+  // What was measured: the occupancy (`measurement`), the spectrum of `weight` (`spectrum`) or
+  // the lacunarity (`lacunarity`); the others stay empty.
+  MeasureKind measureKind = MeasureKind::Occupancy;
+  WeightKind weight = WeightKind::Abs;
+  measure::SpectrumMeasurement spectrum;
+  measure::LacunarityMeasurement lacunarity;
   // With CountRequest::keepSelections: the pixels of the whole picture (rows from the top) that
   // the window selects, before the outline is taken of them; the region's are those counted.
   std::shared_ptr<const measure::WindowMask> selection;
 };
+
+// The number of grid origins the image's measurement was made at; 0 for the grid at (0, 0).
+inline std::int64_t OriginsOf(const CountedImage& image) {
+  return image.measureKind == MeasureKind::Multifractal ? image.spectrum.origins : image.measurement.origins;
+}
 
 // Which columns the outputs of a run hold, the same for every image of it.
 struct CountLayout {
   bool origins = false;  // the figures over grid origins
   bool append = false;   // the result file appended to
   bool features = false; // the features of each window's selection
+  MeasureKind measure = MeasureKind::Occupancy;
 };

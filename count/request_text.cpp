@@ -76,9 +76,46 @@ std::string ReadOrigins(const std::string& text, measure::SeriesPlan* plan) {
   return {};
 }
 
-std::string ReadCountedPixels(const std::string& text, CountedPixels* counted) {
-  if (text == "area") *counted = CountedPixels::Area;
-  else if (text == "boundary") *counted = CountedPixels::Boundary;
-  else return "expected area or boundary";
+std::string ReadMeasure(const std::string& text, CountedPixels* counted, MeasureKind* kind) {
+  *counted = CountedPixels::Area;
+  *kind = MeasureKind::Occupancy;
+  if (text == "boundary") *counted = CountedPixels::Boundary;
+  else if (text == "multifractal") *kind = MeasureKind::Multifractal;
+  else if (text == "lacunarity") *kind = MeasureKind::Lacunarity;
+  else if (text != "area") return "expected area, boundary, multifractal or lacunarity";
+  return {};
+}
+
+std::string ReadWeight(const std::string& text, std::optional<WeightKind>* weight) {
+  for (const WeightKind kind : {WeightKind::Abs, WeightKind::Value, WeightKind::Deficit})
+    if (text == WeightName(kind)) {
+      *weight = kind;
+      return {};
+    }
+  return "expected abs, value or deficit";
+}
+
+std::string ReadMoments(const std::string& text, std::optional<std::vector<double>>* moments) {
+  Outcome<std::vector<double>> read = Failure{};
+  if (const std::size_t dots = text.find(".."); dots != std::string::npos) {
+    const std::size_t slash = text.find('/', dots);
+    const std::string from = text.substr(0, dots);
+    const std::string to = text.substr(dots + 2, slash == std::string::npos ? std::string::npos : slash - dots - 2);
+    std::vector<double> a, b, step{0.5};
+    if (const std::string problem = ReadRealNumbers(from, 1, &a); !problem.empty()) return "A in A..B: " + problem;
+    if (const std::string problem = ReadRealNumbers(to, 1, &b); !problem.empty()) return "B in A..B: " + problem;
+    if (slash != std::string::npos) {
+      if (const std::string problem = ReadRealNumbers(text.substr(slash + 1), 1, &step); !problem.empty())
+        return "S in A..B/S: " + problem;
+    }
+    read = SteppedMoments(a[0], b[0], step[0]);
+  } else {
+    const std::size_t count = static_cast<std::size_t>(std::count(text.begin(), text.end(), ',')) + 1;
+    std::vector<double> numbers;
+    if (const std::string problem = ReadRealNumbers(text, count, &numbers); !problem.empty()) return problem;
+    read = MomentList(std::move(numbers));
+  }
+  if (!read) return read.reason();
+  *moments = std::move(*read);
   return {};
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "count/count_window.h"
+#include "count/measure_kind.h"
 #include "measure/series_measurement.h"
 
 // The text forms of a count request's values that both front ends accept (the command line's
@@ -24,5 +25,12 @@ std::string ReadGrid(const std::string& text, measure::SeriesPlan* plan);
 // "all", a number of origins above 0, or "seed" (the window program's grid).
 std::string ReadOrigins(const std::string& text, measure::SeriesPlan* plan);
 
-// "area" or "boundary".
-std::string ReadCountedPixels(const std::string& text, CountedPixels* counted);
+// "area" or "boundary" (the occupied boxes of the pixels or of their outline), "multifractal" or
+// "lacunarity".
+std::string ReadMeasure(const std::string& text, CountedPixels* counted, MeasureKind* kind);
+
+// "abs", "value" or "deficit".
+std::string ReadWeight(const std::string& text, std::optional<WeightKind>* weight);
+
+// The moments q: A..B in steps of 0.5, A..B/S in steps of S, or a comma list of numbers.
+std::string ReadMoments(const std::string& text, std::optional<std::vector<double>>* moments);

@@ -59,9 +59,8 @@ template <typename T>
   if (!reserveZero) return;
   if constexpr (std::is_floating_point_v<T>) {
     for (std::size_t i = 0; i < count; ++i) levels[i] = samples[i] != samples[i] ? 0 : levels[i];
-  } else if (plane.blank) {
-    const auto blank = static_cast<T>(*plane.blank);
-    for (std::size_t i = 0; i < count; ++i) levels[i] = samples[i] == blank ? 0 : levels[i];
+  } else if (const std::optional<T> blank = BlankSampleOf<T>(plane)) {
+    for (std::size_t i = 0; i < count; ++i) levels[i] = samples[i] == *blank ? 0 : levels[i];
   }
 }
 
@@ -103,7 +102,7 @@ std::vector<std::uint8_t> LevelTable(const SampleView& plane, double low, double
                                                               : static_cast<double>(stored) * plane.scale + plane.zero;
     table[index] = high == low ? static_cast<std::uint8_t>(bottom) : LevelOf(value, low, high, bottom);
   }
-  if (reserveZero && plane.blank) table[static_cast<Index>(static_cast<T>(*plane.blank))] = 0;
+  if (const std::optional<T> blank = BlankSampleOf<T>(plane); reserveZero && blank) table[static_cast<Index>(*blank)] = 0;
   return table;
 }
 

@@ -22,7 +22,7 @@ int Extent(std::int16_t low, std::int16_t high) { return std::max(0, int{static_
 
 std::uint8_t GreyOf(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   if (r == g && g == b) return r;
-  return static_cast<std::uint8_t>(std::round(Luminance(r, g, b)));
+  return LuminanceByte(r, g, b);
 }
 
 // Bytes of a file in memory, read one at a time; past the end it answers 0 and remembers that

@@ -11,16 +11,6 @@
 
 namespace {
 
-// The plane's blank value as a sample of type T, when it has one that a sample of T can hold.
-template <typename T>
-std::optional<T> BlankOf(const SampleView& plane) {
-  if constexpr (std::is_integral_v<T>) {
-    if (plane.blank && *plane.blank >= std::numeric_limits<T>::lowest() && *plane.blank <= std::numeric_limits<T>::max())
-      return static_cast<T>(*plane.blank);
-  }
-  return std::nullopt;
-}
-
 double Physical(const SampleView& plane, double stored) {
   return plane.scale == 1 && plane.zero == 0 ? stored : stored * plane.scale + plane.zero;
 }
@@ -64,7 +54,7 @@ template <typename T>
 PlaneStatistics IntegerStatistics(const SampleView& plane) {
   T low = std::numeric_limits<T>::max(), high = std::numeric_limits<T>::lowest();
   std::int64_t undefined = 0;
-  const std::optional<T> blank = BlankOf<T>(plane);
+  const std::optional<T> blank = BlankSampleOf<T>(plane);
   ForEachSamplePiece<T>(plane, [&](const T* samples, std::size_t count) { FoldIntegers(samples, count, blank, low, high, undefined); });
   const std::int64_t count = static_cast<std::int64_t>(plane.width) * plane.height;
   if (undefined == count) return {0, 0, undefined};
@@ -103,7 +93,7 @@ std::pair<double, double> HistogramPercentiles(const SampleView& plane, double p
     for (std::size_t i = 0; i < count; ++i) ++counts[static_cast<Index>(samples[i])];
   });
   std::size_t defined = static_cast<std::size_t>(plane.width) * static_cast<std::size_t>(plane.height);
-  if (const std::optional<T> blank = BlankOf<T>(plane)) {
+  if (const std::optional<T> blank = BlankSampleOf<T>(plane)) {
     defined -= counts[static_cast<Index>(*blank)];
     counts[static_cast<Index>(*blank)] = 0;
   }
@@ -134,7 +124,7 @@ std::pair<double, double> HistogramPercentiles(const SampleView& plane, double p
 template <typename T>
 std::pair<double, double> GatheredPercentiles(const SampleView& plane, double p1, double p2) {
   const bool identity = plane.scale == 1 && plane.zero == 0;
-  const std::optional<T> blank = BlankOf<T>(plane);
+  const std::optional<T> blank = BlankSampleOf<T>(plane);
   const std::size_t count = static_cast<std::size_t>(plane.width) * static_cast<std::size_t>(plane.height);
   const auto percentiles = [&]<typename V>(std::vector<V> values) {
     const auto kthAndNext = [&](std::size_t k) {

@@ -116,9 +116,7 @@ void ConvertRow(const RowLayout& layout, const png_byte* from, std::byte* to) {
   using Luma = std::conditional_t<kEightBit, std::uint8_t, double>;
   auto* out = reinterpret_cast<Luma*>(to);
   for (std::size_t x = 0; x < layout.width; ++x) {
-    const Sample* p = samples + x * step;
-    const double luminance = Luminance(p[0], p[1], p[2]);
-    out[x] = kEightBit ? static_cast<Luma>(std::round(luminance)) : static_cast<Luma>(luminance);
+    out[x] = LuminanceOf<Luma>(samples + x * step);
   }
 }
 

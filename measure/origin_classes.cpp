@@ -1,6 +1,8 @@
 #include "measure/origin_classes.h"
 
+#include <algorithm>
 #include <cassert>
+#include <utility>
 #include <unordered_map>
 
 #include "measure/box_counter.h"
@@ -35,6 +37,28 @@ AxisClasses::AxisClasses(std::span<const int> rasters, int side, std::int64_t le
   for (std::size_t k = 0; k < rasters.size(); ++k)
     for (std::size_t c = 0; c < weights_.size(); ++c)
       shiftClasses_[k * weights_.size() + c] = ShiftClass(first[c] % rasters[k], rasters[k], length);
+}
+
+std::vector<WeightedClass> SpreadClasses(const std::vector<GridOrigin>& origins, const AxisClasses& across,
+                                         const AxisClasses& down) {
+  std::vector<std::pair<std::uint64_t, std::size_t>> met;  // class key, place of the origin
+  met.reserve(origins.size());
+  for (std::size_t i = 0; i < origins.size(); ++i)
+    met.emplace_back(ClassKey(across.ClassOf(origins[i].dx), down.ClassOf(origins[i].dy)), i);
+  std::sort(met.begin(), met.end());
+  std::vector<std::pair<std::size_t, WeightedClass>> classes;  // first place, class
+  for (std::size_t run = 0; run < met.size();) {
+    std::size_t end = run;
+    while (end < met.size() && met[end].first == met[run].first) ++end;
+    const GridOrigin& first = origins[met[run].second];
+    classes.push_back({met[run].second, {across.ClassOf(first.dx), down.ClassOf(first.dy), static_cast<std::int64_t>(end - run)}});
+    run = end;
+  }
+  std::sort(classes.begin(), classes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<WeightedClass> ordered;
+  ordered.reserve(classes.size());
+  for (const auto& [place, c] : classes) ordered.push_back(c);
+  return ordered;
 }
 
 }  // namespace measure

@@ -4,6 +4,8 @@
 #include <span>
 #include <vector>
 
+#include "measure/grid_origins.h"
+
 // The origins of a series' covering grids grouped by the boxes they lay. An origin (dx, dy) of
 // the largest raster's square places the grid of each raster R at (dx mod R, dy mod R); along
 // each side of the region only the shift classes of those places matter (ShiftClass), so two
@@ -31,5 +33,20 @@ class AxisClasses {
   std::vector<int> classOf_;
   std::vector<int> shiftClasses_;  // raster by raster, a class a column
 };
+
+// One class of origins (AxisClasses across and down) and the number of origins it stands for.
+struct WeightedClass {
+  int across = 0, down = 0;
+  std::int64_t weight = 0;
+};
+
+// The key of a pair of classes, such as an origin class's across and down, ordered by the first.
+inline std::uint64_t ClassKey(std::int64_t a, std::int64_t b) {
+  return (static_cast<std::uint64_t>(a) << 32) | static_cast<std::uint64_t>(b);
+}
+
+// The spread origins gathered into their classes, in the order in which the classes are first met.
+std::vector<WeightedClass> SpreadClasses(const std::vector<GridOrigin>& origins, const AxisClasses& across,
+                                         const AxisClasses& down);
 
 }  // namespace measure

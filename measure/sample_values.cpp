@@ -58,11 +58,11 @@ const bool kHasAvx = [] {
 #endif
 
 template <typename T>
-double Physical(T stored, double zero, double scale, bool hasBlank, std::int64_t blank) {
+double Physical(T stored, double zero, double scale, const std::optional<T>& blank) {
   if constexpr (std::is_floating_point_v<T>) {
     return zero + scale * static_cast<double>(stored);  // NaN stays NaN
   } else {
-    return hasBlank && static_cast<std::int64_t>(stored) == blank ? kUndefined : zero + scale * static_cast<double>(stored);
+    return blank && stored == *blank ? kUndefined : zero + scale * static_cast<double>(stored);
   }
 }
 
@@ -71,8 +71,7 @@ double Physical(T stored, double zero, double scale, bool hasBlank, std::int64_t
 template <typename T, bool kSwap>
 void ReadTyped(const SampleView& view, const std::byte* first, int count, double* values) {
   const double zero = view.zero, scale = view.scale;
-  const bool hasBlank = view.blank.has_value();
-  const std::int64_t blank = view.blank.value_or(0);
+  const std::optional<T> blank = BlankSampleOf<T>(view);
   if (!kSwap && view.columnStride == static_cast<std::ptrdiff_t>(sizeof(T))) {
 #if defined(__x86_64__) && defined(__GNUC__)
     if constexpr (std::is_same_v<T, float>)
@@ -81,11 +80,11 @@ void ReadTyped(const SampleView& view, const std::byte* first, int count, double
       if (kHasAvx) return ReadDoublesAvx(first, count, zero, scale, values);
 #endif
     for (int c = 0; c < count; ++c)
-      values[c] = Physical(Load<T, false>(first + c * sizeof(T)), zero, scale, hasBlank, blank);
+      values[c] = Physical(Load<T, false>(first + c * sizeof(T)), zero, scale, blank);
     return;
   }
   for (int c = 0; c < count; ++c)
-    values[c] = Physical(Load<T, kSwap>(first + c * view.columnStride), zero, scale, hasBlank, blank);
+    values[c] = Physical(Load<T, kSwap>(first + c * view.columnStride), zero, scale, blank);
 }
 
 template <typename T>

@@ -30,39 +30,6 @@ bool CountsEveryOrigin(const SeriesPlan& plan) {
   return plan.origins.kind == OriginPlan::Kind::All || plan.origins.count >= side * side;
 }
 
-// One class of origins (AxisClasses across and down) and the number of origins it stands for.
-struct WeightedClass {
-  int across = 0, down = 0;
-  std::int64_t weight = 0;
-};
-
-std::uint64_t KeyOf(std::int64_t a, std::int64_t b) {
-  return (static_cast<std::uint64_t>(a) << 32) | static_cast<std::uint64_t>(b);
-}
-
-// The spread origins gathered into their classes, in the order in which the classes are first met.
-std::vector<WeightedClass> SpreadClasses(const std::vector<GridOrigin>& origins, const AxisClasses& across,
-                                         const AxisClasses& down) {
-  std::vector<std::pair<std::uint64_t, std::size_t>> met;  // class key, place of the origin
-  met.reserve(origins.size());
-  for (std::size_t i = 0; i < origins.size(); ++i)
-    met.emplace_back(KeyOf(across.ClassOf(origins[i].dx), down.ClassOf(origins[i].dy)), i);
-  std::sort(met.begin(), met.end());
-  std::vector<std::pair<std::size_t, WeightedClass>> classes;  // first place, class
-  for (std::size_t run = 0; run < met.size();) {
-    std::size_t end = run;
-    while (end < met.size() && met[end].first == met[run].first) ++end;
-    const GridOrigin& first = origins[met[run].second];
-    classes.push_back({met[run].second, {across.ClassOf(first.dx), down.ClassOf(first.dy), static_cast<std::int64_t>(end - run)}});
-    run = end;
-  }
-  std::sort(classes.begin(), classes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<WeightedClass> ordered;
-  ordered.reserve(classes.size());
-  for (const auto& [place, c] : classes) ordered.push_back(c);
-  return ordered;
-}
-
 // The counts of one raster at its shift classes (ShiftClass across, down) that a series needs:
 // the whole table when it needs many, else each counted alone.
 class RasterCounts {
@@ -91,7 +58,7 @@ class RasterCounts {
       const std::size_t at = static_cast<std::size_t>(down) * table_.columns + across;
       return {table_.counts[at], lnTable_[at]};
     }
-    const std::uint64_t key = KeyOf(across, down);
+    const std::uint64_t key = ClassKey(across, down);
     const std::int64_t count = std::lower_bound(single_.begin(), single_.end(), std::pair(key, std::int64_t{0}))->second;
     return {count, LogOfCount(count)};
   }
@@ -107,7 +74,7 @@ class RasterCounts {
 std::vector<std::uint64_t> NeededShiftClasses(std::size_t k, const std::vector<WeightedClass>& spread,
                                               const AxisClasses& across, const AxisClasses& down) {
   std::vector<std::uint64_t> needed;
-  for (const WeightedClass& c : spread) needed.push_back(KeyOf(across.ShiftClassOf(k, c.across), down.ShiftClassOf(k, c.down)));
+  for (const WeightedClass& c : spread) needed.push_back(ClassKey(across.ShiftClassOf(k, c.across), down.ShiftClassOf(k, c.down)));
   std::sort(needed.begin(), needed.end());
   needed.erase(std::unique(needed.begin(), needed.end()), needed.end());
   return needed;
@@ -281,16 +248,20 @@ SeriesCost CostOf(const SeriesPlan& plan, const Region& region) {
   return cost;
 }
 
-std::optional<std::string> LimitProblem(const SeriesPlan& plan, const Region& region) {
-  const SeriesCost cost = CostOf(plan, region);
-  const auto gigabytes = [](std::uint64_t bytes) {
+std::optional<std::string> MemoryProblem(std::uint64_t bytes) {
+  const auto gigabytes = [](std::uint64_t amount) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f GB", static_cast<double>(bytes) / (1 << 30));
+    std::snprintf(text, sizeof text, "%.1f GB", static_cast<double>(amount) / (1 << 30));
     return std::string(text);
   };
-  if (cost.bytes > kSeriesMemoryLimit)
-    return "would need " + gigabytes(cost.bytes) + " of memory, more than the " + gigabytes(kSeriesMemoryLimit) +
-           " a count may take";
+  if (bytes <= kSeriesMemoryLimit) return std::nullopt;
+  return "would need " + gigabytes(bytes) + " of memory, more than the " + gigabytes(kSeriesMemoryLimit) +
+         " a count may take";
+}
+
+std::optional<std::string> LimitProblem(const SeriesPlan& plan, const Region& region) {
+  const SeriesCost cost = CostOf(plan, region);
+  if (std::optional<std::string> problem = MemoryProblem(cost.bytes)) return problem;
   const long double work = static_cast<long double>(cost.originClasses) * static_cast<long double>(plan.rasters.size());
   if (work > static_cast<long double>(kSeriesWorkLimit))
     return "would fit the rasters at " + std::to_string(cost.originClasses) +

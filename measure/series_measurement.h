@@ -52,6 +52,9 @@ inline constexpr std::uint64_t kSeriesWorkLimit = std::uint64_t{1} << 30;    // 
 // memory, more than the 1.0 GB a count may take"), or nothing when it can.
 std::optional<std::string> LimitProblem(const SeriesPlan& plan, const Region& region);
 
+// Why a count that takes `bytes` of memory is beyond the limit, in the same words, or nothing.
+std::optional<std::string> MemoryProblem(std::uint64_t bytes);
+
 // Called between the rasters of a series and between groups of its grid origins, so that a caller
 // can stop a long count: it stops it by throwing, and the exception leaves MeasureSeries.
 using SeriesCheckpoint = std::function<void()>;

@@ -210,7 +210,7 @@ TEST(CountOptionsTest, MistakesAreNamed) {
       {__LINE__, {"x", "--relative", "0,1", "--disk", "1,2,0"}, "--disk 1,2,0: the radius R must be above 0"},
       {__LINE__, {"x", "--relative", "0,1", "--min-mu", "1.5"}, "--min-mu 1.5: expected a number in 0..1"},
       {__LINE__, {"x", "--max-angle", "91"}, "--max-angle 91: expected a number in 0..90"},
-      {__LINE__, {"x", "--measure", "perimeter"}, "--measure perimeter: expected area or boundary"},
+      {__LINE__, {"x", "--measure", "perimeter"}, "--measure perimeter: expected area, boundary, multifractal or lacunarity"},
       {__LINE__, {"x", "--region-arcsec", "1,2,3"}, "--region-arcsec 1,2,3: expected four numbers separated by commas"},
       {__LINE__, {"x", "--region", "1,1,2,2", "--region-arcsec", "1,2,3,4"}, "--region and --region-arcsec exclude each other"},
       {__LINE__, {"x", "--window", "0,9", "--window", "0,5", "--append"},

@@ -23,7 +23,7 @@ namespace {
 
 constexpr DecoderMode kModes[] = {
     {"image", 0, "", DecodeImageMode},
-    {"tiles", 1, " HDU", DecodeTilesMode},
+    {"tiles", 2, " HDU THREADS", DecodeTilesMode},
 };
 
 std::string Usage() {

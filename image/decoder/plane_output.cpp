@@ -48,7 +48,10 @@ std::byte* PlaneOutput::Samples(const PlaneFacts& facts) {
     EndRefused("the decoder's output cannot be made");
   }
   void* mapped = ::mmap(nullptr, sampleBytes_, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
-  if (mapped == MAP_FAILED) throw std::bad_alloc();
+  if (mapped == MAP_FAILED) {
+    if (errno == ENOMEM) throw std::bad_alloc();
+    EndRefused("the decoder's output cannot be mapped");
+  }
   samples_ = static_cast<std::byte*>(mapped);
   return samples_;
 }

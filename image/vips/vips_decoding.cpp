@@ -166,9 +166,7 @@ void TakeSamples(const T* data, int bands, PlaneFacts& facts, PlaneSink& sink) {
     using Luma = std::conditional_t<kEightBit, std::uint8_t, double>;
     auto* out = reinterpret_cast<Luma*>(samples);
     for (std::size_t i = 0; i < count; ++i) {
-      const T* p = data + i * static_cast<std::size_t>(bands);
-      const double luminance = Luminance(p[0], p[1], p[2]);
-      out[i] = kEightBit ? static_cast<Luma>(std::round(luminance)) : static_cast<Luma>(luminance);
+      out[i] = LuminanceOf<Luma>(data + i * static_cast<std::size_t>(bands));
     }
   } else {
     auto* out = reinterpret_cast<Sample*>(samples);

@@ -51,6 +51,11 @@ class Measurement:
     With ``features=True``, ``features`` is a pandas DataFrame of the selection's features, one
     row each with the columns of the JSON's ``features`` objects, and ``population`` a DataFrame
     of one row, the JSON's ``population`` (both None without ``features``; they need pandas).
+
+    With ``measure="multifractal"`` ``rows`` holds one dict a moment q (``q``, ``tau``, ``d_q``,
+    ``alpha``, ``f_alpha``, each with its ``_se``, ``r2``, ...) and ``fit`` is empty; with
+    ``measure="lacunarity"`` one dict a raster (``raster``, ``lacunarity``) and ``fit`` holds
+    ``lacunarity_slope``. ``to_pandas()`` gives the rows as a DataFrame either way.
     """
 
     def __init__(self, result: dict[str, Any], source: tuple[Any, ...] | None = None, index: int = 0) -> None:
@@ -90,19 +95,19 @@ class Measurement:
 
     @property
     def d(self) -> float | None:
-        return self.fit["d"]
+        return self.fit.get("d")
 
     @property
     def d_se(self) -> float | None:
-        return self.fit["d_se"]
+        return self.fit.get("d_se")
 
     @property
     def r2(self) -> float | None:
-        return self.fit["r2"]
+        return self.fit.get("r2")
 
     @property
     def s(self) -> float | None:
-        return self.fit["s"]
+        return self.fit.get("s")
 
     def __getattr__(self, key: str) -> Any:
         # Only called for names that are not attributes of the object itself.
@@ -198,6 +203,20 @@ class Measurement:
             window = f", {self.image['window_kind']} {'' if low is None else low}..{'' if high is None else high}"
         lines = [f"Measurement of {self.name!r}{window}: D = {_figure(self.d)} +- {_figure(self.d_se)}, "
                  f"R^2 = {_figure(self.r2)}, s = {_figure(self.s)}"]
+        if self.image.get("measure") == "multifractal":
+            lines[0] = f"Multifractal spectrum of {self.name!r}{window}, weight {self.image.get('weight')}"
+            lines.append(f"  {'q':>8} {'tau':>9} {'D_q':>9} {'alpha':>9} {'f(alpha)':>9}")
+            for row in self.rows:
+                lines.append(f"  {row['q']:>8} {_figure(row['tau']):>9} {_figure(row['d_q']):>9} "
+                             f"{_figure(row['alpha']):>9} {_figure(row['f_alpha']):>9}")
+            return "\n".join(lines)
+        if self.image.get("measure") == "lacunarity":
+            lines[0] = (f"Lacunarity of {self.name!r}{window}: slope of ln Lambda on ln r = "
+                        f"{_figure(self.fit.get('lacunarity_slope'))}")
+            lines.append(f"  {'raster':>8} {'Lambda':>12}")
+            for row in self.rows:
+                lines.append(f"  {row['raster']:>8} {_figure(row['lacunarity']):>12}")
+            return "\n".join(lines)
         lines.append(f"  {'raster':>8} {'N':>12} {'D pair':>9}")
         for row in self.rows:
             lines.append(f"  {row['raster']:>8} {row['n']:>12} {_figure(row.get('d_pair')):>9}")
@@ -421,7 +440,9 @@ def count(image: Any, *, name: str | None = None, **options: Any) -> Any:
     ``options`` are the command's options, named as there with ``_`` for ``-``, with its
     defaults and rules: ``window=(LO, HI)`` (grey levels), ``values=(LO, HI)`` with
     ``abs=True``, ``relative=(LO, HI)`` with ``disk=(X, Y, R)`` and ``min_mu``,
-    ``measure="area"`` or ``"boundary"``, ``region=(X1, Y1, X2, Y2)``, ``region_arcsec``,
+    ``measure="area"``, ``"boundary"``, ``"multifractal"`` (with ``weight="abs"``, ``"value"`` or
+    ``"deficit"`` and ``q="-5..5"``, ``"A..B/S"``, a number or a list of numbers) or
+    ``"lacunarity"``, ``region=(X1, Y1, X2, Y2)``, ``region_arcsec``,
     ``max_angle``, ``rasters=(8, 4)`` (or ``"2..64"``), ``grid="cover"`` or ``"seed"``,
     ``origins="all"``, a number or ``"seed"``, ``levels=(LO, HI)``, ``stretch=(P1, P2)``,
     ``features=True`` with ``connectivity=8`` or ``4``, ``min_area`` and ``pa_min_area``: every

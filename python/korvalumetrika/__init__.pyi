@@ -68,6 +68,8 @@ def count(
     disk: tuple[float, float, float] | None = ...,
     min_mu: float | None = ...,
     measure: str | None = ...,
+    weight: str | None = ...,
+    q: Sequence[float] | float | str | None = ...,
     region: tuple[int, int, int, int] | None = ...,
     region_arcsec: tuple[float, float, float, float] | None = ...,
     max_angle: float | None = ...,

@@ -36,7 +36,7 @@ py::list FeatureColumnNames(const std::vector<CountColumn>& columns) {
 py::dict MeasurementDict(const CountedImage& image, const CountLayout& layout) {
   const std::vector<CountColumn> columns = ColumnsOf(layout);
   py::list rows;
-  for (std::size_t k = 0; k < image.measurement.rasters.size(); ++k) {
+  for (std::size_t k = 0; k < RowsOf(image); ++k) {
     py::dict row;
     for (const CountColumn& column : columns)
       if (column.group != ColumnGroup::Feature && column.group != ColumnGroup::Population)
@@ -46,8 +46,11 @@ py::dict MeasurementDict(const CountedImage& image, const CountLayout& layout) {
   py::dict result;
   result["rows"] = rows;
   result["image"] = GroupDict(image, columns, ColumnGroup::Image);
-  result["fit"] = GroupDict(image, columns, ColumnGroup::Fit);
-  result["over_origins"] = layout.origins ? py::object(GroupDict(image, columns, ColumnGroup::OverOrigins)) : py::none();
+  // The spectrum has no fit of its own beside its rows: each row is one q's fits.
+  const bool fitted = layout.measure != MeasureKind::Multifractal;
+  result["fit"] = fitted ? GroupDict(image, columns, FitGroupOf(layout.measure)) : py::dict();
+  const bool overOrigins = layout.origins && layout.measure == MeasureKind::Occupancy;
+  result["over_origins"] = overOrigins ? py::object(GroupDict(image, columns, ColumnGroup::OverOrigins)) : py::none();
   if (image.features) {
     py::list features;
     for (std::size_t k = 0; k < image.features->features.size(); ++k) {

@@ -145,6 +145,25 @@ void SetOrigins(CountRequest& request, const std::string& keyword, py::handle va
   Check(keyword, ReadOrigins(TextOf(keyword, value), &request.plan));
 }
 
+// A text such as "-5..5/0.5", one number or a sequence of numbers.
+void SetMoments(CountRequest& request, const std::string& keyword, py::handle value) {
+  if (py::isinstance<py::str>(value)) {
+    Check(keyword, ReadMoments(value.cast<std::string>(), &request.moments));
+    return;
+  }
+  std::vector<double> moments;
+  if (IsNumber(value)) {
+    moments.push_back(RealOf(keyword, value));
+  } else if (IsSequence(value) || py::isinstance(value, py::module_::import("numpy").attr("ndarray"))) {
+    for (py::handle q : value) moments.push_back(RealOf(keyword, q));
+  } else {
+    Refuse(keyword, "expected a list of numbers, a number or a text such as \"-5..5\"");
+  }
+  Outcome<std::vector<double>> list = MomentList(std::move(moments));
+  if (!list) Refuse(keyword, list.reason());
+  request.moments = std::move(*list);
+}
+
 void SetMapping(CountRequest& request, const std::string& keyword, py::handle value, GreyMapping::Kind kind) {
   if (request.mapping.kind != GreyMapping::Kind::MinMax && request.mapping.kind != kind)
     Refuse(keyword, "give only one of levels and stretch");
@@ -177,8 +196,8 @@ struct Keyword {
   std::function<void(CountRequest&, const std::string&, py::handle)> apply;
 };
 
-const std::array<Keyword, 25>& KeywordTable() {
-  static const std::array<Keyword, 25> table = {{
+const std::array<Keyword, 27>& KeywordTable() {
+  static const std::array<Keyword, 27> table = {{
       {"window", true, AddGreyWindows},
       {"values", true, AddOpenWindows<measure::ValueWindow>},
       {"abs", true, [](CountRequest& r, const std::string& k, py::handle v) { r.absolute = FlagOf(k, v); }},
@@ -192,7 +211,12 @@ const std::array<Keyword, 25>& KeywordTable() {
        }},
       {"min_mu", true, [](CountRequest& r, const std::string& k, py::handle v) { r.minimumMu = BoundedRealOf(k, v, 0, 1); }},
       {"measure", false,
-       [](CountRequest& r, const std::string& k, py::handle v) { Check(k, ReadCountedPixels(TextOf(k, v), &r.counted)); }},
+       [](CountRequest& r, const std::string& k, py::handle v) {
+         Check(k, ReadMeasure(TextOf(k, v), &r.counted, &r.measureKind));
+       }},
+      {"weight", false,
+       [](CountRequest& r, const std::string& k, py::handle v) { Check(k, ReadWeight(TextOf(k, v), &r.weight)); }},
+      {"q", false, SetMoments},
       {"region", false,
        [](CountRequest& r, const std::string& k, py::handle v) {
          const std::vector<py::handle> c = ItemsOf(k, v, 4, "(X1, Y1, X2, Y2)");

@@ -37,6 +37,22 @@ def test_a_png_comes_as_pil_reads_it_without_a_header(image_files):
     assert pixels.dtype == np.uint8 and header == {}
 
 
+def test_pictures_decoded_apart_read_as_pil_reads_them_and_a_damaged_one_raises(tmp_path):
+    # TIFF and JPEG 2000 are decoded by libvips in the decoder's process: a damaged file is an
+    # OSError there, and the interpreter reads on.
+    spot = (np.arange(40 * 30).reshape(30, 40) * 7 % 251).astype(np.uint8)
+    Image.fromarray(spot).save(tmp_path / "spot.tif")
+    Image.fromarray(spot).save(tmp_path / "spot.jp2")
+    whole = (tmp_path / "spot.jp2").read_bytes()
+    (tmp_path / "cut.jp2").write_bytes(whole[: len(whole) // 2])
+    for name in ("spot.tif", "spot.jp2"):
+        pixels, header = kv.read(tmp_path / name)
+        assert np.array_equal(pixels, np.asarray(Image.open(tmp_path / name))) and header == {}
+    with pytest.raises(OSError, match="cut.jp2: cannot be read"):
+        kv.read(tmp_path / "cut.jp2")
+    assert np.array_equal(kv.read(tmp_path / "spot.tif")[0], spot)
+
+
 def test_a_missing_file_raises_oserror(tmp_path):
     with pytest.raises(OSError, match="missing.fits"):
         kv.read(tmp_path / "missing.fits")

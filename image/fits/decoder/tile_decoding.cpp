@@ -150,7 +150,7 @@ struct RowBlocks {
 
 }  // namespace
 
-Outcome<PlaneFacts> DecodeTiles(int fd, int hdu, PlaneSink& sink) {
+Outcome<PlaneFacts> DecodeTiles(int fd, int hdu, unsigned threads, PlaneSink& sink) {
   if (std::string problem = FitsLayoutProblem(fd); !problem.empty()) return Failure{problem};
   FitsFile in;
   if (const int status = OpenHdu(fd, hdu, in); status != 0) return Failure{CfitsioFailure(status)};
@@ -167,7 +167,7 @@ Outcome<PlaneFacts> DecodeTiles(int fd, int hdu, PlaneSink& sink) {
   // Only the first plane of a cube: the reader reads no other.
   axes = 2;
   const std::int64_t pixels = size[0] * size[1];
-  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+  threads = std::clamp(threads, 1u, kMostThreads);
   // CFITSIO's buffers for the tiles in work: a tile may be the whole image, of 64-bit values.
   sink.Expect(pixels, pixels * std::abs(bitpix) / 8 + 2 * 8 * pixels);
 
@@ -222,8 +222,11 @@ Outcome<PlaneFacts> DecodeTiles(int fd, int hdu, PlaneSink& sink) {
 }
 
 Outcome<PlaneFacts> DecodeTilesMode(char** arguments, PlaneSink& sink) {
-  char* end = nullptr;
-  const long hdu = std::strtol(arguments[0], &end, 10);
-  if (*end != '\0' || hdu < 2 || hdu > std::numeric_limits<int>::max()) return Failure{"no HDU of a tile-compressed image: " + std::string(arguments[0])};
-  return DecodeTiles(STDIN_FILENO, static_cast<int>(hdu), sink);
+  char* hduEnd = nullptr;
+  char* threadsEnd = nullptr;
+  const long hdu = std::strtol(arguments[0], &hduEnd, 10);
+  const long threads = std::strtol(arguments[1], &threadsEnd, 10);
+  if (*hduEnd != '\0' || hdu < 2 || hdu > std::numeric_limits<int>::max()) return Failure{"no HDU of a tile-compressed image: " + std::string(arguments[0])};
+  if (*threadsEnd != '\0' || threads < 1) return Failure{"no number of threads: " + std::string(arguments[1])};
+  return DecodeTiles(STDIN_FILENO, static_cast<int>(hdu), static_cast<unsigned>(std::min<long>(threads, kMostThreads)), sink);
 }

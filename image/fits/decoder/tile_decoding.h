@@ -5,7 +5,7 @@
 
 // The tile decoder, the decoder's tiles mode (image/decoder/decoder_modes.h): decompresses the
 // first plane of the tile-compressed image of HDU `hdu` (1-based) of the FITS file behind `fd`
-// with CFITSIO, tiles decoded on several threads straight into the sink's memory. CFITSIO's
+// with CFITSIO, tiles decoded on up to `threads` threads straight into the sink's memory. CFITSIO's
 // decoders trust the bytes of each tile; the checks of fits_tile_check.h, run here again, catch
 // every lie of the header and the table, but not every stream a tile may hold, which is why this
 // runs in a process of its own.
@@ -14,4 +14,4 @@
 // (image/fits/module/fits_reader.h): of the type, scaling and blank value that its header's
 // keywords give (ZBLANK standing for BLANK), undefined real samples as NaN, turned so that the
 // file's first row is the bottom row, with the cards of the image's own header.
-Outcome<PlaneFacts> DecodeTiles(int fd, int hdu, PlaneSink& sink);
+Outcome<PlaneFacts> DecodeTiles(int fd, int hdu, unsigned threads, PlaneSink& sink);

@@ -1,0 +1,192 @@
+#include "measure/box_moments.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstring>
+
+namespace measure {
+
+namespace {
+
+// Boxes are taken this many at a time: their logarithms and the first terms of each run once,
+// then the moments walked through in groups of kLanes boxes side by side, each lane of a moment
+// its own running sum (summed pairwise at the end), so that the compiler can run a group as one
+// vector. The vector form is chosen when the program starts, by the processor (AVX2 where there
+// is one; without fused multiply-adds, which would round differently): it does the same
+// operations in the same order, so the sums are the same to the last bit on every machine.
+constexpr std::size_t kBatch = 64;
+constexpr std::size_t kLanes = 4;
+
+// kLanes doubles as one value of the compiler's vector extension: each operation on it is done
+// lane by lane, in as many machine vectors as the processor's width takes. It asks only a double's
+// alignment, so that it can be held anywhere (a std::vector's storage, say).
+using Lanes = double __attribute__((vector_size(kLanes * sizeof(double)), aligned(alignof(double))));
+
+// The running sums of one moment, lane by lane (a struct, so that containers keep its type whole).
+struct LaneSums {
+  Lanes lanes{};
+};
+
+// The lanes from kLanes doubles (passed by reference: a vector wider than the baseline's
+// registers is not returned by value across the two forms of the code).
+void Load(Lanes& lanes, const double* values) { std::memcpy(&lanes, values, sizeof lanes); }
+
+// Whether the moments are q[0] + k step, as a range A..B/S gives them.
+bool EvenlyStepped(const std::vector<double>& q, double step) {
+  for (std::size_t k = 0; k < q.size(); ++k)
+    if (std::abs(q[k] - (q[0] + static_cast<double>(k) * step)) > 1e-9 * std::max(1.0, std::abs(q[k]))) return false;
+  return true;
+}
+
+// The moments of one side of 0, in the order a stepped run walks them (away from 0), and the
+// scale of their terms.
+struct Run {
+  std::vector<std::size_t> order;
+  double reference = 1, lnReference = 0;
+  // The moment from one of `order` to the next, when the moments are evenly stepped; else 0.
+  double step = 0;
+};
+
+// Adds the terms of a batch to the lanes of the moments `order`: box i starts at term[i] and each
+// moment's term is the one before times ratio[i]. Two groups of lanes go side by side, so that
+// neither waits for the other's multiplication. n is a multiple of 2 kLanes (boxes past the batch
+// start at 0).
+__attribute__((target_clones("avx2", "default"))) void WalkStepped(const double* term, const double* ratio,
+                                                                   const double* ln, std::size_t n,
+                                                                   const std::size_t* order, std::size_t moments,
+                                                                   LaneSums* terms, LaneSums* lnTerms) {
+  for (std::size_t group = 0; group < n; group += 2 * kLanes) {
+    Lanes t0, t1, r0, r1, l0, l1;
+    Load(t0, term + group);
+    Load(t1, term + group + kLanes);
+    Load(r0, ratio + group);
+    Load(r1, ratio + group + kLanes);
+    Load(l0, ln + group);
+    Load(l1, ln + group + kLanes);
+    for (std::size_t m = 0; m < moments; ++m) {
+      terms[order[m]].lanes += t0 + t1;
+      lnTerms[order[m]].lanes += t0 * l0 + t1 * l1;
+      t0 *= r0;
+      t1 *= r1;
+    }
+  }
+}
+
+// The batch's boxes (weights s, logarithms ln; n of them, both finite past n) through
+// one run of moments. A term is (s / reference)^q = exp(q (ln s - ln reference)); for a stepped
+// run the first is taken so and the others follow by the step's power, for which half and whole
+// steps (the common ones) take a square root of the ratio to the reference or the ratio itself in
+// place of an exponential. The ratio is at most 1: reference / s below 0 (the lightest box),
+// s / reference from 0 on (the heaviest).
+__attribute__((target_clones("avx2", "default"))) void AddRun(const Run& run, const std::vector<double>& q,
+                                                               const double* s, const double* ln, std::size_t n,
+                                                               std::vector<LaneSums>& terms,
+                                                               std::vector<LaneSums>& lnTerms) {
+  if (run.order.empty()) return;
+  alignas(64) double term[kBatch], ratio[kBatch], offset[kBatch];
+  const std::size_t padded = (n + 2 * kLanes - 1) / (2 * kLanes) * (2 * kLanes);
+  // Whole batches, so that each loop runs as vectors; what lies past n is set to 0 after.
+  for (std::size_t i = 0; i < kBatch; ++i) offset[i] = ln[i] - run.lnReference;
+  if (run.step != 0) {
+    const double magnitude = std::abs(run.step);
+    if (magnitude == 0.5 || magnitude == 1) {
+      if (run.step < 0)
+        for (std::size_t i = 0; i < kBatch; ++i) ratio[i] = run.reference / s[i];
+      else
+        for (std::size_t i = 0; i < kBatch; ++i) ratio[i] = s[i] / run.reference;
+      if (magnitude == 0.5)
+        for (std::size_t i = 0; i < kBatch; ++i) ratio[i] = std::sqrt(ratio[i]);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) ratio[i] = std::exp(run.step * offset[i]);
+    }
+    std::fill(ratio + n, ratio + padded, 0.0);
+    std::fill(term + n, term + padded, 0.0);
+  const double first = q[run.order.front()];
+    if (first == 0) std::fill(term, term + n, 1.0);
+    else if (first == run.step) std::copy(ratio, ratio + n, term);
+    else
+      for (std::size_t i = 0; i < n; ++i) term[i] = std::exp(first * offset[i]);
+    WalkStepped(term, ratio, ln, padded, run.order.data(), run.order.size(), terms.data(), lnTerms.data());
+    return;
+  }
+  std::fill(term + n, term + padded, 0.0);
+  for (const std::size_t k : run.order) {
+    for (std::size_t i = 0; i < n; ++i) term[i] = std::exp(q[k] * offset[i]);
+    for (std::size_t group = 0; group < padded; group += kLanes) {
+      Lanes t, l;
+      Load(t, term + group);
+      Load(l, ln + group);
+      terms[k].lanes += t;
+      lnTerms[k].lanes += t * l;
+    }
+  }
+}
+
+// The sum of the lanes, pairwise.
+double SumOfLanes(const LaneSums& lanes) {
+  double sums[kLanes];
+  std::memcpy(sums, &lanes.lanes, sizeof sums);
+  for (std::size_t width = kLanes / 2; width >= 1; width /= 2)
+    for (std::size_t i = 0; i < width; ++i) sums[i] += sums[i + width];
+  return sums[0];
+}
+
+}  // namespace
+
+MomentSummer::MomentSummer(std::span<const double> moments, double lowest, double highest)
+    : q_(moments.begin(), moments.end()), lowest_(lowest), highest_(highest), lnLowest_(std::log(lowest)),
+      lnHighest_(std::log(highest)) {
+  assert(std::is_sorted(q_.begin(), q_.end()) && lowest > 0 && highest >= lowest);
+  firstNonNegative_ = static_cast<std::size_t>(std::lower_bound(q_.begin(), q_.end(), 0.0) - q_.begin());
+  if (q_.size() >= 2 && EvenlyStepped(q_, q_[1] - q_[0])) step_ = q_[1] - q_[0];
+}
+
+BoxMoments MomentSummer::Start() const {
+  BoxMoments m;
+  m.terms.assign(q_.size(), 0.0);
+  m.lnTerms.assign(q_.size(), 0.0);
+  return m;
+}
+
+void MomentSummer::Add(std::span<const double> sums, BoxMoments* into) const {
+  // The moments below 0 walk down from the one nearest 0, scaled by the lightest box; those from 0
+  // on walk up, scaled by the heaviest: each term then is at most 1.
+  Run below{{}, lowest_, lnLowest_, -step_};
+  for (std::size_t k = firstNonNegative_; k-- > 0;) below.order.push_back(k);
+  Run above{{}, highest_, lnHighest_, step_};
+  for (std::size_t k = firstNonNegative_; k < q_.size(); ++k) above.order.push_back(k);
+
+  std::vector<LaneSums> terms(q_.size()), lnTerms(q_.size());
+  alignas(64) double weights[kBatch] = {}, ln[kBatch] = {};
+  std::size_t n = 0;
+  double total = 0;
+  // A last, shorter batch adds to its first lanes only.
+  const auto flush = [&] {
+    for (std::size_t i = 0; i < n; ++i) ln[i] = std::log(weights[i]);
+    AddRun(below, q_, weights, ln, n, terms, lnTerms);
+    AddRun(above, q_, weights, ln, n, terms, lnTerms);
+    n = 0;
+  };
+  for (const double s : sums) {
+    if (!(s > 0)) continue;
+    total += s;
+    ++into->occupied;
+    weights[n++] = s;
+    if (n == kBatch) flush();
+  }
+  if (n > 0) flush();
+  into->total += total;
+  for (std::size_t k = 0; k < q_.size(); ++k) {
+    into->terms[k] += SumOfLanes(terms[k]);
+    into->lnTerms[k] += SumOfLanes(lnTerms[k]);
+  }
+}
+
+MomentValues MomentSummer::ValuesAt(const BoxMoments& m, std::size_t k) const {
+  const double lnTotal = std::log(m.total);
+  const double lnRef = k < firstNonNegative_ ? lnLowest_ : lnHighest_;
+  return {q_[k] * (lnRef - lnTotal) + std::log(m.terms[k]), m.lnTerms[k] / m.terms[k] - lnTotal};
+}
+
+}  // namespace measure

@@ -1,0 +1,162 @@
+#include "measure/box_sums.h"
+
+#include <algorithm>
+#include <cassert>
+#include <numeric>
+
+namespace measure {
+
+namespace {
+
+std::int64_t BoxesAlong(std::int64_t length, int raster) { return (length + raster - 1) / raster; }
+
+// The finest raster of the list that `raster` is a multiple of, or -1.
+int JoinedFrom(std::span<const int> rasters, int raster) {
+  int best = -1;
+  for (std::size_t k = 0; k < rasters.size(); ++k) {
+    const int r = rasters[k];
+    if (r < raster && raster % r == 0 && (best < 0 || r > rasters[static_cast<std::size_t>(best)]))
+      best = static_cast<int>(k);
+  }
+  return best;
+}
+
+// The boxes of `coarse` as the joined m x m boxes of `fine`, m = coarse.raster / fine.raster.
+void Join(const BoxSums& fine, BoxSums* coarse) {
+  const std::int64_t m = coarse->raster / fine.raster;
+  for (std::int64_t j = 0; j < fine.rows; ++j) {
+    double* out = coarse->sums.data() + (j / m) * coarse->columns;
+    const double* in = fine.sums.data() + j * fine.columns;
+    for (std::int64_t i = 0; i < fine.columns; ++i) out[i / m] += in[i];
+  }
+}
+
+// The sums along a line of the windows of w values that meet it: out[u], 0 <= u < n + w - 1, is
+// the sum of in[u - w + 1 .. u] (cut to the line). The line is padded with w - 1 zeros on each
+// side and cut into blocks of w; a window is the tail of one block (summed from its end) and the
+// head of the next (summed from its start), so each value costs three additions whatever w is.
+void SlideLine(const double* in, std::int64_t n, int w, double* out, std::vector<double>& head,
+               std::vector<double>& tail) {
+  const std::int64_t padded = n + 2 * static_cast<std::int64_t>(w - 1);
+  const std::int64_t length = (padded + w - 1) / w * w;
+  head.assign(static_cast<std::size_t>(length), 0);
+  tail.assign(static_cast<std::size_t>(length), 0);
+  const auto at = [&](std::int64_t i) {
+    const std::int64_t x = i - (w - 1);
+    return x >= 0 && x < n ? in[x] : 0.0;
+  };
+  for (std::int64_t start = 0; start < length; start += w) {
+    double sum = 0;
+    for (std::int64_t i = start; i < start + w; ++i) head[static_cast<std::size_t>(i)] = sum += at(i);
+    sum = 0;
+    for (std::int64_t i = start + w - 1; i >= start; --i) tail[static_cast<std::size_t>(i)] = sum += at(i);
+  }
+  for (std::int64_t u = 0; u < n + w - 1; ++u)
+    out[u] = u % w == 0 ? tail[static_cast<std::size_t>(u)]
+                        : tail[static_cast<std::size_t>(u)] + head[static_cast<std::size_t>(u + w - 1)];
+}
+
+}  // namespace
+
+CoveringBoxSums::CoveringBoxSums(std::int64_t width, std::int64_t height, std::span<const int> rasters)
+    : width_(width), rasters_(rasters.begin(), rasters.end()) {
+  for (const int raster : rasters_) {
+    assert(raster >= 1);
+    joinedFrom_.push_back(JoinedFrom(rasters_, raster));
+    BoxSums grid{raster, BoxesAlong(width, raster), BoxesAlong(height, raster), {}};
+    grid.sums.assign(static_cast<std::size_t>(grid.columns * grid.rows), 0.0);
+    grids_.push_back(std::move(grid));
+  }
+}
+
+void CoveringBoxSums::AddRow(std::span<const double> weights) {
+  assert(static_cast<std::int64_t>(weights.size()) == width_);
+  for (std::size_t k = 0; k < grids_.size(); ++k) {
+    if (joinedFrom_[k] >= 0) continue;
+    BoxSums& grid = grids_[k];
+    const std::int64_t raster = grid.raster;
+    assert(row_ / raster < grid.rows);
+    double* out = grid.sums.data() + (row_ / raster) * grid.columns;
+    if (raster == 1) {
+      std::copy(weights.begin(), weights.end(), out);
+      continue;
+    }
+    for (std::int64_t i = 0; i < grid.columns; ++i) {
+      const std::int64_t first = i * raster, end = std::min(first + raster, width_);
+      out[i] += std::accumulate(weights.begin() + first, weights.begin() + end, 0.0);
+    }
+  }
+  ++row_;
+}
+
+std::vector<BoxSums> CoveringBoxSums::Finish() {
+  std::vector<std::size_t> order(grids_.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rasters_[a] < rasters_[b]; });
+  for (const std::size_t k : order)
+    if (joinedFrom_[k] >= 0) Join(grids_[static_cast<std::size_t>(joinedFrom_[k])], &grids_[k]);
+  return std::move(grids_);
+}
+
+SlidingSums SlideBoxes(const WeightPlane& plane, int bx, int by) {
+  assert(bx >= 1 && by >= 1);
+  SlidingSums slid{bx, by, plane.width + bx - 1, plane.height + by - 1, {}};
+  const std::int64_t columns = slid.columns;
+  std::vector<double> head, tail;
+  // Along the rows first: row t of `across` is region row t - (by - 1), zeros beyond the region.
+  const std::int64_t paddedRows = plane.height + 2 * static_cast<std::int64_t>(by - 1);
+  const std::int64_t blocks = (paddedRows + by - 1) / by;
+  std::vector<double> across(static_cast<std::size_t>(blocks * by * columns), 0.0);
+  for (std::int64_t y = 0; y < plane.height; ++y)
+    SlideLine(plane.Row(y), plane.width, bx, across.data() + (y + by - 1) * columns, head, tail);
+  // Then down the columns, by the same blocks a row of sums at a time.
+  slid.sums.assign(static_cast<std::size_t>(slid.rows * columns), 0.0);
+  if (by == 1) {
+    std::copy(across.begin(), across.begin() + static_cast<std::ptrdiff_t>(slid.rows * columns), slid.sums.begin());
+    return slid;
+  }
+  std::vector<double> tails(static_cast<std::size_t>(by * columns)), heads(static_cast<std::size_t>(by * columns));
+  const auto row = [&](std::vector<double>& rows, std::int64_t t) { return rows.data() + t * columns; };
+  for (std::int64_t block = 0; block * by < slid.rows; ++block) {
+    const std::int64_t start = block * by;
+    // The tails of this block, from its last row up.
+    std::copy_n(row(across, start + by - 1), columns, row(tails, by - 1));
+    for (std::int64_t t = by - 2; t >= 0; --t) {
+      const double* below = row(tails, t + 1);
+      const double* own = row(across, start + t);
+      double* out = row(tails, t);
+      for (std::int64_t u = 0; u < columns; ++u) out[u] = own[u] + below[u];
+    }
+    // The heads of the next block, from its first row down.
+    const bool next = start + by < blocks * by;
+    if (next) {
+      std::copy_n(row(across, start + by), columns, row(heads, 0));
+      for (std::int64_t t = 1; t < by; ++t) {
+        const double* above = row(heads, t - 1);
+        const double* own = row(across, start + by + t);
+        double* out = row(heads, t);
+        for (std::int64_t u = 0; u < columns; ++u) out[u] = own[u] + above[u];
+      }
+    }
+    for (std::int64_t t = 0; t < by && start + t < slid.rows; ++t) {
+      double* out = row(slid.sums, start + t);
+      const double* tailRow = row(tails, t);
+      if (t == 0 || !next) {
+        std::copy_n(tailRow, columns, out);
+        continue;
+      }
+      const double* headRow = row(heads, t - 1);
+      for (std::int64_t u = 0; u < columns; ++u) out[u] = tailRow[u] + headRow[u];
+    }
+  }
+  return slid;
+}
+
+std::uint64_t SlidingBytes(std::int64_t width, std::int64_t height, int bx, int by) {
+  const auto columns = static_cast<std::uint64_t>(width + bx - 1);
+  const auto paddedRows = static_cast<std::uint64_t>(height + 2 * static_cast<std::int64_t>(by - 1) + by);
+  const auto rows = static_cast<std::uint64_t>(height + by - 1);
+  return 8 * (columns * (paddedRows + rows + 2 * static_cast<std::uint64_t>(by)) + 4 * columns);
+}
+
+}  // namespace measure

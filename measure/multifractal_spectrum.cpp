@@ -1,0 +1,302 @@
+#include "measure/multifractal_spectrum.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "measure/box_moments.h"
+#include "measure/grid_origins.h"
+#include "measure/origin_classes.h"
+#include "measure/slope_fit.h"
+
+namespace measure {
+
+namespace {
+
+void Reach(const SeriesCheckpoint& checkpoint) {
+  if (checkpoint) checkpoint();
+}
+
+std::int64_t Modulo(std::int64_t a, std::int64_t m) { return ((a % m) + m) % m; }
+
+// The moments of one raster at each of its shift classes (one class for the grid at (0, 0)), and
+// what they give at each q: values[c * moments + k].
+struct RasterMoments {
+  int raster = 0;
+  int columns = 1, rows = 1;
+  std::vector<std::int64_t> occupied;
+  std::vector<MomentValues> values;
+};
+
+// The smallest and the largest box weight above 0, or nothing when no box weighs anything.
+std::optional<std::pair<double, double>> WeightRange(std::span<const double> sums) {
+  double lowest = std::numeric_limits<double>::infinity(), highest = 0;
+  for (const double s : sums)
+    if (s > 0) {
+      lowest = std::min(lowest, s);
+      highest = std::max(highest, s);
+    }
+  if (!(highest > 0)) return std::nullopt;
+  return std::pair(lowest, highest);
+}
+
+// The figures of a raster's classes from their moments, each class its boxes' own.
+RasterMoments ValuesOf(int raster, int columns, int rows, std::span<const double> q, const MomentSummer* summer,
+                       const std::vector<BoxMoments>& classes) {
+  RasterMoments r{raster, columns, rows, {}, {}};
+  r.values.resize(classes.size() * q.size());
+  for (std::size_t c = 0; c < classes.size(); ++c) {
+    r.occupied.push_back(classes[c].occupied);
+    if (classes[c].occupied == 0) continue;
+    for (std::size_t k = 0; k < q.size(); ++k) r.values[c * q.size() + k] = summer->ValuesAt(classes[c], k);
+  }
+  return r;
+}
+
+RasterMoments AtOrigin(int raster, std::span<const double> boxes, std::span<const double> q) {
+  std::vector<BoxMoments> classes(1);
+  const std::optional<std::pair<double, double>> range = WeightRange(boxes);
+  if (!range) return ValuesOf(raster, 1, 1, q, nullptr, classes);
+  const MomentSummer summer(q, range->first, range->second);
+  classes[0] = summer.Start();
+  summer.Add(boxes, &classes[0]);
+  return ValuesOf(raster, 1, 1, q, &summer, classes);
+}
+
+// Every shift class of a raster from the sliding sums of its boxes: the rectangle at plane index
+// (u, v) is a box of the shift (sx, sy) with bx - 1 - u = sx and by - 1 - v = sy modulo the
+// box's sides.
+RasterMoments AtEveryShift(const WeightPlane& plane, int raster, std::span<const double> q) {
+  const int bx = ShiftClassCount(raster, plane.width), by = ShiftClassCount(raster, plane.height);
+  const SlidingSums slid = SlideBoxes(plane, bx, by);
+  std::vector<BoxMoments> classes(static_cast<std::size_t>(bx) * static_cast<std::size_t>(by));
+  const std::optional<std::pair<double, double>> range = WeightRange(slid.sums);
+  if (!range) return ValuesOf(raster, bx, by, q, nullptr, classes);
+  const MomentSummer summer(q, range->first, range->second);
+  for (BoxMoments& c : classes) c = summer.Start();
+  std::vector<std::vector<double>> ofShift(static_cast<std::size_t>(bx));
+  for (int sy = 0; sy < by; ++sy) {
+    for (std::vector<double>& boxes : ofShift) boxes.clear();
+    for (std::int64_t v = Modulo(by - 1 - sy, by); v < slid.rows; v += by) {
+      const double* row = slid.sums.data() + v * slid.columns;
+      for (int sx = 0; sx < bx; ++sx)
+        for (std::int64_t u = Modulo(bx - 1 - sx, bx); u < slid.columns; u += bx)
+          ofShift[static_cast<std::size_t>(sx)].push_back(row[u]);
+    }
+    for (int sx = 0; sx < bx; ++sx)
+      summer.Add(ofShift[static_cast<std::size_t>(sx)], &classes[static_cast<std::size_t>(sy) * bx + sx]);
+  }
+  return ValuesOf(raster, bx, by, q, &summer, classes);
+}
+
+// The fits of one q over the rasters, each raster at its class `chosen[k]`.
+SpectrumPoint FitPoint(std::span<const RasterMoments> rasters, std::span<const std::size_t> chosen,
+                       std::span<const double> q, std::size_t k) {
+  SpectrumPoint point;
+  point.q = q[k];
+  std::vector<double> x, lnZ, meanLnMu, f;
+  for (std::size_t r = 0; r < rasters.size(); ++r) {
+    const std::size_t c = chosen[r];
+    if (rasters[r].occupied[c] == 0) continue;
+    const MomentValues& v = rasters[r].values[c * q.size() + k];
+    if (!std::isfinite(v.lnZ) || !std::isfinite(v.meanLnMu)) continue;
+    x.push_back(std::log(static_cast<double>(rasters[r].raster)));
+    lnZ.push_back(v.lnZ);
+    meanLnMu.push_back(v.meanLnMu);
+    f.push_back(q[k] * v.meanLnMu - v.lnZ);
+  }
+  point.points = static_cast<std::int64_t>(x.size());
+  const SlopeFit alpha = FitSlope(x, meanLnMu), spectrum = FitSlope(x, f);
+  point.alpha = alpha.slope;
+  point.alphaError = alpha.slopeError;
+  point.f = spectrum.slope;
+  point.fError = spectrum.slopeError;
+  if (q[k] == 1) {
+    // Z(1) is 1 at every raster: D_1 is the slope of the entropy sum, alpha's own.
+    if (alpha.slope) point.tau = 0.0;
+    if (alpha.slopeError) point.tauError = 0.0;
+    point.dq = alpha.slope;
+    point.dqError = alpha.slopeError;
+    point.rSquared = alpha.rSquared;
+    return point;
+  }
+  const SlopeFit tau = FitSlope(x, lnZ);
+  const double below = q[k] - 1;
+  point.tau = tau.slope;
+  point.tauError = tau.slopeError;
+  point.rSquared = tau.rSquared;
+  if (tau.slope) point.dq = *tau.slope / below;
+  if (tau.slopeError) point.dqError = *tau.slopeError / std::abs(below);
+  return point;
+}
+
+// D_q alone at one placement of the grids.
+std::optional<double> DimensionAt(std::span<const RasterMoments> rasters, std::span<const std::size_t> chosen,
+                                  std::span<const double> q, std::size_t k) {
+  std::vector<double> x, y;
+  for (std::size_t r = 0; r < rasters.size(); ++r) {
+    const std::size_t c = chosen[r];
+    if (rasters[r].occupied[c] == 0) continue;
+    const MomentValues& v = rasters[r].values[c * q.size() + k];
+    const double value = q[k] == 1 ? v.meanLnMu : v.lnZ;
+    if (!std::isfinite(value)) continue;
+    x.push_back(std::log(static_cast<double>(rasters[r].raster)));
+    y.push_back(value);
+  }
+  const std::optional<double> slope = FitSlope(x, y).slope;
+  if (!slope) return std::nullopt;
+  return q[k] == 1 ? *slope : *slope / (q[k] - 1);
+}
+
+bool CountsEveryOrigin(const SeriesPlan& plan) {
+  const std::int64_t side = plan.rasters.front();
+  return plan.origins.kind == OriginPlan::Kind::All || plan.origins.count >= side * side;
+}
+
+// The origin classes of the plan, each with the number of origins it stands for.
+std::vector<WeightedClass> OriginClassesOf(const SeriesPlan& plan, const AxisClasses& across, const AxisClasses& down,
+                                           std::int64_t* origins) {
+  const int side = plan.rasters.front();
+  std::vector<WeightedClass> classes;
+  if (CountsEveryOrigin(plan)) {
+    *origins = static_cast<std::int64_t>(side) * side;
+    for (int d = 0; d < down.Count(); ++d)
+      for (int a = 0; a < across.Count(); ++a) classes.push_back({a, d, across.Weight(a) * down.Weight(d)});
+    return classes;
+  }
+  const std::vector<GridOrigin> spread = SpreadOrigins(plan.origins.count, side);
+  *origins = static_cast<std::int64_t>(spread.size());
+  return SpreadClasses(spread, across, down);
+}
+
+// The moments of every raster at the origin (0, 0) from the rows: raster 1's boxes are the pixels,
+// whose moments are summed on a second reading of the rows once their range is known; the other
+// rasters' boxes are summed on the first.
+std::vector<RasterMoments> AtOriginFromRows(std::int64_t width, std::int64_t height, const WeightRows& rows,
+                                            const SeriesPlan& plan, std::span<const double> q,
+                                            const SeriesCheckpoint& checkpoint) {
+  std::vector<int> summed;
+  for (const int raster : plan.rasters)
+    if (raster > 1) summed.push_back(raster);
+  const bool pixels = summed.size() < plan.rasters.size();
+  CoveringBoxSums sums(width, height, summed);
+  std::vector<double> row(static_cast<std::size_t>(width));
+  double lowest = std::numeric_limits<double>::infinity(), highest = 0;
+  for (std::int64_t y = 0; y < height; ++y) {
+    rows(y, row);
+    sums.AddRow(row);
+    if (!pixels) continue;
+    if (const std::optional<std::pair<double, double>> range = WeightRange(row)) {
+      lowest = std::min(lowest, range->first);
+      highest = std::max(highest, range->second);
+    }
+  }
+  std::vector<BoxSums> grids = sums.Finish();
+  std::vector<RasterMoments> rasters;
+  for (std::size_t k = 0, next = 0; k < plan.rasters.size(); ++k) {
+    Reach(checkpoint);
+    if (plan.rasters[k] > 1) {
+      rasters.push_back(AtOrigin(grids[next].raster, grids[next].sums, q));
+      grids[next++].sums = {};
+      continue;
+    }
+    std::vector<BoxMoments> pixelMoments(1);
+    if (!(highest > 0)) {
+      rasters.push_back(ValuesOf(1, 1, 1, q, nullptr, pixelMoments));
+      continue;
+    }
+    const MomentSummer summer(q, lowest, highest);
+    pixelMoments[0] = summer.Start();
+    for (std::int64_t y = 0; y < height; ++y) {
+      rows(y, row);
+      summer.Add(row, &pixelMoments[0]);
+    }
+    rasters.push_back(ValuesOf(1, 1, 1, q, &summer, pixelMoments));
+  }
+  return rasters;
+}
+
+WeightPlane PlaneOf(std::int64_t width, std::int64_t height, const WeightRows& rows) {
+  WeightPlane plane{width, height, std::vector<double>(static_cast<std::size_t>(width * height))};
+  for (std::int64_t y = 0; y < height; ++y)
+    rows(y, std::span(plane.values.data() + y * width, static_cast<std::size_t>(width)));
+  return plane;
+}
+
+}  // namespace
+
+SpectrumMeasurement MeasureSpectrum(const WeightPlane& plane, const SeriesPlan& plan, std::span<const double> q,
+                                    const SeriesCheckpoint& checkpoint) {
+  return MeasureSpectrum(
+      plane.width, plane.height,
+      [&plane](std::int64_t y, std::span<double> row) { std::copy_n(plane.Row(y), row.size(), row.begin()); }, plan, q,
+      checkpoint);
+}
+
+SpectrumMeasurement MeasureSpectrum(std::int64_t width, std::int64_t height, const WeightRows& rows,
+                                    const SeriesPlan& plan, std::span<const double> q,
+                                    const SeriesCheckpoint& checkpoint) {
+  SpectrumMeasurement m;
+  std::vector<RasterMoments> rasters;
+  const bool single = plan.origins.kind == OriginPlan::Kind::Single;
+  if (single) {
+    rasters = AtOriginFromRows(width, height, rows, plan, q, checkpoint);
+  } else {
+    const WeightPlane plane = PlaneOf(width, height, rows);
+    for (const int raster : plan.rasters) {
+      Reach(checkpoint);
+      rasters.push_back(AtEveryShift(plane, raster, q));
+    }
+  }
+
+  std::vector<std::size_t> chosen(rasters.size(), 0);
+  std::vector<SummaryAccumulator> overOrigins(q.size());
+  if (!single) {
+    const int side = plan.rasters.front();
+    const AxisClasses across(plan.rasters, side, width), down(plan.rasters, side, height);
+    const std::vector<WeightedClass> classes = OriginClassesOf(plan, across, down, &m.origins);
+    std::vector<std::int64_t> fewest(rasters.size(), std::numeric_limits<std::int64_t>::max());
+    std::vector<std::size_t> at(rasters.size());
+    for (const WeightedClass& origin : classes) {
+      for (std::size_t r = 0; r < rasters.size(); ++r) {
+        at[r] = static_cast<std::size_t>(down.ShiftClassOf(r, origin.down)) * static_cast<std::size_t>(rasters[r].columns) +
+                static_cast<std::size_t>(across.ShiftClassOf(r, origin.across));
+        if (rasters[r].occupied[at[r]] < fewest[r]) {
+          fewest[r] = rasters[r].occupied[at[r]];
+          chosen[r] = at[r];
+        }
+      }
+      for (std::size_t k = 0; k < q.size(); ++k)
+        if (const std::optional<double> dq = DimensionAt(rasters, at, q, k)) overOrigins[k].AddRepeated(*dq, origin.weight);
+    }
+  }
+  for (std::size_t k = 0; k < q.size(); ++k) {
+    m.points.push_back(FitPoint(rasters, chosen, q, k));
+    if (!single) m.points.back().dqOverOrigins = overOrigins[k].Result();
+  }
+  return m;
+}
+
+std::uint64_t SpectrumBytes(const SeriesPlan& plan, std::int64_t width, std::int64_t height, std::size_t moments) {
+  const auto perClass = static_cast<std::uint64_t>(16 * moments + 64);
+  if (plan.origins.kind == OriginPlan::Kind::Single) {
+    std::uint64_t boxes = 0;
+    for (const int raster : plan.rasters)
+      if (raster > 1) boxes += static_cast<std::uint64_t>((width + raster - 1) / raster) * static_cast<std::uint64_t>((height + raster - 1) / raster);
+    // The boxes of the rasters above 1, two rows of weights, the moments.
+    return 8 * boxes + 16 * static_cast<std::uint64_t>(width) + perClass * plan.rasters.size();
+  }
+  std::uint64_t tables = 0, largestPass = 0;
+  for (const int raster : plan.rasters) {
+    const int bx = ShiftClassCount(raster, width), by = ShiftClassCount(raster, height);
+    const auto classes = static_cast<std::uint64_t>(bx) * static_cast<std::uint64_t>(by);
+    tables += classes * perClass;
+    // The sliding sums, and the boxes of one row of shifts gathered.
+    largestPass = std::max(largestPass, SlidingBytes(width, height, bx, by) +
+                                            8 * static_cast<std::uint64_t>(width + bx) * static_cast<std::uint64_t>(height + by) / by);
+  }
+  // The plane of the weights, held whole.
+  return 8 * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) + tables + largestPass;
+}
+
+}  // namespace measure
