@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr std::size_t kNameLength = 20;
 // A name too long or not valid keeps this many bytes of its stem before the hash.
 constexpr std::size_t kKeptStemBytes = 14;
 
@@ -31,24 +30,9 @@ std::string TypedNameOfStem(std::string_view stem) {
 
 }  // namespace
 
-bool IsImageNameCharacter(char c) {
-  return ' ' <= c && c <= '~' && !('a' <= c && c <= 'z') && c != '.' && c != '/' && c != '*' && c != '?';
-}
-
-std::string InCapitals(std::string_view text) {
-  std::string capitals(text);
-  for (char& c : capitals)
-    if ('a' <= c && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return capitals;
-}
-
 std::string ImageNameOf(std::string_view text) {
-  std::string_view name = text.substr(0, kNameLength);
+  std::string_view name = text.substr(0, kImageNameLength);
   return std::string(name.substr(0, name.find('.')));
-}
-
-bool IsValidImageName(std::string_view name) {
-  return !name.empty() && name.size() <= kNameLength && std::all_of(name.begin(), name.end(), IsImageNameCharacter);
 }
 
 std::uint32_t Fnv1a32(std::string_view bytes) {
@@ -67,7 +51,7 @@ std::string TypedImageNameOf(std::string_view fileName) {
 }
 
 std::string ResultFileNameOf(std::string_view imageName) {
-  return (std::string(imageName) + ".DAT").substr(0, kNameLength);
+  return (std::string(imageName) + ".DAT").substr(0, kImageNameLength);
 }
 
 bool IsResultFileName(std::string_view fileName) {

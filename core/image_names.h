@@ -4,17 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "core/image_name_characters.h"
+
 // How an image's files are named: the image name a typed text (or a file's name) gives, and the
 // name of its result file. The window program and the command line name files alike, so that
 // both find and extend the same result file.
 
 // The image name a text gives: its first 20 characters, cut at the first '.'.
 std::string ImageNameOf(std::string_view text);
-
-// True for a name that the name prompt gives back unchanged and that selects a file: 1 to 20
-// characters of printable ASCII without a..z (the prompt delivers capitals), '.', '/', '*'
-// or '?'.
-bool IsValidImageName(std::string_view name);
 
 // The image name a file is imported under, which typed at the name prompt selects it.
 // - A file of a format the import reads (an imported extension of kImageExtensions,
@@ -27,12 +24,6 @@ bool IsValidImageName(std::string_view name);
 //   five hex digits of the low 20 bits of the FNV-1a 32-bit hash of the stem's bytes.
 // The empty stem gives the empty name.
 std::string TypedImageNameOf(std::string_view fileName);
-
-// The characters a name may hold: printable ASCII without a..z, '.', '/', '*' and '?'.
-bool IsImageNameCharacter(char c);
-
-// The text with a..z in capitals, as the name prompt delivers it.
-std::string InCapitals(std::string_view text);
 
 // FNV-1a, 32 bits (offset basis 0x811C9DC5, prime 0x01000193), of the bytes.
 std::uint32_t Fnv1a32(std::string_view bytes);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/image_names.h"
+#include "core/image_name_characters.h"
 
 namespace {
 

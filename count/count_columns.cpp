@@ -247,6 +247,9 @@ const ColumnRow kColumns[] = {
     {{"r_mm", nullptr, G::LacunarityRaster, [](I i, K k) { return SizeOf(SeenOf(i).rasterMegametres, k); }}},
     {{"lacunarity", nullptr, G::LacunarityRaster, [](I i, K k) { return Cell(LacunarityOf(i, k).lacunarity); }}},
     {{"lacunarity_slope", nullptr, G::LacunarityFit, [](I i, K) { return Cell(i.lacunarity.slope); }}},
+
+    // mu of the region's centre in the image plane, beside the sphere's `mu`.
+    {{"mu_plane", nullptr, G::Image, [](I i, K) { return Cell(SeenOf(i).muPlane); }}},
 };
 
 #undef KORVA_FEATURE

@@ -101,6 +101,15 @@ class WindowSelector {
 
 FitsPixel CentreOf(const measure::Region& r) { return {(r.x1 + r.x2) / 2.0, (r.y1 + r.y2) / 2.0}; }
 
+// mu in the image plane at the centre of the region (in the picture's numbering, rows from the
+// top), of the disk the relative windows fit their limb darkening to.
+std::optional<double> PlaneMuOf(const CountSource& source, const std::optional<DiskArgument>& given,
+                                const measure::Region& region) {
+  const Outcome<measure::SolarDisk> disk = DiskOf(source, given);
+  if (!disk) return std::nullopt;
+  return measure::PlaneMu(*disk, (region.x1 + region.x2) / 2.0 - 1, (region.y1 + region.y2) / 2.0 - 1);
+}
+
 }  // namespace
 
 ObservationData ObservationOf(const SolarCoordinates& coordinates, const measure::Region& sourceRegion) {
@@ -120,7 +129,8 @@ std::vector<Outcome<CountedImage>> MeasureCountSource(const std::string& argumen
                                                       const measure::Region& region, const CountRequest& options,
                                                       const measure::SeriesCheckpoint& checkpoint) {
   const measure::Region sourceRegion = RegionInSource(region, source);
-  const ObservationData observation = ObservationOf(source.coordinates, sourceRegion);
+  ObservationData observation = ObservationOf(source.coordinates, sourceRegion);
+  observation.muPlane = PlaneMuOf(source, options.disk, region);
   WindowSelector select(source, region, options);
   std::vector<Outcome<CountedImage>> measured;
   std::vector<std::optional<SurveyedFeatures>> surveyed(options.windows.size());

@@ -24,6 +24,10 @@
 struct ObservationData : SolarPlace {
   std::optional<std::string> dateObs, telescope, instrument, wavelength, bunit;
   std::optional<double> cdelt1, cdelt2;  // arcsec per pixel along the columns and the rows
+  // mu of the region's centre in the image plane, sqrt(1 - (d / radius)^2) of its distance d from
+  // the disk's centre in pixels, as the limb-darkening fit of the relative windows takes it (the
+  // disk of --disk, else the header's); `mu` is the sphere's, as sunpy's.
+  std::optional<double> muPlane;
   // Each raster of the measurement, in its order, in arcsec and in megametres at the observer's distance.
   std::vector<std::optional<double>> rasterArcsec, rasterMegametres;
 };

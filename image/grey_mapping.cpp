@@ -14,6 +14,14 @@
 
 namespace {
 
+// Resizes an empty vector of levels to `count`, its memory advised for huge pages before the
+// levels are first written.
+void ResizeInHugePages(std::vector<std::uint8_t>& levels, std::size_t count) {
+  levels.reserve(count);
+  AdviseHugePages(levels.data(), count);
+  levels.resize(count);
+}
+
 std::string Number(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.6g", value);

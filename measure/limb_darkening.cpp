@@ -50,6 +50,14 @@ SampleView EveryStepth(const SampleView& samples, int step) {
 
 }  // namespace
 
+std::optional<double> PlaneMu(const SolarDisk& disk, double column, double row) {
+  if (!(disk.radius > 0)) return std::nullopt;
+  const double dx = column - disk.centreColumn, dy = row - disk.centreRow;
+  const double d2 = (dx * dx + dy * dy) / (disk.radius * disk.radius);
+  if (!(d2 < 1)) return std::nullopt;
+  return std::sqrt(1 - d2);
+}
+
 std::optional<QuietSunProfile> FitQuietSun(const SampleView& samples, const SolarDisk& disk,
                                            const LimbFitSettings& settings) {
   assert(settings.binWidth > 0 && settings.minimumMu >= 0 && settings.minimumMu < 1);

@@ -28,6 +28,10 @@ struct SolarDisk {
 // with d >= radius is off the disk.
 inline constexpr double kDefaultMinimumMu = 0.1;
 
+// That mu at a point of the image plane (column, row as SolarDisk counts them); empty off the
+// disk or for a disk without a radius.
+std::optional<double> PlaneMu(const SolarDisk& disk, double column, double row);
+
 // How the profile is fitted. The bins of mu are `binWidth` wide from `minimumMu` up to 1 (the
 // last one may be narrower; with the defaults 0.10-0.11, 0.11-0.12, ..., 0.99-1.00, each holding
 // its lower edge, the last both edges). A bin with fewer than `minimumBinPixels` defined pixels

@@ -23,12 +23,3 @@ inline void AdviseHugePages(void* start, std::size_t bytes) {
   (void)start, (void)bytes;
 #endif
 }
-
-// Resizes an empty std::vector to `count` value-initialised elements, its memory advised for
-// huge pages before the elements are first written.
-template <typename Vector>
-void ResizeInHugePages(Vector& vector, std::size_t count) {
-  vector.reserve(count);
-  AdviseHugePages(vector.data(), count * sizeof(typename Vector::value_type));
-  vector.resize(count);
-}

@@ -66,6 +66,7 @@ CountedImage EveryFigureDistinct() {
   o.hgsLon = -8.5;
   o.hgsLat = 12.25;
   o.mu = 0.875;
+  o.muPlane = 0.8125;
   o.rasterArcsec = {4.0, 2.0};
   o.rasterMegametres = {2.5, std::nullopt};
   auto& m = image.measurement;
@@ -186,6 +187,7 @@ TEST(CountOutputTest, CsvHeaderRowsAndJsonKeysHoldTheSameColumnsInTheSamePlaces)
       {__LINE__, "track_lat", "track_lat", "-12.25", "-12.25"},
       {__LINE__, "track_dx", "track_dx", "3", "3"},
       {__LINE__, "track_dy", "track_dy", "-2", "-2"},
+      {__LINE__, "mu_plane", "mu_plane", "0.8125", "0.8125"},
   };
   const CountLayout layout{true, true};
   const CountedImage image = EveryFigureDistinct();
@@ -217,7 +219,7 @@ TEST(CountOutputTest, TheLayoutLeavesOutTheColumnsOfOriginsAndAppend) {
   EXPECT_EQ(plain,
             "image,grid,scale,window_kind,window_lo,window_hi,measure,x1,y1,x2,y2,n_undefined,date_obs,telescope,"
             "instrument,wavelength,bunit,cdelt1,cdelt2,hpc_x,hpc_y,hgs_lon,hgs_lat,mu,raster,r_arcsec,r_mm,ln_r,n,ln_n,"
-            "d_pair,fit_points,d,d_se,r2,s,intercept,version,grid_corner,track_lon,track_lat,track_dx,track_dy\n");
+            "d_pair,fit_points,d,d_se,r2,s,intercept,version,grid_corner,track_lon,track_lat,track_dx,track_dy,mu_plane\n");
   const CountedImage seed = SeedMeasurement();
   for (const std::string& row : Lines(FormatCountedImage(seed, OutputFormat::Csv, {false, false})))
     EXPECT_EQ(CsvFields(row).size(), CsvFields(plain).size()) << row;

@@ -189,7 +189,7 @@ TEST_F(CountPhysicalWindowsTest, RelativeWindowsCountTheUmbraAndPenumbraOfTheDis
 TEST_F(CountPhysicalWindowsTest, HeaderColumnsAndArcsecRegionsAgreeWithSunpy) {
   const std::map<std::string, double> tolerance = {{"hpc_x", 0.01},   {"hpc_y", 0.01}, {"hgs_lat", 0.01},
                                                    {"hgs_lon", 0.1},  {"mu", 1e-4},    {"r_arcsec", 1e-6},
-                                                   {"r_mm", 1e-4}};
+                                                   {"r_mm", 1e-4},    {"mu_plane", 1e-4}};
   std::map<std::string, std::map<std::string, std::string>> texts;
   std::size_t checked = 0;
   for (const std::vector<std::string>& line : Expectations("header")) {
@@ -225,7 +225,7 @@ TEST_F(CountPhysicalWindowsTest, HeaderColumnsAndArcsecRegionsAgreeWithSunpy) {
     EXPECT_NEAR(std::stod(value), expected, relative ? limit * std::fabs(expected) : limit);
     for (const auto& [column, text] : texts[file]) EXPECT_EQ(rows[0].at(column), text) << column;
   }
-  EXPECT_EQ(checked, 5u + 7 * 7) << "an arcsec region of each frame, the columns of each region";
+  EXPECT_EQ(checked, 5u + 7 * 8) << "an arcsec region of each frame, the columns of each region";
 }
 
 TEST_F(CountPhysicalWindowsTest, MaxAngleRefusesARegionFarFromDiskCentre) {

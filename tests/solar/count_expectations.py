@@ -198,9 +198,15 @@ def header(folder):
             hgs = seen.transform_to(HeliographicStonyhurst(obstime=m.date))
             hcc = seen.transform_to(Heliocentric(observer=m.observer_coordinate, obstime=m.date))
             scale = m.scale.axis1.to_value(u.arcsec / u.pix)
+            # mu in the image plane: the distance from the disk's centre (where Tx = Ty = 0) in
+            # units of the disk's radius in pixels.
+            centre = m.world_to_pixel(SkyCoord(0 * u.arcsec, 0 * u.arcsec, frame=m.coordinate_frame))
+            radius = (m.rsun_obs / m.scale.axis1).to_value(u.pix)
+            d2 = (((x1 + x2) / 2 - 1 - centre.x.value) ** 2 + ((y1 + y2) / 2 - 1 - centre.y.value) ** 2) / radius ** 2
             columns = {"hpc_x": seen.Tx.to_value(u.arcsec), "hpc_y": seen.Ty.to_value(u.arcsec),
                        "hgs_lon": hgs.lon.wrap_at(180 * u.deg).to_value(u.deg), "hgs_lat": hgs.lat.to_value(u.deg),
                        "mu": (hcc.z / m.rsun_meters).decompose().value,
+                       "mu_plane": np.sqrt(1 - d2) if d2 < 1 else np.nan,
                        "r_arcsec": 8 * scale,
                        "r_mm": ((8 * scale * u.arcsec).to_value(u.rad) * m.dsun).to_value(u.Mm)}
             for column, value in columns.items():
