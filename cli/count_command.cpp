@@ -9,6 +9,7 @@
 #include "analysis/spectrum_picture.h"
 #include "count/count_append.h"
 #include "count/count_image.h"
+#include "count/warning_line.h"
 #include "cli/count_options.h"
 #include "cli/count_pictures.h"
 #include "cli/count_output.h"
@@ -64,6 +65,7 @@ int RunCountCommand(const std::vector<std::string>& arguments) {
   }
 
   const CountLayout layout = LayoutOf(request);
+  const bool warningLines = o.verbose || StandardErrorIsTerminal();
   if (o.format == OutputFormat::Csv && o.header) std::cout << CsvHeader(layout);
   if (o.format == OutputFormat::Json) std::cout << "[";
   int exitCode = kExitDone;
@@ -81,6 +83,10 @@ int RunCountCommand(const std::vector<std::string>& arguments) {
       },
       [&](std::size_t i, Outcome<MeasuredImage>& measured) {
         progress.Clear();
+        if (measured && warningLines)
+          for (const CountedImage& counted : measured->counted)
+            if (const std::string line = WarningLine(counted); !line.empty())
+              std::cerr << "korvalumetrika count: warning: " << line << "\n";
         if (measured && !measured->counted.empty()) {
           if (o.format == OutputFormat::Json) std::cout << (written == 0 ? "\n" : ",\n");
           std::cout << FormatMeasuredImage(*measured, o.format, layout) << std::flush;

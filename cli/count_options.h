@@ -17,6 +17,8 @@ struct CountOptions {
   bool header = true;
   int jobs = 1;
   std::string plotFile;  // empty: no picture
+  // The warnings of each image on standard error even when it is no terminal.
+  bool verbose = false;
   // The pictures of what each image's windows selected (picture_paths.h patterns; empty: none).
   std::string overlayFile;
   std::optional<int> overlayScale;  // frame pixels per picture pixel; by default from the size

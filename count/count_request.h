@@ -71,8 +71,12 @@ struct CountRequest {
   std::optional<DiskArgument> disk;
   // The largest angle from disk centre, in degrees, that the region's centre may lie at.
   std::optional<double> maxAngle;
-  // Rasters distinct, largest first.
+  // Rasters distinct, largest first; none when the fit range is chosen from the powers of two
+  // that suit each image's region (RangeCandidates).
   measure::SeriesPlan plan{{8, 4}, measure::Grid::Cover, {}};
+  // How far each bound of each window is moved down and up to see how D follows the threshold, in
+  // the window's own units; nothing for no such look.
+  std::optional<double> vary;
   bool append = false;
   GreyMapping mapping;
   // A region carried from frame to frame by the Sun's rotation (--track), in place of `region`.

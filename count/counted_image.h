@@ -15,6 +15,7 @@
 #include "count/solar_place.h"
 #include "count/track_region.h"
 #include "measure/box_counter.h"
+#include "measure/fit_warnings.h"
 #include "measure/series_measurement.h"
 #include "measure/series_result.h"
 
@@ -55,6 +56,11 @@ struct CountedImage {
   measure::SeriesMeasurement measurement;
   // With --features: the selection's features and their population.
   std::optional<FeatureSurvey> features;
+  // What makes the measurement's D doubtful, in the order of their codes.
+  std::vector<measure::FitWarning> warnings;
+  // With --vary: the smallest and largest D of the fit's rasters over the window as given and
+  // with each of its bounds moved down and up; empty where none is defined.
+  std::optional<double> varyLow, varyHigh;
   // What was measured: the occupancy (`measurement`), the spectrum of `weight` (`spectrum`) or
   // the lacunarity (`lacunarity`); the others stay empty.
   MeasureKind measureKind = MeasureKind::Occupancy;
@@ -77,4 +83,5 @@ struct CountLayout {
   bool append = false;   // the result file appended to
   bool features = false; // the features of each window's selection
   MeasureKind measure = MeasureKind::Occupancy;
+  bool vary = false;     // D with the windows' bounds moved
 };

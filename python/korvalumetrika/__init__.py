@@ -12,6 +12,7 @@ import concurrent.futures
 import math
 import os
 import threading
+import warnings
 from collections import namedtuple
 from typing import Any, Iterable
 
@@ -27,7 +28,7 @@ __version__ = _core.version
 # is the window program's own, kept by image file; the pictures and masks a script draws from
 # Measurement.mask and plot.
 _COMMAND_ONLY_OPTIONS = {"format", "no_header", "jobs", "plot", "help", "append", "overlay", "overlay_scale",
-                         "overlay_grid", "mask_out"}
+                         "overlay_grid", "mask_out", "verbose"}
 
 # The units of the columns that carry one (the rest are counts, logarithms, ratios or texts).
 _UNITS = {"x1": "pixel", "y1": "pixel", "x2": "pixel", "y2": "pixel", "cdelt1": "arcsec / pixel",
@@ -45,8 +46,13 @@ class Measurement:
     in their order (None where the CSV is empty). The fit is ``d`` (D = -slope of ln N on ln R),
     ``d_se`` its standard error, ``r2``, ``s`` (the residual standard deviation), ``intercept``
     and ``points``; with origins, ``origins`` is the number of grid origins counted and
-    ``d_mean``, ``d_sd``, ``d_min``, ``d_max`` describe D over them (None without origins). Every
+    ``d_mean``, ``d_sd``, ``d_min``, ``d_max`` (and with ``origins="all"`` or 16 or more,
+    ``d_ci_lo``, ``d_ci_hi``) describe D over them (None without origins); with ``vary``,
+    ``d_vary_min`` and ``d_vary_max``, and with a chosen range ``fit_lo`` and ``fit_hi``. Every
     other figure of the command's JSON for the image is an attribute of the same name.
+    ``warnings`` lists the codes of what makes D doubtful (few_pixels, few_boxes,
+    raster_over_region, flat, two_points, not_straight, edge_bias; empty when nothing does), and
+    ``warning_line`` says what was seen; ``count`` also raises each as a ``UserWarning``.
 
     With ``features=True``, ``features`` is a pandas DataFrame of the selection's features, one
     row each with the columns of the JSON's ``features`` objects, and ``population`` a DataFrame
@@ -63,6 +69,7 @@ class Measurement:
         self.image: dict[str, Any] = result["image"]
         self.fit: dict[str, Any] = result["fit"]
         self.over_origins: dict[str, Any] | None = result["over_origins"]
+        self.warning_line: str = result["warning_line"]
         self._selection: dict[str, Any] | None = result.get("selection")
         # What plot reads the frame's grey levels from: ("file", path, keywords) or ("array",
         # array, rows_from_bottom, keywords, the mask turned back to the array's rows), and the
@@ -109,6 +116,10 @@ class Measurement:
     def s(self) -> float | None:
         return self.fit.get("s")
 
+    @property
+    def warnings(self) -> list[str]:
+        return self.image["warnings"]
+
     def __getattr__(self, key: str) -> Any:
         # Only called for names that are not attributes of the object itself.
         if key.startswith("__"):
@@ -116,8 +127,10 @@ class Measurement:
         for group in (self.fit, self.over_origins or {}, self.image):
             if key in group:
                 return group[key]
-        if key in ("d_mean", "d_sd", "d_min", "d_max") and self.over_origins is None:
+        if key in ("d_mean", "d_sd", "d_min", "d_max", "d_ci_lo", "d_ci_hi") and self.over_origins is None:
             return None
+        if key in ("d_vary_min", "d_vary_max"):
+            return None  # measured without vary
         raise AttributeError(f"a Measurement has no figure {key!r}")
 
     def __reduce__(self) -> tuple[Any, ...]:
@@ -127,7 +140,7 @@ class Measurement:
         return (Measurement, ({"rows": self.rows, "image": self.image, "fit": self.fit,
                                "over_origins": self.over_origins, "features": self._features,
                                "feature_columns": self._feature_columns, "population": self._population,
-                               "selection": self._selection}, source, self._index))
+                               "warning_line": self.warning_line, "selection": self._selection}, source, self._index))
 
     @property
     def mask(self) -> np.ndarray:
@@ -328,8 +341,6 @@ def _header_dict(text: str) -> dict[str, Any]:
 
 def _header_text(meta: Any) -> bytes:
     """The FITS header that a map's metadata stands for, as 80-character keyrecords."""
-    import warnings
-
     from astropy.io import fits
 
     header = fits.Header()
@@ -360,6 +371,9 @@ def _is_map(image: Any) -> bool:
 def _count(image: Any, name: str | None, options: dict[str, Any], stop: Any) -> Measurement | list[Measurement]:
     results, source = _count_windows(image, name, options, stop)
     measured = [Measurement(result, source, k) for k, result in enumerate(results)]
+    for measurement in measured:
+        if measurement.warning_line:
+            warnings.warn(measurement.warning_line, UserWarning, stacklevel=3)
     return measured[0] if len(measured) == 1 else measured
 
 
@@ -443,8 +457,9 @@ def count(image: Any, *, name: str | None = None, **options: Any) -> Any:
     ``measure="area"``, ``"boundary"``, ``"multifractal"`` (with ``weight="abs"``, ``"value"`` or
     ``"deficit"`` and ``q="-5..5"``, ``"A..B/S"``, a number or a list of numbers) or
     ``"lacunarity"``, ``region=(X1, Y1, X2, Y2)``, ``region_arcsec``,
-    ``max_angle``, ``rasters=(8, 4)`` (or ``"2..64"``), ``grid="cover"`` or ``"seed"``,
-    ``origins="all"``, a number or ``"seed"``, ``levels=(LO, HI)``, ``stretch=(P1, P2)``,
+    ``max_angle``, ``rasters=(8, 4)`` (or ``"2..64"``, ``"auto"``, ``"auto:2..256"``),
+    ``grid="cover"`` or ``"seed"``, ``origins="all"``, ``"half"``, a number or ``"seed"``,
+    ``boxes="cut"`` or ``"whole"``, ``vary=DELTA``, ``levels=(LO, HI)``, ``stretch=(P1, P2)``,
     ``features=True`` with ``connectivity=8`` or ``4``, ``min_area`` and ``pa_min_area``: every
     option of ``korvalumetrika count --help`` but those of its output (format, no_header, jobs,
     plot, append). A pair is a tuple; an open side is None (``values=(50, None)``); a flag is

@@ -14,6 +14,7 @@ class Measurement:
     image: dict[str, Any]
     fit: dict[str, Any]
     over_origins: dict[str, Any] | None
+    warning_line: str
     def __init__(self, result: dict[str, Any], source: tuple[Any, ...] | None = ..., index: int = ...) -> None: ...
     @property
     def mask(self) -> np.ndarray: ...
@@ -28,6 +29,8 @@ class Measurement:
     def r2(self) -> float | None: ...
     @property
     def s(self) -> float | None: ...
+    @property
+    def warnings(self) -> list[str]: ...
     intercept: float | None
     points: int
     origins: int
@@ -76,6 +79,8 @@ def count(
     rasters: Sequence[int] | str | None = ...,
     origins: int | str | None = ...,
     grid: str | None = ...,
+    boxes: str | None = ...,
+    vary: float | None = ...,
     levels: Pair | None = ...,
     stretch: Pair | None = ...,
     features: bool = ...,

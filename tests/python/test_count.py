@@ -202,7 +202,7 @@ def test_every_option_of_the_command_has_its_keyword_and_every_keyword_its_optio
     keywords = {renamed.get(keyword, keyword.replace("_", "-")) for keyword in _core.count_keywords()}
     # Each writes a file of the command's own; a script has Measurement.mask and plot instead.
     output_only = {"format", "no-header", "jobs", "plot", "append", "overlay", "overlay-scale", "overlay-grid",
-                   "mask-out"}
+                   "mask-out", "verbose"}
     assert options - output_only == keywords
     for option in output_only:
         with pytest.raises(ValueError, match=option.replace("-", "_")):
