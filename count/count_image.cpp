@@ -117,9 +117,12 @@ Outcome<MeasuredImage> CountReadImage(const CountRequest& o, const std::string& 
 
 Outcome<MeasuredImage> CountImageFile(const CountRequest& o, const std::string& argument, const SourceUse& use) {
   try {
-    const Outcome<CountSource> source = ReadCountSource(argument, o.mapping);
+    std::vector<std::string> notes;
+    const Outcome<CountSource> source = ReadCountSource(argument, o.mapping, o.hdu, &notes);
     if (!source) return Failed(argument, source.reason());
     Outcome<MeasuredImage> measured = CountReadImage(o, argument, *source);
+    if (measured)
+      for (const std::string& note : notes) measured->notes.push_back(argument + ": " + note);
     if (measured && use && !measured->counted.empty()) {
       const Outcome<void> used = use(*source, *measured);
       if (!used && measured->failure.empty()) measured->failure = argument + ": " + used.reason();

@@ -12,6 +12,7 @@
 #include "count/count_source.h"
 #include "count/selection_mask.h"
 #include "image/grey_mapping.h"
+#include "image/fits/fits_cards.h"
 #include "measurement_dict.h"
 #include "python_errors.h"
 #include "request_keywords.h"
@@ -63,7 +64,7 @@ py::list CountFile(const py::dict& keywords, const std::string& name, const std:
   std::optional<Outcome<CountSource>> source;
   {
     py::gil_scoped_release unlocked;
-    source = ReadCountSource(path, request.mapping);
+    source = ReadCountSource(path, request.mapping, request.hdu);
     if (!*source) {
       py::gil_scoped_acquire locked;
       RaiseOSError(path + ": " + source->reason());
@@ -78,6 +79,8 @@ py::list CountArray(const py::dict& keywords, const std::string& name, const py:
   const CountRequest request = ScriptRequest(keywords, name);
   const SampleView samples = SamplesOfArray(array, rowsFromBottom);
   const std::string headerText = header;
+  if (const Outcome<CheckedFitsHeader> checked = CheckFitsHeaderCards(headerText); !checked)
+    throw py::value_error(name + ": the header: " + checked.reason());
   std::optional<Outcome<MeasuredImage>> measured;
   const CountSource source = HeldCountSource(samples, rowsFromBottom, headerText);
   {
@@ -129,7 +132,7 @@ py::tuple GreyLevelsOfFile(const py::dict& keywords, const std::string& path) {
   const CountRequest request = RequestOfKeywords(keywords, path);
   Outcome<CountSource> source = [&] {
     py::gil_scoped_release unlocked;
-    return ReadCountSource(path, request.mapping);
+    return ReadCountSource(path, request.mapping, request.hdu);
   }();
   if (!source) RaiseOSError(path + ": " + source.reason());
   return GreyPicture(request, *source);
