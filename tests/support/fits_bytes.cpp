@@ -15,15 +15,17 @@ void AppendBigEndian(std::string& out, T value) {
 
 }  // namespace
 
-std::string FitsHeaderBlocks(const std::vector<std::string>& cards) {
+std::string FitsCards(const std::vector<std::string>& cards) {
   std::string header;
   for (std::string card : cards) {
     card.resize(kCard, ' ');
     header += card;
   }
-  std::string end = "END";
-  end.resize(kCard, ' ');
-  header += end;
+  return header;
+}
+
+std::string FitsHeaderBlocks(const std::vector<std::string>& cards) {
+  std::string header = FitsCards(cards) + FitsCards({"END"});
   header.resize((header.size() + kBlock - 1) / kBlock * kBlock, ' ');
   return header;
 }
