@@ -9,7 +9,9 @@
 #include <wcs.h>
 #include <wcshdr.h>
 
+#include "image/observer_place.h"
 #include "image/fits/fits_header_keys.h"
+#include "image/observation_time.h"
 
 namespace {
 
@@ -87,6 +89,19 @@ SolarCoordinates::SolarCoordinates(const std::string& header) : wcs_(Helioprojec
     solarRadiusArcsec_ = std::asin(solarRadius_ / *observerDistance_) / kArcsec;
   observerLatitude_ = finite(keys.Number("HGLT_OBS")).value_or(finite(keys.Number("CRLT_OBS")).value_or(0));
   observerLongitude_ = finite(keys.Number("HGLN_OBS")).value_or(0);
+  // Where the header gives the observer otherwise, its place as sunpy finds it: an SDO frame's
+  // from its heliocentric ecliptic position, else from the Carrington longitude.
+  const Outcome<ObservationTime> time = dateObs_ ? UtcTimeOf(*dateObs_) : Outcome<ObservationTime>(Failure{"no DATE-OBS"});
+  const std::optional<double> haex = finite(keys.Number("HAEX_OBS")), haey = finite(keys.Number("HAEY_OBS")),
+                              haez = finite(keys.Number("HAEZ_OBS")), carrington = finite(keys.Number("CRLN_OBS"));
+  if (time && haex && haey && haez && telescope_ && telescope_->rfind("SDO/", 0) == 0) {
+    const double position[3] = {*haex, *haey, *haez};
+    const StonyhurstDirection observer = StonyhurstOfEcliptic(position, *time);
+    observerLongitude_ = observer.longitude;
+    observerLatitude_ = observer.latitude;
+  } else if (time && carrington && !finite(keys.Number("HGLN_OBS"))) {
+    observerLongitude_ = StonyhurstLongitudeOfCarrington(*carrington, observerDistance_, *time);
+  }
   if (wcs_) {
     longitudeAxis_ = wcs_->lng;
     latitudeAxis_ = wcs_->lat;

@@ -188,7 +188,7 @@ TEST_F(CountPhysicalWindowsTest, RelativeWindowsCountTheUmbraAndPenumbraOfTheDis
 // frames with B0 != 0, CROTA2, a PC matrix in degrees and a CD matrix.
 TEST_F(CountPhysicalWindowsTest, HeaderColumnsAndArcsecRegionsAgreeWithSunpy) {
   const std::map<std::string, double> tolerance = {{"hpc_x", 0.01},   {"hpc_y", 0.01}, {"hgs_lat", 0.01},
-                                                   {"hgs_lon", 0.1},  {"mu", 1e-4},    {"r_arcsec", 1e-6},
+                                                   {"hgs_lon", 0.01}, {"mu", 1e-4},    {"r_arcsec", 1e-6},
                                                    {"r_mm", 1e-4},    {"mu_plane", 1e-4}};
   std::map<std::string, std::map<std::string, std::string>> texts;
   std::size_t checked = 0;

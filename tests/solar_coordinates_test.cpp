@@ -121,7 +121,7 @@ TEST_P(SolarCoordinatesAgainstSunpy, AgreeWithSunpyAndAstropy) {
     ASSERT_EQ(place.has_value(), !std::isnan(p.mu));
     if (!place) continue;
     ++onDisk;
-    EXPECT_NEAR(place->longitude, p.longitude, 0.1);
+    EXPECT_NEAR(place->longitude, p.longitude, 0.01);
     EXPECT_NEAR(place->latitude, p.latitude, 0.01);
     EXPECT_NEAR(place->mu, p.mu, 1e-4);
     EXPECT_NEAR(solar.AngleFromDiskCentre(p.pixel).value_or(-1), std::acos(std::min(p.mu, 1.0)) * 180 / M_PI, 0.01);
