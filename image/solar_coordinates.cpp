@@ -12,6 +12,7 @@
 #include "image/observer_place.h"
 #include "image/fits/fits_header_keys.h"
 #include "image/observation_time.h"
+#include "image/solar_header_cards.h"
 
 namespace {
 
@@ -69,8 +70,10 @@ void SolarCoordinates::WcsDeleter::operator()(wcsprm* wcs) const {
   delete wcs;
 }
 
-SolarCoordinates::SolarCoordinates(const std::string& header) : wcs_(HelioprojectiveWcs(header)) {
-  const FitsHeaderKeys keys(header);
+SolarCoordinates::SolarCoordinates(const std::string& header) : SolarCoordinates(StandardSolarCards(header), 0) {}
+
+SolarCoordinates::SolarCoordinates(const std::string& cards, int) : wcs_(HelioprojectiveWcs(cards)) {
+  const FitsHeaderKeys keys(cards);
   dateObs_ = keys.Text("DATE-OBS");
   if (!dateObs_) dateObs_ = keys.Text("T_OBS");
   telescope_ = keys.Text("TELESCOP");
@@ -82,9 +85,22 @@ SolarCoordinates::SolarCoordinates(const std::string& header) : wcs_(Helioprojec
     return value && std::isfinite(*value) && *value > 0 ? value : std::nullopt;
   };
   const auto finite = [](std::optional<double> value) { return value && std::isfinite(*value) ? value : std::nullopt; };
+  // SOHO's EIT gives the observer's heliocentric ecliptic position in km (HEC_X, HEC_Y, HEC_Z)
+  // and the disk's radius in pixels (SOLAR_R), as sunpy reads them.
+  const std::optional<double> hecX = finite(keys.Number("HEC_X")), hecY = finite(keys.Number("HEC_Y")),
+                              hecZ = finite(keys.Number("HEC_Z"));
+  const bool eclipticObserver = hecX && hecY && hecZ && instrument_ && *instrument_ == "EIT";
   observerDistance_ = positive(keys.Number("DSUN_OBS"));
-  solarRadius_ = positive(keys.Number("RSUN_REF")).value_or(kNominalSolarRadius);
+  if (!observerDistance_ && eclipticObserver)
+    observerDistance_ = positive(1000 * std::sqrt(*hecX * *hecX + *hecY * *hecY + *hecZ * *hecZ));
   solarRadiusArcsec_ = positive(keys.Number("RSUN_OBS"));
+  if (const std::optional<double> pixels = positive(keys.Number("SOLAR_R")); !solarRadiusArcsec_ && pixels)
+    if (const std::optional<double> side = Cdelt1Arcsec()) solarRadiusArcsec_ = *pixels * *side;
+  // Without RSUN_REF the sphere is the one the disk's angular radius gives at the observer's
+  // distance, as sunpy makes it; else the nominal one.
+  if (const std::optional<double> reference = positive(keys.Number("RSUN_REF"))) solarRadius_ = *reference;
+  else if (solarRadiusArcsec_ && observerDistance_)
+    solarRadius_ = *observerDistance_ * std::sin(*solarRadiusArcsec_ * kArcsec);
   if (!solarRadiusArcsec_ && observerDistance_ && solarRadius_ < *observerDistance_)
     solarRadiusArcsec_ = std::asin(solarRadius_ / *observerDistance_) / kArcsec;
   observerLatitude_ = finite(keys.Number("HGLT_OBS")).value_or(finite(keys.Number("CRLT_OBS")).value_or(0));
@@ -94,8 +110,9 @@ SolarCoordinates::SolarCoordinates(const std::string& header) : wcs_(Helioprojec
   const Outcome<ObservationTime> time = dateObs_ ? UtcTimeOf(*dateObs_) : Outcome<ObservationTime>(Failure{"no DATE-OBS"});
   const std::optional<double> haex = finite(keys.Number("HAEX_OBS")), haey = finite(keys.Number("HAEY_OBS")),
                               haez = finite(keys.Number("HAEZ_OBS")), carrington = finite(keys.Number("CRLN_OBS"));
-  if (time && haex && haey && haez && telescope_ && telescope_->rfind("SDO/", 0) == 0) {
-    const double position[3] = {*haex, *haey, *haez};
+  const bool sdo = haex && haey && haez && telescope_ && telescope_->rfind("SDO/", 0) == 0;
+  if (time && (sdo || eclipticObserver)) {
+    const double position[3] = {sdo ? *haex : *hecX, sdo ? *haey : *hecY, sdo ? *haez : *hecZ};
     const StonyhurstDirection observer = StonyhurstOfEcliptic(position, *time);
     observerLongitude_ = observer.longitude;
     observerLatitude_ = observer.latitude;

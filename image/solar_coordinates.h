@@ -149,4 +149,7 @@ class SolarCoordinates {
 
   // The side of a square pixel in arcsec.
   std::optional<double> SquarePixelArcsec() const;
+
+  // From the header's keyrecords as StandardSolarCards gives them.
+  SolarCoordinates(const std::string& cards, int);
 };

@@ -155,7 +155,7 @@ TEST_P(SolarCoordinatesAgainstSunpy, AgreeWithSunpyAndAstropy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, SolarCoordinatesAgainstSunpy,
-                         testing::Values("hmi", "aia", "rotated", "pc-degrees", "cd-matrix"),
+                         testing::Values("hmi", "aia", "eit", "rotated", "pc-degrees", "cd-matrix"),
                          [](const testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;
                            for (char& c : name) c = c == '-' ? '_' : c;
