@@ -9,6 +9,7 @@
 #include "analysis/spectrum_picture.h"
 #include "count/count_append.h"
 #include "count/count_image.h"
+#include "count/warning_line.h"
 #include "cli/count_options.h"
 #include "cli/count_output.h"
 #include "cli/ordered_jobs.h"
@@ -63,6 +64,7 @@ int RunCountCommand(const std::vector<std::string>& arguments) {
   }
 
   const CountLayout layout = LayoutOf(request);
+  const bool warningLines = ShowsNotes(o.verbose);
   if (o.format == OutputFormat::Csv && o.header) std::cout << CsvHeader(layout);
   if (o.format == OutputFormat::Json) std::cout << "[";
   int exitCode = kExitDone;
@@ -73,12 +75,18 @@ int RunCountCommand(const std::vector<std::string>& arguments) {
       request.images.size(), o.jobs, [&](std::size_t i) { return CountImageFile(request, request.images[i]); },
       [&](std::size_t i, Outcome<MeasuredImage>& measured) {
         progress.Clear();
+        if (measured && warningLines)
+          for (const CountedImage& counted : measured->counted)
+            if (const std::string line = WarningLine(counted); !line.empty())
+              std::cerr << "korvalumetrika count: warning: " << line << "\n";
         if (measured && !measured->counted.empty()) {
           if (o.format == OutputFormat::Json) std::cout << (written == 0 ? "\n" : ",\n");
           std::cout << FormatMeasuredImage(*measured, o.format, layout) << std::flush;
           ++written;
           if (!o.plotFile.empty()) plotted = std::move(measured->counted.front());
         }
+        if (measured && warningLines)
+          for (const std::string& note : measured->notes) std::cerr << "korvalumetrika count: note: " << note << "\n";
         const std::string& failure = measured ? measured->failure : measured.reason();
         if (!failure.empty()) std::cerr << "korvalumetrika count: " << failure << "\n";
         exitCode = std::max(exitCode, ExitCodeOf(measured));

@@ -90,21 +90,43 @@ const char* const kCountHelp =
     "                       1990), as sunpy's diff_rot names them\n"
     "  --rasters LIST       a comma list (32,16,8) or A..B, the powers of two from A to B\n"
     "                       (2..64); used largest first; 1..32768 (default 8,4)\n"
+    "  --rasters auto       the fit range chosen from the data (columns fit_lo, fit_hi): over\n"
+    "                       the powers of two from 1 to a quarter of the region's shorter side,\n"
+    "                       or over the rasters of auto:LIST (at most 64) or auto:A..B, all\n"
+    "                       counted: the straightest run of 4 or more consecutive rasters\n"
+    "                       (smallest residual deviation s) whose smallest raster is 4 or\n"
+    "                       more; equally straight runs: the longest; without such a run from\n"
+    "                       4 pixels, runs from any raster; without any run of 4, every raster\n"
     "  --grid cover         the covering grid (default): boxes from the region's corner,\n"
     "                       (X1 + kR, Y1 + jR), cut at the region's edges, so that every pixel\n"
     "                       of the region is counted and no other; on a FITS image from its\n"
     "                       bottom-left corner, on other images from its top-left corner\n"
     "  --grid seed          the window program's grid: the counts, D and records of V, which\n"
     "                       may leave the region's last columns and rows out\n"
-    "  --origins all        the covering grid at every origin 0 <= dx, dy < the largest\n"
-    "                       raster, its boxes at (X1 - dx + kR, Y1 - dy + jR); per raster the\n"
-    "                       minimum, mean, sd and maximum over origins, the fit at every\n"
-    "                       origin and the fit of the minimum counts\n"
-    "  --origins N          N origins spread evenly over that square, the same every run:\n"
-    "                       origin k = 0, 1, ... is (floor(frac(k/g) R), floor(frac(k/g^2) R)),\n"
-    "                       g = 1.32471795724... the plastic number, repeats skipped; the first\n"
-    "                       is (0, 0); N of R^2 or more counts every origin\n"
-    "  --origins seed       the same as --grid seed\n"
+    "  --origins SET        the covering grid at several origins, its boxes at\n"
+    "                       (X1 - dx + kR, Y1 - dy + jR): per raster the minimum, mean, sd and\n"
+    "                       maximum over the origins, the fit at every origin (its D's mean,\n"
+    "                       sd, minimum, maximum and, with all or N >= 16, its 2.5 and 97.5\n"
+    "                       percentiles d_ci_lo, d_ci_hi) and the fit of the minimum counts:\n"
+    "                         all   every origin 0 <= dx, dy < the largest raster R\n"
+    "                         N     N origins spread evenly over that square, the same every\n"
+    "                               run: origin k = 0, 1, ... is (floor(frac(k/g) R),\n"
+    "                               floor(frac(k/g^2) R)), g = 1.32471795724... the plastic\n"
+    "                               number, repeats skipped; the first is (0, 0); N of R^2 or\n"
+    "                               more counts every origin\n"
+    "                         half  for each raster R its own 4: dx, dy each 0 or floor(R/2)\n"
+    "                         seed  the same as --grid seed\n"
+    "                       (all and N place a raster R's grid at (dx mod R, dy mod R))\n"
+    "  --boxes cut|whole    cut (default): every box of the covering grid, cut at the region's\n"
+    "                       edges; whole: only the boxes lying wholly inside the region at\n"
+    "                       each origin\n"
+    "  --vary DELTA         D again with each bound of each window moved by -DELTA and +DELTA\n"
+    "                       in the window's units (levels, values, I/I_QS), fitted over the\n"
+    "                       same rasters: d_vary_min, d_vary_max are the smallest and largest\n"
+    "                       D of the window as given and moved\n"
+    "  --verbose            the warnings line of each image, and the reader's notes of what it\n"
+    "                       left unread (other images of the file, a cube's other planes,\n"
+    "                       header cards dropped), on standard error also when it is no terminal\n"
     "  --features           split each window's selection within the region into its connected\n"
     "                       features and measure each: bounding box, centroid, area in pixels\n"
     "                       and (with a solar header) in millionths of the hemisphere (MSH, on\n"
@@ -127,6 +149,9 @@ const char* const kCountHelp =
     "  --levels LO,HI       grey mapping of 16-bit and real images: LO to 0, HI to 255\n"
     "  --stretch P1,P2      grey mapping from the percentiles P1 and P2 of the pixels\n"
     "                       (default: from the smallest to the largest finite value)\n"
+    "  --hdu N|EXTNAME      the HDU of a FITS file to count: its number from 0 (the primary\n"
+    "                       HDU, as astropy numbers them) or its EXTNAME (default: the first\n"
+    "                       that holds an image); columns hdu and extname say which was counted\n"
     "\n"
     "Every csv row (and each json object) also holds what a FITS header says, empty where it\n"
     "says nothing: date_obs, telescope, instrument, wavelength, bunit, cdelt1 and cdelt2 (arcsec\n"
@@ -137,6 +162,14 @@ const char* const kCountHelp =
     "fit of those minimum counts. Output comes in the order of the images; an image that fails\n"
     "is reported on standard error and the others go on. A request that would take more than\n"
     "1 GB of memory is refused before its image is counted.\n"
+    "Every measurement is judged: its warnings column (csv: codes joined by ';', json: a list)\n"
+    "holds few_pixels (fewer than 50 selected pixels), few_boxes (a raster of the fit with\n"
+    "fewer than 4 occupied boxes), raster_over_region (a raster of the fit larger than half the\n"
+    "region's shorter side), flat (two rasters of the fit with equal counts), two_points (fewer\n"
+    "than 3 points in the fit), not_straight (a local slope of neighbouring rasters of the fit\n"
+    "more than max(3 SE, 0.05) from D, or R^2 below 0.99) and edge_bias (counted pixels in a box\n"
+    "of the fit's largest raster that the region's edge cuts); on a terminal (or with --verbose)\n"
+    "each warned image has a line on standard error that says what was seen.\n"
     "Exit codes: 0 done, 1 an image failed, 2 bad usage or a request refused.\n";
 
 namespace {
@@ -219,7 +252,7 @@ CountCommandLine ReadCountCommandLine(const std::vector<std::string>& arguments,
   CountRequest& o = options.request;
   options.jobs = defaultJobs;
   std::vector<CountWindow> windows;
-  const std::array<OptionRule, 33> rules = {{
+  const std::array<OptionRule, 36> rules = {{
       {"--window", true, [&](const std::string& v) { return ReadWindow(v, &windows); }},
       {"--values", true, [&](const std::string& v) { return ReadValues(v, &windows); }},
       {"--abs", false, [&](const std::string&) { o.absolute = true; return std::string(); }},
@@ -244,9 +277,12 @@ CountCommandLine ReadCountCommandLine(const std::vector<std::string>& arguments,
          if (problem.empty()) o.maxAngle = angle;
          return problem;
        }},
-      {"--rasters", true, [&](const std::string& v) { return ReadRasterList(v, &o.plan.rasters); }},
+      {"--rasters", true, [&](const std::string& v) { return ReadRasters(v, &o.plan); }},
       {"--grid", true, [&](const std::string& v) { return ReadGrid(v, &o.plan); }},
       {"--origins", true, [&](const std::string& v) { return ReadOrigins(v, &o.plan); }},
+      {"--boxes", true, [&](const std::string& v) { return ReadBoxes(v, &o.plan); }},
+      {"--vary", true, [&](const std::string& v) { return ReadVary(v, &o.vary); }},
+      {"--verbose", false, [&](const std::string&) { options.verbose = true; return std::string(); }},
       {"--features", false, [&](const std::string&) { o.features = true; return std::string(); }},
       {"--connectivity", true,
        [&](const std::string& v) {
@@ -292,6 +328,7 @@ CountCommandLine ReadCountCommandLine(const std::vector<std::string>& arguments,
          o.rotation = RotationModelNamed(v);
          return o.rotation ? std::string() : std::string("expected howard, snodgrass or allen");
        }},
+      {"--hdu", true, [&](const std::string& v) { return ReadHduChoice(v, &o.hdu); }},
   }};
   ParsedArguments parsed = ParseArguments(arguments, rules);
   line.outcome = parsed.outcome;

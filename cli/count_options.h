@@ -17,6 +17,8 @@ struct CountOptions {
   bool header = true;
   int jobs = 1;
   std::string plotFile;  // empty: no picture
+  // The warnings of each image on standard error even when it is no terminal.
+  bool verbose = false;
 };
 
 struct CountCommandLine {

@@ -8,17 +8,33 @@
 
 namespace {
 
+std::string Joined(const CountTexts& texts, const char* separator) {
+  std::string joined;
+  for (const std::string& text : texts) {
+    if (!joined.empty()) joined += separator;
+    joined += text;
+  }
+  return joined;
+}
+
 void AppendCsv(const CountCell& cell, std::string* out) {
   if (const auto* whole = std::get_if<std::int64_t>(&cell)) out->append(std::to_string(*whole));
   else if (const auto* real = std::get_if<double>(&cell)) out->append(RoundTripText(*real));
   else if (const auto* text = std::get_if<std::string>(&cell)) out->append(CsvField(*text));
+  else if (const auto* texts = std::get_if<CountTexts>(&cell)) out->append(CsvField(Joined(*texts, ";")));
 }
 
 void AppendJson(const CountCell& cell, std::string* out) {
   if (const auto* whole = std::get_if<std::int64_t>(&cell)) out->append(std::to_string(*whole));
   else if (const auto* real = std::get_if<double>(&cell)) out->append(JsonNumber(*real));
   else if (const auto* text = std::get_if<std::string>(&cell)) out->append(JsonString(*text));
-  else out->append("null");
+  else if (const auto* texts = std::get_if<CountTexts>(&cell)) {
+    CountTexts quoted;
+    for (const std::string& t : *texts) quoted.push_back(JsonString(t));
+    out->append("[" + Joined(quoted, ", ") + "]");
+  } else {
+    out->append("null");
+  }
 }
 
 // With --features, a row is the image's columns, then a feature's, then the population's: a row a

@@ -120,9 +120,20 @@ std::string TextTable(const CountedImage& image, const CountLayout& layout) {
     text += '\n';
   }
   text += FitLine(m.fit, origins);
+  if (m.fitEnd - m.fitBegin != m.rasters.size() && m.fitEnd > m.fitBegin)
+    AppendTo(text, "  fit range: rasters ", std::to_string(m.rasters[m.fitBegin].raster), "..",
+             std::to_string(m.rasters[m.fitEnd - 1].raster), "\n");
   if (origins) text += OverOriginsLine(m.dimensionOverOrigins);
   if (image.features) text += PopulationLine(image.features->population);
   if (!image.resultFile.empty()) AppendTo(text, "  records appended to ", image.resultFile, "\n");
+  if (m.dimensionLow && m.dimensionHigh)
+    AppendTo(text, "  D over origins, 2.5 to 97.5 percentile: ", Fixed(m.dimensionLow, 5, 0), " .. ",
+             Fixed(m.dimensionHigh, 5, 0), "\n");
+  if (layout.vary)
+    AppendTo(text, "  D with the window's bounds moved: ", Fixed(image.varyLow, 5, 0), " .. ", Fixed(image.varyHigh, 5, 0),
+             "\n");
+  for (const measure::FitWarning& w : image.warnings)
+    AppendTo(text, "  warning: ", measure::FitWarningName(w.code), " (", w.detail, ")\n");
   return text;
 }
 

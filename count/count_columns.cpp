@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <span>
 
 #include "core/program_version.h"
 
@@ -39,6 +40,19 @@ CountCell SizeOf(const std::vector<std::optional<double>>& sizes, std::size_t k)
   return k < sizes.size() ? Cell(sizes[k]) : CountCell();
 }
 
+CountCell WarningCodes(const CountedImage& image) {
+  CountTexts codes;
+  for (const measure::FitWarning& w : image.warnings) codes.emplace_back(measure::FitWarningName(w.code));
+  return codes;
+}
+
+// The rasters at the ends of the fit's range; nothing for a measurement of no rasters.
+CountCell FitEnd(const CountedImage& image, bool largest) {
+  const std::span<const measure::RasterSeries> fitted = image.measurement.FittedRasters();
+  if (fitted.empty()) return std::monostate{};
+  return std::int64_t{largest ? fitted.front().raster : fitted.back().raster};
+}
+
 using G = ColumnGroup;
 using I = const CountedImage&;
 using K = std::size_t;
@@ -67,14 +81,16 @@ CountCell NumbersText(const std::optional<std::vector<std::int64_t>>& numbers) {
   return text;
 }
 
-// Every column, in its place; `origins`, `append` and `features` mark those of a layout with
-// origins, with --append or with --features, and `measure` the image columns of one measure only.
+// Every column, in its place; `origins`, `append`, `features` and `vary` mark those of a layout
+// with origins, with --append, with --features or with --vary, and `measure` the image columns of
+// one measure only.
 struct ColumnRow {
   CountColumn column;
   bool origins = false;
   bool append = false;
   bool features = false;
   std::optional<MeasureKind> measure = std::nullopt;
+  bool vary = false;
 };
 
 // Whether the columns of a group belong to a measure's layout.
@@ -250,6 +266,16 @@ const ColumnRow kColumns[] = {
 
     // mu of the region's centre in the image plane, beside the sphere's `mu`.
     {{"mu_plane", nullptr, G::Image, [](I i, K) { return Cell(SeenOf(i).muPlane); }}},
+
+    {{"warnings", nullptr, G::Image, [](I i, K) { return WarningCodes(i); }}, false, false, false, MeasureKind::Occupancy},
+    {{"fit_lo", nullptr, G::Fit, [](I i, K) { return FitEnd(i, false); }}},
+    {{"fit_hi", nullptr, G::Fit, [](I i, K) { return FitEnd(i, true); }}},
+    {{"d_ci_lo", nullptr, G::OverOrigins, [](I i, K) { return Cell(i.measurement.dimensionLow); }}, true},
+    {{"d_ci_hi", nullptr, G::OverOrigins, [](I i, K) { return Cell(i.measurement.dimensionHigh); }}, true},
+    {{"d_vary_min", nullptr, G::Fit, [](I i, K) { return Cell(i.varyLow); }}, false, false, false, std::nullopt, true},
+    {{"d_vary_max", nullptr, G::Fit, [](I i, K) { return Cell(i.varyHigh); }}, false, false, false, std::nullopt, true},
+    {{"hdu", nullptr, G::Image, [](I i, K) { return i.hdu < 0 ? CountCell() : CountCell(std::int64_t{i.hdu}); }}},
+    {{"extname", nullptr, G::Image, [](I i, K) { return i.extname.empty() ? CountCell() : CountCell(i.extname); }}},
 };
 
 #undef KORVA_FEATURE
@@ -261,7 +287,8 @@ std::vector<CountColumn> ColumnsOf(const CountLayout& layout) {
   std::vector<CountColumn> columns;
   for (const ColumnRow& row : kColumns)
     if ((!row.origins || layout.origins) && (!row.append || layout.append) && (!row.features || layout.features) &&
-        GroupOfMeasure(row.column.group, layout.measure) && (!row.measure || *row.measure == layout.measure))
+        GroupOfMeasure(row.column.group, layout.measure) && (!row.measure || *row.measure == layout.measure) &&
+        (!row.vary || layout.vary))
       columns.push_back(row.column);
   return columns;
 }

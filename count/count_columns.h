@@ -12,8 +12,11 @@
 // keys are all made from it, so that a column can neither go missing from one of them nor change
 // places.
 
-// A value: nothing (empty in CSV, null in JSON), a whole number, a real or a text.
-using CountCell = std::variant<std::monostate, std::int64_t, double, std::string>;
+// A list of texts: in CSV its items joined by ';' (empty for none), in JSON a list.
+using CountTexts = std::vector<std::string>;
+
+// A value: nothing (empty in CSV, null in JSON), a whole number, a real, a text or texts.
+using CountCell = std::variant<std::monostate, std::int64_t, double, std::string, CountTexts>;
 
 // What a column describes: the image (repeated on each of its CSV rows), one raster (one CSV row
 // each; JSON's "rasters"), the fit over the rasters (JSON's "fit"), D over the grid origins

@@ -9,6 +9,7 @@
 #include "count/count_source.h"
 #include "count/count_spectrum.h"
 #include "count/result_file_path.h"
+#include "measure/fit_range.h"
 
 namespace {
 
@@ -18,12 +19,21 @@ Failure Failed(const std::string& argument, const std::string& why, int exitCode
 }
 
 // The options a refusal names: those that set the size of the work.
-std::string PlanOptionsText(const CountRequest& o) {
+std::string PlanOptionsText(const measure::SeriesPlan& plan) {
   std::string text = "--origins ";
-  text += o.plan.origins.kind == measure::OriginPlan::Kind::All ? "all" : std::to_string(o.plan.origins.count);
+  text += plan.origins.kind == measure::OriginPlan::Kind::All ? "all" : std::to_string(plan.origins.count);
   text += " with --rasters up to ";
-  text += std::to_string(o.plan.rasters.front());
+  text += std::to_string(plan.rasters.front());
   return text;
+}
+
+// The request's plan over the region: the rasters to choose the fit range from, where the request
+// leaves them to the region.
+measure::SeriesPlan PlanOver(const measure::SeriesPlan& plan, const measure::Region& region) {
+  if (!plan.rasters.empty()) return plan;
+  measure::SeriesPlan over = plan;
+  over.rasters = measure::RangeCandidates(region);
+  return over;
 }
 
 // The region in the picture's numbering; with --track the tracked place, its centre kept for
@@ -78,15 +88,16 @@ Outcome<MeasuredImage> CountReadImage(const CountRequest& o, const std::string& 
     if (const std::optional<std::string> problem = AngleProblem(*o.maxAngle, source, *region))
       return Failed(argument, *problem);
   }
-  if (const std::optional<std::string> problem = measure::LimitProblem(o.plan, *region))
-    return Failed(argument, PlanOptionsText(o) + " over this region " + *problem, 2);
+  const measure::SeriesPlan plan = PlanOver(o.plan, *region);
+  if (const std::optional<std::string> problem = measure::LimitProblem(plan, *region))
+    return Failed(argument, PlanOptionsText(plan) + " over this region " + *problem, 2);
   if (const std::optional<std::string> problem = SpectrumLimitProblem(o, *region)) return Failed(argument, *problem, 2);
 
   MeasuredImage measured;
   const auto fail = [&](const std::string& why) {
     if (measured.failure.empty()) measured.failure = argument + ": " + why;
   };
-  for (Outcome<CountedImage>& window : MeasureCountSource(argument, source, *region, o, checkpoint)) {
+  for (Outcome<CountedImage>& window : MeasureCountSource(argument, source, *region, o, plan, checkpoint)) {
     if (!window) {
       fail(window.reason());
       continue;
@@ -106,9 +117,13 @@ Outcome<MeasuredImage> CountReadImage(const CountRequest& o, const std::string& 
 
 Outcome<MeasuredImage> CountImageFile(const CountRequest& o, const std::string& argument) {
   try {
-    const Outcome<CountSource> source = ReadCountSource(argument, o.mapping);
+    std::vector<std::string> notes;
+    const Outcome<CountSource> source = ReadCountSource(argument, o.mapping, o.hdu, &notes);
     if (!source) return Failed(argument, source.reason());
-    return CountReadImage(o, argument, *source);
+    Outcome<MeasuredImage> measured = CountReadImage(o, argument, *source);
+    if (measured)
+      for (const std::string& note : notes) measured->notes.push_back(argument + ": " + note);
+    return measured;
   } catch (const std::bad_alloc&) {
     return Failed(argument, "not enough memory to count it so");
   }
@@ -116,5 +131,5 @@ Outcome<MeasuredImage> CountImageFile(const CountRequest& o, const std::string& 
 
 CountLayout LayoutOf(const CountRequest& options) {
   return {options.plan.origins.kind != measure::OriginPlan::Kind::Single, options.append, options.features,
-          options.measureKind};
+          options.measureKind, options.vary.has_value()};
 }

@@ -1,11 +1,16 @@
 #include "count/count_measure.h"
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "count/count_spectrum.h"
 #include "count/feature_survey.h"
 #include "count/grey_window_mask.h"
 #include "count/grid_corner.h"
+#include "count/moved_windows.h"
+#include "measure/fit_warnings.h"
+#include "measure/selection_facts.h"
 #include "measure/boundary_mask.h"
 #include "measure/lacunarity.h"
 #include "measure/limb_darkening.h"
@@ -100,6 +105,58 @@ class WindowSelector {
 
 FitsPixel CentreOf(const measure::Region& r) { return {(r.x1 + r.x2) / 2.0, (r.y1 + r.y2) / 2.0}; }
 
+// The pixels to count: the selection's, or their outline.
+measure::WindowMask CountedMask(measure::WindowMask selection, CountedPixels counted) {
+  return counted == CountedPixels::Boundary ? measure::BoundaryMask(selection) : selection;
+}
+
+// The facts of the selection that its warnings weigh, the cut boxes seen from the grid's corner.
+measure::SelectionFacts FactsOf(std::int64_t selected, const measure::WindowMask& counted, const CountSource& source,
+                                const measure::Region& region, const measure::SeriesPlan& plan,
+                                const measure::SeriesMeasurement& m) {
+  measure::SelectionFacts facts;
+  facts.selectedPixels = selected;
+  facts.regionWidth = static_cast<std::int64_t>(region.x2) - region.x1 + 1;
+  facts.regionHeight = static_cast<std::int64_t>(region.y2) - region.y1 + 1;
+  for (const measure::RasterSeries& r : m.FittedRasters())
+    if (r.boxes > 0) {
+      facts.inCutBoxes =
+          GridCornerOf(source, plan.grid) == GridCorner::BottomLeft
+              ? measure::SelectionInCutBoxes(counted.UpsideDown(), RegionInSource(region, source), plan, r.raster)
+              : measure::SelectionInCutBoxes(counted, region, plan, r.raster);
+      break;
+    }
+  return facts;
+}
+
+// D of the fit over the rasters that `nominal` fitted, from the counts of `m`.
+std::optional<double> DimensionOverFitOf(const measure::SeriesMeasurement& nominal, const measure::SeriesMeasurement& m) {
+  std::vector<measure::RasterCount> counts;
+  for (std::size_t k = nominal.fitBegin; k < nominal.fitEnd; ++k) counts.push_back({m.rasters[k].raster, m.rasters[k].boxes});
+  return measure::FitLogLog(counts).dimension;
+}
+
+// The smallest and largest D over the window as measured and the windows of its bounds moved,
+// each counted over the same rasters and fitted over the same range.
+void VaryWindow(const CountWindow& window, double delta, WindowSelector& select, const CountSource& source,
+                const measure::Region& region, const measure::SeriesPlan& plan, CountedPixels countedPixels,
+                const measure::SeriesCheckpoint& checkpoint, CountedImage* counted) {
+  measure::SeriesPlan fixed = plan;
+  fixed.chooseFitRange = false;
+  std::vector<double> dimensions;
+  if (counted->measurement.fit.dimension) dimensions.push_back(*counted->measurement.fit.dimension);
+  for (const CountWindow& moved : MovedWindows(window, delta)) {
+    Outcome<Selection> selection = std::visit(select, moved);
+    if (!selection) continue;
+    const measure::WindowMask mask = CountedMask(std::move(selection->mask), countedPixels);
+    const measure::SeriesMeasurement m = MeasureFromGridCorner(mask, source, region, fixed, checkpoint);
+    if (const std::optional<double> d = DimensionOverFitOf(counted->measurement, m)) dimensions.push_back(*d);
+  }
+  if (dimensions.empty()) return;
+  counted->varyLow = *std::min_element(dimensions.begin(), dimensions.end());
+  counted->varyHigh = *std::max_element(dimensions.begin(), dimensions.end());
+}
+
 // mu in the image plane at the centre of the region (in the picture's numbering, rows from the
 // top), of the disk the relative windows fit their limb darkening to.
 std::optional<double> PlaneMuOf(const CountSource& source, const std::optional<DiskArgument>& given,
@@ -126,6 +183,7 @@ ObservationData ObservationOf(const SolarCoordinates& coordinates, const measure
 
 std::vector<Outcome<CountedImage>> MeasureCountSource(const std::string& argument, const CountSource& source,
                                                       const measure::Region& region, const CountRequest& options,
+                                                      const measure::SeriesPlan& plan,
                                                       const measure::SeriesCheckpoint& checkpoint) {
   const measure::Region sourceRegion = RegionInSource(region, source);
   ObservationData observation = ObservationOf(source.coordinates, sourceRegion);
@@ -141,37 +199,45 @@ std::vector<Outcome<CountedImage>> MeasureCountSource(const std::string& argumen
     }
     if (options.features)
       surveyed[measured.size()] = SurveyFeatures(selection->mask, source, region, options, selection->relative);
-    if (options.counted == CountedPixels::Boundary) selection->mask = measure::BoundaryMask(selection->mask);
+    const std::int64_t selected = measure::SelectedPixels(selection->mask, region);
+    selection->mask = CountedMask(std::move(selection->mask), options.counted);
+    const measure::WindowMask& mask = selection->mask;
     CountedImage counted;
     counted.name = argument;
     counted.window = window;
     counted.counted = options.counted;
     counted.region = sourceRegion;
-    counted.grid = options.plan.grid;
-    counted.gridCorner = GridCornerOf(source, options.plan.grid);
+    counted.grid = plan.grid;
+    counted.gridCorner = GridCornerOf(source, plan.grid);
     counted.undefined = selection->undefined;
     counted.observation = observation;
+    counted.hdu = source.hdu;
+    counted.extname = source.hduName;
     counted.measureKind = options.measureKind;
     std::vector<int> rasters;
     switch (options.measureKind) {
       case MeasureKind::Occupancy:
-        counted.measurement = MeasureFromGridCorner(selection->mask, source, region, options.plan, checkpoint);
+        counted.measurement = MeasureFromGridCorner(mask, source, region, plan, checkpoint);
+        counted.warnings =
+            measure::FitWarnings(counted.measurement, FactsOf(selected, mask, source, region, plan, counted.measurement));
+        if (options.vary)
+          VaryWindow(window, *options.vary, select, source, region, plan, options.counted, checkpoint, &counted);
         for (const measure::RasterSeries& r : counted.measurement.rasters) rasters.push_back(r.raster);
         break;
       case MeasureKind::Multifractal: {
         counted.weight = options.weight.value_or(WeightKind::Abs);
         const SampleView samples = source.Samples();
         const measure::WeightRows weights =
-            WeightRowsOf(samples, selection->mask, region, counted.gridCorner == GridCorner::BottomLeft, counted.weight,
+            WeightRowsOf(samples, mask, region, counted.gridCorner == GridCorner::BottomLeft, counted.weight,
                          selection->relative ? &*selection->relative : nullptr);
         counted.spectrum = measure::MeasureSpectrum(static_cast<std::int64_t>(region.x2) - region.x1 + 1,
                                                     static_cast<std::int64_t>(region.y2) - region.y1 + 1, weights,
-                                                    options.plan, options.moments.value_or(DefaultMoments()), checkpoint);
+                                                    plan, options.moments.value_or(DefaultMoments()), checkpoint);
         break;
       }
       case MeasureKind::Lacunarity:
-        counted.lacunarity = measure::MeasureLacunarity(selection->mask, region, options.plan.rasters, checkpoint);
-        rasters = options.plan.rasters;
+        counted.lacunarity = measure::MeasureLacunarity(mask, region, plan.rasters, checkpoint);
+        rasters = plan.rasters;
         break;
     }
     for (const int raster : rasters) {

@@ -107,6 +107,8 @@ Outcome<void> CheckCountRequest(CountRequest& request) {
                    " windows into one result file; append them in separate runs"};
   if (request.plan.grid == measure::Grid::Seed && request.plan.origins.kind != measure::OriginPlan::Kind::Single)
     return Failure{"--origins lays the covering grid at several origins; --grid seed lays the window program's grid once"};
+  if (request.plan.grid == measure::Grid::Seed && request.plan.boxes == measure::Boxes::Whole)
+    return Failure{"--boxes whole chooses among the covering grid's boxes; --grid seed lays the window program's grid"};
   if (!request.features) {
     for (const auto& [given, name] : {std::pair{request.connectivity.has_value(), "--connectivity"},
                                       std::pair{request.minimumFeatureArea.has_value(), "--min-area"},

@@ -10,6 +10,7 @@
 #include "count/count_window.h"
 #include "count/measure_kind.h"
 #include "count/track_region.h"
+#include "image/fits/fits_file.h"
 #include "image/grey_mapping.h"
 #include "image/solar_coordinates.h"
 #include "measure/box_counter.h"
@@ -71,8 +72,12 @@ struct CountRequest {
   std::optional<DiskArgument> disk;
   // The largest angle from disk centre, in degrees, that the region's centre may lie at.
   std::optional<double> maxAngle;
-  // Rasters distinct, largest first.
+  // Rasters distinct, largest first; none when the fit range is chosen from the powers of two
+  // that suit each image's region (RangeCandidates).
   measure::SeriesPlan plan{{8, 4}, measure::Grid::Cover, {}};
+  // How far each bound of each window is moved down and up to see how D follows the threshold, in
+  // the window's own units; nothing for no such look.
+  std::optional<double> vary;
   bool append = false;
   GreyMapping mapping;
   // A region carried from frame to frame by the Sun's rotation (--track), in place of `region`.
@@ -87,6 +92,8 @@ struct CountRequest {
   bool features = false;
   std::optional<measure::Connectivity> connectivity;
   std::optional<std::int64_t> minimumFeatureArea, perimeterAreaMinimum;
+  // The HDU of a FITS image to count; the first that holds an image without it.
+  FitsHduChoice hdu;
 };
 
 // The connectivity of --connectivity N: 8 or 4 neighbours.

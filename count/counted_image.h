@@ -14,6 +14,7 @@
 #include "count/solar_place.h"
 #include "count/track_region.h"
 #include "measure/box_counter.h"
+#include "measure/fit_warnings.h"
 #include "measure/series_measurement.h"
 #include "measure/series_result.h"
 
@@ -54,12 +55,21 @@ struct CountedImage {
   measure::SeriesMeasurement measurement;
   // With --features: the selection's features and their population.
   std::optional<FeatureSurvey> features;
+  // What makes the measurement's D doubtful, in the order of their codes.
+  std::vector<measure::FitWarning> warnings;
+  // With --vary: the smallest and largest D of the fit's rasters over the window as given and
+  // with each of its bounds moved down and up; empty where none is defined.
+  std::optional<double> varyLow, varyHigh;
   // What was measured: the occupancy (`measurement`), the spectrum of `weight` (`spectrum`) or
   // the lacunarity (`lacunarity`); the others stay empty.
   MeasureKind measureKind = MeasureKind::Occupancy;
   WeightKind weight = WeightKind::Abs;
   measure::SpectrumMeasurement spectrum;
   measure::LacunarityMeasurement lacunarity;
+  // Of a FITS image, the HDU counted (from 0, the primary) and its EXTNAME where the file had
+  // HDUs to choose from (SamplePlane::hdu); -1 and empty else.
+  int hdu = -1;
+  std::string extname;
 };
 
 // The number of grid origins the image's measurement was made at; 0 for the grid at (0, 0).
@@ -73,4 +83,5 @@ struct CountLayout {
   bool append = false;   // the result file appended to
   bool features = false; // the features of each window's selection
   MeasureKind measure = MeasureKind::Occupancy;
+  bool vary = false;     // D with the windows' bounds moved
 };

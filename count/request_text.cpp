@@ -5,6 +5,7 @@
 
 #include "count/count_request.h"
 #include "count/value_text.h"
+#include "measure/fit_range.h"
 
 std::string ReadOpenInterval(const std::string& text, std::optional<double>* low, std::optional<double>* high) {
   const std::size_t comma = text.find(',');
@@ -54,6 +55,38 @@ std::string ReadRasterList(const std::string& text, std::vector<int>* rasters) {
   return {};
 }
 
+std::string ReadRasters(const std::string& text, measure::SeriesPlan* plan) {
+  constexpr std::string_view kAuto = "auto", kAutoFrom = "auto:";
+  if (text == kAuto) {
+    plan->rasters.clear();
+    plan->chooseFitRange = true;
+    return {};
+  }
+  const bool chosen = text.starts_with(kAutoFrom);
+  if (const std::string problem = ReadRasterList(chosen ? text.substr(kAutoFrom.size()) : text, &plan->rasters);
+      !problem.empty())
+    return problem;
+  if (chosen && plan->rasters.size() > measure::kMostRangeCandidates)
+    return "auto: chooses among at most " + std::to_string(measure::kMostRangeCandidates) + " rasters";
+  plan->chooseFitRange = chosen;
+  return {};
+}
+
+std::string ReadBoxes(const std::string& text, measure::SeriesPlan* plan) {
+  if (text == "cut") plan->boxes = measure::Boxes::Cut;
+  else if (text == "whole") plan->boxes = measure::Boxes::Whole;
+  else return "expected cut or whole";
+  return {};
+}
+
+std::string ReadVary(const std::string& text, std::optional<double>* vary) {
+  std::vector<double> number;
+  if (const std::string problem = ReadRealNumbers(text, 1, &number); !problem.empty()) return problem;
+  if (!(number[0] > 0)) return "expected a number above 0";
+  *vary = number[0];
+  return {};
+}
+
 std::string ReadGrid(const std::string& text, measure::SeriesPlan* plan) {
   if (text == "cover") plan->grid = measure::Grid::Cover;
   else if (text == "seed") plan->grid = measure::Grid::Seed;
@@ -68,9 +101,12 @@ std::string ReadOrigins(const std::string& text, measure::SeriesPlan* plan) {
     plan->origins = {Kind::Single, 0};
   } else if (text == "all") {
     plan->origins = {Kind::All, 0};
+  } else if (text == "half") {
+    plan->origins = {Kind::Half, 0};
   } else {
     std::int64_t count = 0;
-    if (!ReadWholeNumber(text, 1, INT64_MAX, &count).empty()) return "expected all, a number of origins above 0, or seed";
+    if (!ReadWholeNumber(text, 1, INT64_MAX, &count).empty())
+      return "expected all, half, a number of origins above 0, or seed";
     plan->origins = {Kind::Spread, count};
   }
   return {};

@@ -19,10 +19,21 @@ std::string ReadOpenInterval(const std::string& text, std::optional<double>* low
 // A comma list of rasters (32,16,8), or A..B, the powers of two from A to B; largest first.
 std::string ReadRasterList(const std::string& text, std::vector<int>* rasters);
 
+// ReadRasterList's forms, or "auto" (the fit range chosen from the data over the powers of two up
+// to a quarter of the region's shorter side, left to the measurement: no rasters stored), or
+// "auto:" and a list or range to choose it from.
+std::string ReadRasters(const std::string& text, measure::SeriesPlan* plan);
+
+// "cut" or "whole".
+std::string ReadBoxes(const std::string& text, measure::SeriesPlan* plan);
+
+// A number above 0: how far --vary moves each bound of each window.
+std::string ReadVary(const std::string& text, std::optional<double>* vary);
+
 // "cover" or "seed".
 std::string ReadGrid(const std::string& text, measure::SeriesPlan* plan);
 
-// "all", a number of origins above 0, or "seed" (the window program's grid).
+// "all", "half", a number of origins above 0, or "seed" (the window program's grid).
 std::string ReadOrigins(const std::string& text, measure::SeriesPlan* plan);
 
 // "area" or "boundary" (the occupied boxes of the pixels or of their outline), "multifractal" or

@@ -70,9 +70,9 @@ void SolarCoordinates::WcsDeleter::operator()(wcsprm* wcs) const {
   delete wcs;
 }
 
-SolarCoordinates::SolarCoordinates(const std::string& header) : SolarCoordinates(StandardSolarCards(header), 0) {}
+SolarCoordinates::SolarCoordinates(const CheckedFitsHeader& header) : SolarCoordinates(StandardSolarCards(header), 0) {}
 
-SolarCoordinates::SolarCoordinates(const std::string& cards, int) : wcs_(HelioprojectiveWcs(cards)) {
+SolarCoordinates::SolarCoordinates(const CheckedFitsHeader& cards, int) : wcs_(HelioprojectiveWcs(cards.Reserialised())) {
   const FitsHeaderKeys keys(cards);
   dateObs_ = keys.Text("DATE-OBS");
   if (!dateObs_) dateObs_ = keys.Text("T_OBS");

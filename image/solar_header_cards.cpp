@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::size_t kRecord = 80;
+constexpr std::size_t kRecord = kFitsCard;
 
 // A card of a keyword and a quoted string, 80 characters.
 std::string StringCard(std::string_view keyword, std::string_view value) {
@@ -31,14 +31,9 @@ std::optional<std::string_view> StandardAxisType(const std::optional<std::string
   return std::nullopt;
 }
 
-bool IsKeyword(std::string_view record, std::string_view keyword) {
-  if (record.size() < 8 || record.substr(0, keyword.size()) != keyword) return false;
-  return record.substr(keyword.size(), 8 - keyword.size()).find_first_not_of(' ') == std::string_view::npos;
-}
-
 }  // namespace
 
-std::string StandardSolarCards(const std::string& header) {
+CheckedFitsHeader StandardSolarCards(const CheckedFitsHeader& header) {
   const FitsHeaderKeys keys(header);
   const char* const ctypes[2] = {"CTYPE1", "CTYPE2"};
   const char* const cunits[2] = {"CUNIT1", "CUNIT2"};
@@ -49,19 +44,20 @@ std::string StandardSolarCards(const std::string& header) {
   if (!soho) return header;
 
   std::string cards;
-  std::string added;
-  for (int axis = 0; axis < 2; ++axis)
-    if (!keys.Text(cunits[axis])) added += StringCard(cunits[axis], "arcsec");
-  for (std::size_t at = 0; at + kRecord <= header.size(); at += kRecord) {
-    const std::string_view record(header.data() + at, kRecord);
-    if (IsKeyword(record, "END")) cards += added, added.clear();
+  for (std::size_t k = 0; k < header.CardCount(); ++k) {
+    const std::string_view card = header.Card(k);
     bool replaced = false;
     for (int axis = 0; axis < 2; ++axis)
-      if (standard[axis] && IsKeyword(record, ctypes[axis])) {
+      if (standard[axis] && CardKeyword(card) == ctypes[axis]) {
         cards += StringCard(ctypes[axis], *standard[axis]);
         replaced = true;
       }
-    if (!replaced) cards += record;
+    if (!replaced) cards += card;
   }
-  return cards + added;
+  for (int axis = 0; axis < 2; ++axis)
+    if (!keys.Text(cunits[axis])) cards += StringCard(cunits[axis], "arcsec");
+  cards += "END";
+  cards.resize(cards.size() + kRecord - 3, ' ');
+  Outcome<CheckedFitsHeader> checked = CheckFitsHeaderCards(cards);
+  return checked ? std::move(*checked) : header;
 }

@@ -54,8 +54,9 @@ void AddBits(std::span<const std::uint64_t> row, std::uint8_t* counters) {
 // back by bx - 1 along rows and by - 1 along columns, gives every shift's count at once:
 // count(sx, sy) is the number of set points of D with p = x1 - sx modulo bx and q = y1 - sy modulo
 // by. Those points are summed in byte counters, one per column and row class, flushed before they
-// can overflow.
-std::vector<std::int64_t> CountAllShifts(const WindowMask& mask, const Region& region, int bx, int by) {
+// can overflow. For whole boxes only the corners of rectangles inside the region are taken:
+// x1 <= p <= x2 - bx + 1 and y1 <= q <= y2 - by + 1.
+std::vector<std::int64_t> CountAllShifts(const WindowMask& mask, const Region& region, int bx, int by, Boxes boxes) {
   assert(bx >= 1 && by >= 1 && region.x1 <= region.x2 && region.y1 <= region.y2);
   std::vector<std::int64_t> counts(static_cast<std::size_t>(bx) * static_cast<std::size_t>(by), 0);
   const std::int64_t x1 = region.x1 - 1, y1 = region.y1 - 1;
@@ -77,7 +78,11 @@ std::vector<std::int64_t> CountAllShifts(const WindowMask& mask, const Region& r
     bits::CopyBitsFrom(source, p0, row);
     bits::KeepSpan(row, bx - 1, bx - 1 + right - left + 1);
     bits::SpreadBack(row, bx);
+    if (boxes == Boxes::Whole) bits::KeepSpan(row, std::max<std::int64_t>(x1 - p0, 0), std::max<std::int64_t>(region.x2 - bx + 1 - p0, 0));
   }
+  // The rows of the plane whose corners are counted.
+  const std::int64_t firstCorner = boxes == Boxes::Whole ? y1 - q0 : 0;
+  const std::int64_t endCorner = boxes == Boxes::Whole ? region.y2 - by + 1 - q0 : planeHeight;
 
   // Spreads back along columns by doubling, as SpreadBack does along a row.
   const auto orRowsAfter = [&](std::int64_t shift) {
@@ -108,7 +113,7 @@ std::vector<std::int64_t> CountAllShifts(const WindowMask& mask, const Region& r
   };
   // Each class of rows gets one row in every by, so 255 by rows fill no byte counter past 255.
   std::int64_t rowsSinceFlush = 0;
-  for (std::int64_t v = 0; v < planeHeight; ++v) {
+  for (std::int64_t v = std::max<std::int64_t>(firstCorner, 0); v < std::min(endCorner, planeHeight); ++v) {
     const std::int64_t sy = Modulo(y1 - (q0 + v), by);
     AddBits(planeRow(v), counters.data() + static_cast<std::size_t>(sy) * counterRow);
     if (++rowsSinceFlush == 255 * by) {
@@ -125,7 +130,7 @@ std::vector<std::int64_t> CountAllShifts(const WindowMask& mask, const Region& r
 // A raster longer than a side cuts it as the covering grid of boxes as long as the side does,
 // shift class for shift: the box edges inside the side are the same, and so are the boxes' parts
 // in the region.
-OriginTable CountOriginTable(const WindowMask& mask, const Region& region, int raster) {
+OriginTable CountOriginTable(const WindowMask& mask, const Region& region, int raster, Boxes boxes) {
   assert(raster >= 1);
   OriginTable table;
   table.raster = raster;
@@ -133,7 +138,10 @@ OriginTable CountOriginTable(const WindowMask& mask, const Region& region, int r
   table.height = static_cast<std::int64_t>(region.y2) - region.y1 + 1;
   table.columns = ShiftClassCount(raster, table.width);
   table.rows = ShiftClassCount(raster, table.height);
-  table.counts = CountAllShifts(mask, region, table.columns, table.rows);
+  if (boxes == Boxes::Whole && (raster > table.width || raster > table.height))
+    table.counts.assign(static_cast<std::size_t>(table.columns) * static_cast<std::size_t>(table.rows), 0);
+  else
+    table.counts = CountAllShifts(mask, region, table.columns, table.rows, boxes);
   return table;
 }
 

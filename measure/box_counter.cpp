@@ -131,4 +131,26 @@ std::int64_t CountCoveringBoxes(const WindowMask& mask, const Region& region, in
   return CountGrid(mask, across, down, 0, across.boxes);
 }
 
+std::int64_t CountWholeBoxes(const WindowMask& mask, const Region& region, int raster, int dx, int dy) {
+  assert(raster >= 1 && dx >= 0 && dx < raster && dy >= 0 && dy < raster);
+  // Along a side, the first whole box starts at the first box edge inside it.
+  const auto whole = [raster](int first, int last, int shift, int* from, int* to) {
+    const std::int64_t start = static_cast<std::int64_t>(first) + (raster - shift) % raster;
+    const std::int64_t boxes = (static_cast<std::int64_t>(last) - start + 1) / raster;
+    if (boxes <= 0) return false;
+    *from = static_cast<int>(start);
+    *to = static_cast<int>(start + boxes * raster - 1);
+    return true;
+  };
+  Region inside;
+  if (!whole(region.x1, region.x2, dx, &inside.x1, &inside.x2) || !whole(region.y1, region.y2, dy, &inside.y1, &inside.y2))
+    return 0;
+  return CountCoveringBoxes(mask, inside, raster, 0, 0);
+}
+
+std::int64_t CountBoxesOf(Boxes boxes, const WindowMask& mask, const Region& region, int raster, int dx, int dy) {
+  return boxes == Boxes::Whole ? CountWholeBoxes(mask, region, raster, dx, dy)
+                               : CountCoveringBoxes(mask, region, raster, dx, dy);
+}
+
 }  // namespace measure

@@ -113,6 +113,19 @@ std::int64_t CountSeedBoxColumns(const WindowMask& mask, const Region& region, i
 // that every pixel of the region lies in exactly one box and only region pixels count.
 std::int64_t CountCoveringBoxes(const WindowMask& mask, const Region& region, int raster, int dx, int dy);
 
+// Which boxes of the covering grid count: every box, cut to the region at its edges (the default),
+// or only the boxes that lie wholly inside the region, so that no part-box at the edge is counted
+// as a whole one.
+enum class Boxes { Cut, Whole };
+
+// The occupied boxes of the covering grid of `raster` with the origin (dx, dy) that lie wholly
+// inside the region: those with corners (x1 - dx + k raster, y1 - dy + j raster) from the region's
+// first column and row on whose last column and row are the region's at most.
+std::int64_t CountWholeBoxes(const WindowMask& mask, const Region& region, int raster, int dx, int dy);
+
+// CountCoveringBoxes or CountWholeBoxes.
+std::int64_t CountBoxesOf(Boxes boxes, const WindowMask& mask, const Region& region, int raster, int dx, int dy);
+
 // A raster larger than a side of the region lays at most one box edge inside that side, so its
 // shifts along it that lay none give one and the same cut, and only min(raster, side) of them
 // differ. The class of a shift 0 <= shift < raster along a side of `side` pixels: the shift itself
@@ -147,7 +160,9 @@ struct OriginTable {
   }
 };
 
-OriginTable CountOriginTable(const WindowMask& mask, const Region& region, int raster);
+// With Boxes::Whole a class counts CountWholeBoxes at its shifts (none for a raster larger than a
+// side, which lays no whole box).
+OriginTable CountOriginTable(const WindowMask& mask, const Region& region, int raster, Boxes boxes = Boxes::Cut);
 
 // CountCoveringBoxes for every origin, raster * raster counts at index dy * raster + dx.
 std::vector<std::int64_t> CountAllOrigins(const WindowMask& mask, const Region& region, int raster);

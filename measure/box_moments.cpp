@@ -160,9 +160,16 @@ void MomentSummer::Add(std::span<const double> sums, BoxMoments* into) const {
   std::vector<LaneSums> terms(q_.size()), lnTerms(q_.size());
   alignas(64) double weights[kBatch] = {}, ln[kBatch] = {};
   std::size_t n = 0;
-  double total = 0;
+  // The total weight in lanes too, so that no addition waits for the one before.
+  LaneSums total;
   // A last, shorter batch adds to its first lanes only.
   const auto flush = [&] {
+    std::fill(weights + n, weights + (n + kLanes - 1) / kLanes * kLanes, 0.0);
+    for (std::size_t group = 0; group < n; group += kLanes) {
+      Lanes w;
+      Load(w, weights + group);
+      total.lanes += w;
+    }
     for (std::size_t i = 0; i < n; ++i) ln[i] = std::log(weights[i]);
     AddRun(below, q_, weights, ln, n, terms, lnTerms);
     AddRun(above, q_, weights, ln, n, terms, lnTerms);
@@ -170,13 +177,12 @@ void MomentSummer::Add(std::span<const double> sums, BoxMoments* into) const {
   };
   for (const double s : sums) {
     if (!(s > 0)) continue;
-    total += s;
     ++into->occupied;
     weights[n++] = s;
     if (n == kBatch) flush();
   }
   if (n > 0) flush();
-  into->total += total;
+  into->total += SumOfLanes(total);
   for (std::size_t k = 0; k < q_.size(); ++k) {
     into->terms[k] += SumOfLanes(terms[k]);
     into->lnTerms[k] += SumOfLanes(lnTerms[k]);

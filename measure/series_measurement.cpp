@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <utility>
 
+#include "measure/fit_range.h"
 #include "measure/grid_origins.h"
+#include "measure/weighted_percentile.h"
 #include "measure/origin_classes.h"
 
 namespace measure {
@@ -34,9 +36,9 @@ bool CountsEveryOrigin(const SeriesPlan& plan) {
 // the whole table when it needs many, else each counted alone.
 class RasterCounts {
  public:
-  RasterCounts(const WindowMask& mask, const Region& region, int raster, std::vector<std::uint64_t> needed) {
+  RasterCounts(const WindowMask& mask, const Region& region, int raster, Boxes boxes, std::vector<std::uint64_t> needed) {
     if (needed.empty() || needed.size() > kSinglyCountedOrigins) {
-      table_ = CountOriginTable(mask, region, raster);
+      table_ = CountOriginTable(mask, region, raster, boxes);
       lnTable_.reserve(table_.counts.size());
       for (const std::int64_t count : table_.counts) lnTable_.push_back(LogOfCount(count));
       return;
@@ -44,8 +46,8 @@ class RasterCounts {
     const std::int64_t width = SideOf(region.x1, region.x2), height = SideOf(region.y1, region.y2);
     for (const std::uint64_t key : needed) {
       const int across = static_cast<int>(key >> 32), down = static_cast<int>(key & 0xFFFFFFFFu);
-      single_.emplace_back(key, CountCoveringBoxes(mask, region, raster, FirstShiftOfClass(across, raster, width),
-                                                   FirstShiftOfClass(down, raster, height)));
+      single_.emplace_back(key, CountBoxesOf(boxes, mask, region, raster, FirstShiftOfClass(across, raster, width),
+                                             FirstShiftOfClass(down, raster, height)));
     }
   }
 
@@ -102,11 +104,39 @@ std::vector<std::optional<double>> PairDimensions(const std::vector<RasterSeries
   return pairs;
 }
 
-std::vector<RasterCount> CountsOf(const std::vector<RasterSeries>& rasters) {
+std::vector<RasterCount> CountsOf(std::span<const RasterSeries> rasters) {
   std::vector<RasterCount> counts;
   for (const RasterSeries& r : rasters) counts.push_back({r.raster, r.boxes});
   return counts;
 }
+
+// Sets the range of the fit: the straightest run when the plan chooses it, else every raster.
+void SetFitRange(const SeriesPlan& plan, SeriesMeasurement* m) {
+  const FitRange range = plan.chooseFitRange ? StraightestRun(m->rasters) : FitRange{0, m->rasters.size()};
+  m->fitBegin = range.begin;
+  m->fitEnd = range.end;
+}
+
+// D over the origins, and its percentiles where the plan gives them, from D at each origin.
+class OriginDimensions {
+ public:
+  explicit OriginDimensions(const OriginPlan& origins) : interval_(GivesDimensionInterval(origins)) {}
+  void Add(double dimension, std::int64_t weight) {
+    summary_.AddRepeated(dimension, weight);
+    if (interval_) sample_.push_back({dimension, weight});
+  }
+  void Into(SeriesMeasurement* m) {
+    m->dimensionOverOrigins = summary_.Result();
+    if (!interval_ || sample_.empty()) return;
+    m->dimensionLow = WeightedPercentile(sample_, 2.5);
+    m->dimensionHigh = WeightedPercentile(sample_, 97.5);
+  }
+
+ private:
+  bool interval_;
+  SummaryAccumulator summary_;
+  std::vector<WeightedValue> sample_;
+};
 
 // Each origin class is counted and fitted once and enters the figures over origins as often as
 // the origins it stands for.
@@ -129,25 +159,36 @@ void MeasureOverOrigins(const WindowMask& mask, const Region& region, const Seri
   counts.reserve(rasters);
   for (std::size_t k = 0; k < rasters; ++k) {
     Reach(checkpoint);
-    counts.emplace_back(mask, region, plan.rasters[k], NeededShiftClasses(k, spread, across, down));
+    counts.emplace_back(mask, region, plan.rasters[k], plan.boxes, NeededShiftClasses(k, spread, across, down));
   }
 
-  std::vector<CountAccumulator> overOrigins(rasters);
-  SummaryAccumulator dimensions;
-  const DimensionFit fit(plan.rasters);
-  std::vector<double> lnAtOrigin(rasters);
   // Over every origin a raster's counts are its table's, each entry as often as the origins of
   // its shift classes; over spread origins they are taken origin class by origin class.
-  const auto add = [&](int a, int d, std::int64_t weight) {
-    for (std::size_t k = 0; k < rasters; ++k) {
-      const auto [count, ln] = counts[k].At(across.ShiftClassOf(k, a), down.ShiftClassOf(k, d));
-      if (!every) overOrigins[k].AddRepeated(count, weight);
-      lnAtOrigin[k] = ln;
-    }
-    if (const std::optional<double> dimension = fit.OfLogs(lnAtOrigin)) dimensions.AddRepeated(*dimension, weight);
-  };
+  std::vector<CountAccumulator> overOrigins(rasters);
   if (every) {
     for (std::size_t k = 0; k < rasters; ++k) overOrigins[k] = OverEveryOrigin(counts[k].Table(), k, across, down);
+  } else {
+    for (const WeightedClass& c : spread)
+      for (std::size_t k = 0; k < rasters; ++k)
+        overOrigins[k].AddRepeated(counts[k].At(across.ShiftClassOf(k, c.across), down.ShiftClassOf(k, c.down)).first,
+                                   c.weight);
+  }
+  for (std::size_t k = 0; k < rasters; ++k) {
+    const SampleSummary summary = overOrigins[k].Result();
+    m->rasters.push_back({plan.rasters[k], static_cast<std::int64_t>(*summary.minimum), summary});
+  }
+  SetFitRange(plan, m);
+
+  OriginDimensions dimensions(plan.origins);
+  const std::span<const int> fitted = std::span(plan.rasters).subspan(m->fitBegin, m->fitEnd - m->fitBegin);
+  const DimensionFit fit(fitted);
+  std::vector<double> lnAtOrigin(fitted.size());
+  const auto add = [&](int a, int d, std::int64_t weight) {
+    for (std::size_t k = m->fitBegin; k < m->fitEnd; ++k)
+      lnAtOrigin[k - m->fitBegin] = counts[k].At(across.ShiftClassOf(k, a), down.ShiftClassOf(k, d)).second;
+    if (const std::optional<double> dimension = fit.OfLogs(lnAtOrigin)) dimensions.Add(*dimension, weight);
+  };
+  if (every) {
     for (int d = 0; d < down.Count(); ++d) {
       Reach(checkpoint);
       for (int a = 0; a < across.Count(); ++a) add(a, d, across.Weight(a) * down.Weight(d));
@@ -158,11 +199,7 @@ void MeasureOverOrigins(const WindowMask& mask, const Region& region, const Seri
       add(spread[i].across, spread[i].down, spread[i].weight);
     }
   }
-  for (std::size_t k = 0; k < rasters; ++k) {
-    const SampleSummary summary = overOrigins[k].Result();
-    m->rasters.push_back({plan.rasters[k], static_cast<std::int64_t>(*summary.minimum), summary});
-  }
-  m->dimensionOverOrigins = dimensions.Result();
+  dimensions.Into(m);
 }
 
 // The shifts of one raster of the half plan, in the order of the origins of its fit.
@@ -181,21 +218,23 @@ void MeasureOverHalfShifts(const WindowMask& mask, const Region& region, const S
     const std::array<GridOrigin, 4> shifts = HalfShifts(plan.rasters[k]);
     CountAccumulator spread;
     for (std::size_t i = 0; i < kShifts; ++i) {
-      counts[k][i] = CountCoveringBoxes(mask, region, plan.rasters[k], shifts[i].dx, shifts[i].dy);
+      counts[k][i] = CountBoxesOf(plan.boxes, mask, region, plan.rasters[k], shifts[i].dx, shifts[i].dy);
       spread.Add(counts[k][i]);
     }
     const SampleSummary summary = spread.Result();
     m->rasters.push_back({plan.rasters[k], static_cast<std::int64_t>(*summary.minimum), summary});
   }
   m->origins = kShifts;
-  const DimensionFit fit(plan.rasters);
-  SummaryAccumulator dimensions;
-  std::vector<std::int64_t> atOrigin(rasters);
+  SetFitRange(plan, m);
+  const DimensionFit fit(std::span(plan.rasters).subspan(m->fitBegin, m->fitEnd - m->fitBegin));
+  OriginDimensions dimensions(plan.origins);
+  std::vector<std::int64_t> atOrigin;
   for (std::size_t i = 0; i < kShifts; ++i) {
-    for (std::size_t k = 0; k < rasters; ++k) atOrigin[k] = counts[k][i];
-    if (const std::optional<double> dimension = fit.Of(atOrigin)) dimensions.Add(*dimension);
+    atOrigin.clear();
+    for (std::size_t k = m->fitBegin; k < m->fitEnd; ++k) atOrigin.push_back(counts[k][i]);
+    if (const std::optional<double> dimension = fit.Of(atOrigin)) dimensions.Add(*dimension, 1);
   }
-  m->dimensionOverOrigins = dimensions.Result();
+  dimensions.Into(m);
 }
 
 std::uint64_t Saturated(long double value) {
@@ -245,6 +284,9 @@ SeriesCost CostOf(const SeriesPlan& plan, const Region& region) {
   const AxisClasses across(plan.rasters, side, width), down(plan.rasters, side, height);
   const long double classes = static_cast<long double>(across.Count()) * down.Count();
   cost.originClasses = Saturated(CountsEveryOrigin(plan) ? classes : std::min(classes, static_cast<long double>(plan.origins.count)));
+  // D at each origin class is kept for its percentiles.
+  if (GivesDimensionInterval(plan.origins))
+    cost.bytes = Saturated(static_cast<long double>(cost.bytes) + sizeof(WeightedValue) * static_cast<long double>(cost.originClasses));
   return cost;
 }
 
@@ -270,6 +312,11 @@ std::optional<std::string> LimitProblem(const SeriesPlan& plan, const Region& re
   return std::nullopt;
 }
 
+bool GivesDimensionInterval(const OriginPlan& origins) {
+  return origins.kind == OriginPlan::Kind::All ||
+         (origins.kind == OriginPlan::Kind::Spread && origins.count >= kFewestIntervalOrigins);
+}
+
 SeriesMeasurement MeasureSeries(const WindowMask& mask, const Region& region, const SeriesPlan& plan,
                                 const SeriesCheckpoint& checkpoint) {
   SeriesMeasurement m;
@@ -277,17 +324,17 @@ SeriesMeasurement MeasureSeries(const WindowMask& mask, const Region& region, co
     for (const int raster : plan.rasters) {
       Reach(checkpoint);
       const std::int64_t boxes = plan.grid == Grid::Seed ? CountSeedBoxes(mask, region, raster)
-                                                         : CountCoveringBoxes(mask, region, raster, 0, 0);
+                                                         : CountBoxesOf(plan.boxes, mask, region, raster, 0, 0);
       m.rasters.push_back({raster, boxes, std::nullopt});
     }
+    SetFitRange(plan, &m);
   } else if (plan.origins.kind == OriginPlan::Kind::Half) {
     MeasureOverHalfShifts(mask, region, plan, checkpoint, &m);
   } else {
     MeasureOverOrigins(mask, region, plan, checkpoint, &m);
   }
   m.pairDimensions = PairDimensions(m.rasters);
-  m.fitEnd = m.rasters.size();
-  m.fit = FitLogLog(CountsOf(m.rasters));
+  m.fit = FitLogLog(CountsOf(m.FittedRasters()));
   return m;
 }
 

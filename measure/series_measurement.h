@@ -33,7 +33,16 @@ struct SeriesPlan {
   Grid grid = Grid::Cover;
   // Single for the seed grid.
   OriginPlan origins;
+  // Cut for the seed grid.
+  Boxes boxes = Boxes::Cut;
+  // Fit only the straightest run of the rasters (StraightestRun) rather than all of them.
+  bool chooseFitRange = false;
 };
+
+// With this many origins or more (or every origin), D over the origins has its 2.5 and 97.5
+// percentiles.
+inline constexpr std::int64_t kFewestIntervalOrigins = 16;
+bool GivesDimensionInterval(const OriginPlan& origins);
 
 // What a plan takes over a region before anything is counted: the memory of its count tables and
 // origin lists at their largest, and the number of distinct origin classes at which the fit is
@@ -59,9 +68,11 @@ std::optional<std::string> MemoryProblem(std::uint64_t bytes);
 // can stop a long count: it stops it by throwing, and the exception leaves MeasureSeries.
 using SeriesCheckpoint = std::function<void()>;
 
-// Counts the occupied boxes of every raster of the plan over the region and fits them. With
-// origins, an origin (dx, dy) of the largest raster's square places the grid of a raster R at
-// (dx mod R, dy mod R): the grid of R repeats every R pixels.
+// Counts the occupied boxes of every raster of the plan over the region and fits them (all of
+// them, or the range chosen from the counts). With origins, an origin (dx, dy) of the largest
+// raster's square places the grid of a raster R at (dx mod R, dy mod R): the grid of R repeats
+// every R pixels; the fit at each origin takes the rasters of the range chosen from the smallest
+// counts.
 SeriesMeasurement MeasureSeries(const WindowMask& mask, const Region& region, const SeriesPlan& plan,
                                 const SeriesCheckpoint& checkpoint = {});
 

@@ -35,6 +35,8 @@ struct SeriesMeasurement {
   std::int64_t origins = 0;
   // D of the fit at each origin, over the origins where it is defined.
   SampleSummary dimensionOverOrigins;
+  // Its 2.5 and 97.5 percentiles, with enough origins (GivesDimensionInterval).
+  std::optional<double> dimensionLow, dimensionHigh;
 
   std::span<const RasterSeries> FittedRasters() const {
     return std::span(rasters).subspan(fitBegin, fitEnd - fitBegin);

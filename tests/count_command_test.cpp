@@ -266,7 +266,8 @@ TEST_F(CountCommandLineTest, CsvWithoutHeaderConcatenatesAndJsonIsOneDocument) {
             "image,grid,scale,window_kind,window_lo,window_hi,measure,x1,y1,x2,y2,n_undefined,date_obs,telescope,"
             "instrument,wavelength,bunit,cdelt1,cdelt2,hpc_x,hpc_y,hgs_lon,hgs_lat,mu,origins,raster,r_arcsec,r_mm,ln_r,"
             "n,ln_n,n_min,n_mean,n_sd,n_max,d_pair,fit_points,d,d_se,r2,s,intercept,d_origins,d_mean,d_sd,d_min,d_max,"
-            "version,grid_corner,track_lon,track_lat,track_dx,track_dy,mu_plane");
+            "version,grid_corner,track_lon,track_lat,track_dx,track_dy,mu_plane,warnings,fit_lo,fit_hi,d_ci_lo,d_ci_hi,hdu,"
+            "extname");
   EXPECT_EQ(first.out.substr(first.out.find('\n') + 1), second.out) << "the same rows, without the header";
 
   const BinaryRun json = RunBinary(Folder(), {"count", "spot.pgm", "missing", "spot", "--format", "json", "--origins", "5"});
@@ -631,3 +632,30 @@ TEST_F(CountCommandLineTest, TheVersionIsThePackagesAndEveryRowCarriesIt) {
   ASSERT_EQ(counted.exitCode, 0) << counted.err;
   EXPECT_NE(counted.out.find("\"version\": \"" + version + "\""), std::string::npos) << counted.out;
 }
+
+namespace {
+
+TEST_F(CountCommandLineTest, WarningsAreInTheColumnsAlwaysAndOnStandardErrorWithVerbose) {
+  const std::vector<std::string> count = {"count", "spot.pgm", "--window", "150,255", "--rasters", "16,8"};
+  std::vector<std::string> verbose = count;
+  verbose.insert(verbose.end(), {"--format", "json", "--verbose"});
+  const BinaryRun loud = RunBinary(Folder(), verbose);
+  ASSERT_EQ(loud.exitCode, 0) << loud.err;
+  EXPECT_EQ(loud.err,
+            "korvalumetrika count: warning: spot.pgm, grey 150..255: raster_over_region (raster 16 is larger than half "
+            "the region's shorter side of 30 pixels); two_points (2 points in the fit, fewer than 3); edge_bias (the "
+            "selection reaches into boxes of raster 16 that the region's edge cuts)\n");
+  EXPECT_NE(loud.out.find("\"warnings\": [\"raster_over_region\", \"two_points\", \"edge_bias\"]"), std::string::npos)
+      << loud.out;
+
+  std::vector<std::string> quiet = count;
+  quiet.insert(quiet.end(), {"--format", "csv"});
+  const BinaryRun csv = RunBinary(Folder(), quiet);
+  ASSERT_EQ(csv.exitCode, 0) << csv.err;
+  EXPECT_EQ(csv.err, "") << "standard error is no terminal here";
+  const std::string header = FirstLine(csv.out), row = FirstLine(csv.out.substr(header.size() + 1));
+  EXPECT_NE(header.find(",warnings,fit_lo,fit_hi,"), std::string::npos) << header;
+  EXPECT_NE(row.find(",raster_over_region;two_points;edge_bias,8,16,"), std::string::npos) << row;
+}
+
+}  // namespace

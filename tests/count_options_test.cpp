@@ -150,11 +150,52 @@ TEST(CountOptionsTest, WindowsComeInTheOrderGivenWithTheSettingsThatApplyToTheir
   EXPECT_EQ(plain.options.request.counted, CountedPixels::Area);
 }
 
+// auto: and the list of the rasters 1..count.
+std::string ManyRasters(int count) {
+  std::string list = "auto:1";
+  for (int raster = 2; raster <= count; ++raster) list += "," + std::to_string(raster);
+  return list;
+}
+
+TEST(CountOptionsTest, TheFitRangeBoxesOriginsAndVaryAreRead) {
+  struct Case {
+    int line;
+    std::vector<std::string> arguments;
+    std::vector<int> rasters;
+    bool chosen;
+  };
+  const Case cases[] = {
+      {__LINE__, {"x", "--rasters", "auto"}, {}, true},
+      {__LINE__, {"x", "--rasters", "auto:1,3,9,27,81,243"}, {243, 81, 27, 9, 3, 1}, true},
+      {__LINE__, {"x", "--rasters", "auto:2..16"}, {16, 8, 4, 2}, true},
+      {__LINE__, {"x", "--rasters", "auto", "--rasters", "4,2"}, {4, 2}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const CountCommandLine line = Read(c.arguments);
+    ASSERT_EQ(line.outcome, ParseOutcome::Run) << line.error;
+    EXPECT_EQ(line.options.request.plan.rasters, c.rasters);
+    EXPECT_EQ(line.options.request.plan.chooseFitRange, c.chosen);
+  }
+  EXPECT_EQ(Read({"x", "--rasters", ManyRasters(64)}).options.request.plan.rasters.size(), 64u) << "64 to choose from";
+  const CountCommandLine line = Read({"x", "--origins", "half", "--boxes", "whole", "--vary", "0.05", "--verbose"});
+  ASSERT_EQ(line.outcome, ParseOutcome::Run) << line.error;
+  EXPECT_EQ(line.options.request.plan.origins.kind, measure::OriginPlan::Kind::Half);
+  EXPECT_EQ(line.options.request.plan.boxes, measure::Boxes::Whole);
+  EXPECT_EQ(line.options.request.vary, 0.05);
+  EXPECT_TRUE(line.options.verbose);
+  const CountCommandLine plain = Read({"x"});
+  EXPECT_EQ(plain.options.request.plan.boxes, measure::Boxes::Cut);
+  EXPECT_FALSE(plain.options.request.vary);
+  EXPECT_FALSE(plain.options.verbose);
+}
+
 TEST(CountOptionsTest, HelpWinsOverEverythingElse) {
   EXPECT_EQ(Read({"--help"}).outcome, ParseOutcome::Help);
   EXPECT_EQ(Read({"--window", "bad", "--help"}).outcome, ParseOutcome::Help);
   EXPECT_EQ(Read({"--", "--help"}).outcome, ParseOutcome::Run) << "an image called --help";
 }
+
 
 TEST(CountOptionsTest, MistakesAreNamed) {
   struct Case {
@@ -186,8 +227,8 @@ TEST(CountOptionsTest, MistakesAreNamed) {
       {__LINE__, {"x", "--rasters", "64..2"}, "--rasters 64..2: A in A..B must not be larger than B"},
       {__LINE__, {"x", "--rasters", "..8"}, "--rasters ..8: A in A..B is not a whole number"},
       {__LINE__, {"x", "--rasters", "2..x"}, "--rasters 2..x: B in A..B is not a whole number"},
-      {__LINE__, {"x", "--origins", "0"}, "--origins 0: expected all, a number of origins above 0, or seed"},
-      {__LINE__, {"x", "--origins", "some"}, "--origins some: expected all, a number of origins above 0, or seed"},
+      {__LINE__, {"x", "--origins", "0"}, "--origins 0: expected all, half, a number of origins above 0, or seed"},
+      {__LINE__, {"x", "--origins", "some"}, "--origins some: expected all, half, a number of origins above 0, or seed"},
       {__LINE__, {"x", "--grid", "diagonal"}, "--grid diagonal: expected cover or seed"},
       {__LINE__, {"x", "--grid", "seed", "--origins", "all"},
        "--origins lays the covering grid at several origins; --grid seed lays the window program's grid once"},
@@ -216,6 +257,16 @@ TEST(CountOptionsTest, MistakesAreNamed) {
       {__LINE__, {"x", "--window", "0,9", "--window", "0,5", "--append"},
        "--append would put the records of 2 windows into one result file; append them in separate runs"},
       {__LINE__, {"x", "--window", "0,9", "--values", "0,5", "--plot", "p.png"}, "--plot draws the fit of one window, not of 2"},
+      {__LINE__, {"x", "--rasters", "auto:"}, "--rasters auto:: an empty entry is not a whole number"},
+      {__LINE__, {"x", "--rasters", "auto:3..9"}, "--rasters auto:3..9: A and B in A..B must be powers of two"},
+      {__LINE__, {"x", "--rasters", "automatic"}, "--rasters automatic: automatic is not a whole number"},
+      {__LINE__, {"x", "--boxes", "some"}, "--boxes some: expected cut or whole"},
+      {__LINE__, {"x", "--rasters", ManyRasters(65)}, "--rasters " + ManyRasters(65) + ": auto: chooses among at most 64 rasters"},
+      {__LINE__, {"x", "--grid", "seed", "--boxes", "whole"},
+       "--boxes whole chooses among the covering grid's boxes; --grid seed lays the window program's grid"},
+      {__LINE__, {"x", "--vary", "0"}, "--vary 0: expected a number above 0"},
+      {__LINE__, {"x", "--vary", "-1"}, "--vary -1: expected a number above 0"},
+      {__LINE__, {"x", "--vary", "x"}, "--vary x: x is not a finite number"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -53,6 +53,8 @@ CountedImage EveryFigureDistinct() {
   image.undefined = 7;
   image.resultFile = "./A.DAT";
   image.track = TrackedCentre{{41.5, -12.25}, 3, -2};
+  image.hdu = 2;
+  image.extname = "CONT";
   ObservationData& o = image.observation;
   o.dateObs = "2014-01-01T00:00:45";
   o.telescope = "SDO/HMI";
@@ -78,6 +80,12 @@ CountedImage EveryFigureDistinct() {
   m.fit.intercept = 9.5;
   m.fit.rSquared = 0.75;
   m.dimensionOverOrigins = Summary(60, 1.5, 1.55, 0.03, 1.6);
+  m.fitEnd = 2;
+  m.dimensionLow = 1.51;
+  m.dimensionHigh = 1.59;
+  image.varyLow = 1.2;
+  image.varyHigh = 1.3;
+  image.warnings = {{measure::FitWarningCode::FewPixels, "7 pixels"}, {measure::FitWarningCode::Flat, "equal"}};
   return image;
 }
 
@@ -188,8 +196,17 @@ TEST(CountOutputTest, CsvHeaderRowsAndJsonKeysHoldTheSameColumnsInTheSamePlaces)
       {__LINE__, "track_dx", "track_dx", "3", "3"},
       {__LINE__, "track_dy", "track_dy", "-2", "-2"},
       {__LINE__, "mu_plane", "mu_plane", "0.8125", "0.8125"},
+      {__LINE__, "warnings", "warnings.1", "few_pixels;flat", "\"flat\""},
+      {__LINE__, "fit_lo", "fit.fit_lo", "4", "4"},
+      {__LINE__, "fit_hi", "fit.fit_hi", "8", "8"},
+      {__LINE__, "d_ci_lo", "d_over_origins.d_ci_lo", "1.51", "1.51"},
+      {__LINE__, "d_ci_hi", "d_over_origins.d_ci_hi", "1.59", "1.59"},
+      {__LINE__, "d_vary_min", "fit.d_vary_min", "1.2", "1.2"},
+      {__LINE__, "d_vary_max", "fit.d_vary_max", "1.3", "1.3"},
+      {__LINE__, "hdu", "hdu", "2", "2"},
+      {__LINE__, "extname", "extname", "CONT", "\"CONT\""},
   };
-  const CountLayout layout{true, true};
+  const CountLayout layout{true, true, false, MeasureKind::Occupancy, true};
   const CountedImage image = EveryFigureDistinct();
   const std::vector<std::string> header = CsvFields(Lines(CsvHeader(layout)).at(0));
   const std::vector<std::string> rows = Lines(FormatCountedImage(image, OutputFormat::Csv, layout));
@@ -211,7 +228,8 @@ TEST(CountOutputTest, CsvHeaderRowsAndJsonKeysHoldTheSameColumnsInTheSamePlaces)
   std::size_t perRaster = 0, others = 0;
   for (const auto& [path, value] : json) (path.rfind("rasters.", 0) == 0 ? perRaster : others) += 1;
   EXPECT_EQ(perRaster, 2u * 11);
-  EXPECT_EQ(others, std::size(expected) - 11);
+  EXPECT_EQ(json.at("warnings.0"), "\"few_pixels\"");
+  EXPECT_EQ(others, std::size(expected) - 11 + 1) << "each warning a leaf of its own";
 }
 
 TEST(CountOutputTest, TheLayoutLeavesOutTheColumnsOfOriginsAndAppend) {
@@ -219,7 +237,8 @@ TEST(CountOutputTest, TheLayoutLeavesOutTheColumnsOfOriginsAndAppend) {
   EXPECT_EQ(plain,
             "image,grid,scale,window_kind,window_lo,window_hi,measure,x1,y1,x2,y2,n_undefined,date_obs,telescope,"
             "instrument,wavelength,bunit,cdelt1,cdelt2,hpc_x,hpc_y,hgs_lon,hgs_lat,mu,raster,r_arcsec,r_mm,ln_r,n,ln_n,"
-            "d_pair,fit_points,d,d_se,r2,s,intercept,version,grid_corner,track_lon,track_lat,track_dx,track_dy,mu_plane\n");
+            "d_pair,fit_points,d,d_se,r2,s,intercept,version,grid_corner,track_lon,track_lat,track_dx,track_dy,mu_plane,warnings,fit_lo,fit_hi,"
+            "hdu,extname\n");
   const CountedImage seed = SeedMeasurement();
   for (const std::string& row : Lines(FormatCountedImage(seed, OutputFormat::Csv, {false, false})))
     EXPECT_EQ(CsvFields(row).size(), CsvFields(plain).size()) << row;
@@ -282,8 +301,9 @@ TEST(CountOutputTest, TextTableShowsCountsPairDimensionAndFit) {
   EXPECT_EQ(lines[3], "       4      3000   1.38629   8.00637   1.58496");
   EXPECT_EQ(lines[4], "  fit of 2 rasters: D = 1.58496, SE -, R^2 1.00000, s -");
 
-  const std::vector<std::string> full = Lines(FormatCountedImage(EveryFigureDistinct(), OutputFormat::Text, {true, true}));
-  ASSERT_EQ(full.size(), 8u);
+  const std::vector<std::string> full =
+      Lines(FormatCountedImage(EveryFigureDistinct(), OutputFormat::Text, {true, true, false, MeasureKind::Occupancy, true}));
+  ASSERT_EQ(full.size(), 12u);
   EXPECT_EQ(full[0],
             "a,\"b\".fits: |values| -20.5.. boundary, region 3,4-90,80, covering grid from the bottom-left, 64 origins, "
             "scale 2, 7 undefined "
@@ -292,6 +312,10 @@ TEST(CountOutputTest, TextTableShowsCountsPairDimensionAndFit) {
   EXPECT_EQ(full[4], "       4      3000     3011.25        4.50      3030   1.38629    8.00637   0.87500");
   EXPECT_EQ(full[6], "  D over 60 origins: mean 1.55000, sd 0.03000, min 1.50000, max 1.60000");
   EXPECT_EQ(full[7], "  records appended to ./A.DAT");
+  EXPECT_EQ(full[8], "  D over origins, 2.5 to 97.5 percentile: 1.51000 .. 1.59000");
+  EXPECT_EQ(full[9], "  D with the window's bounds moved: 1.20000 .. 1.30000");
+  EXPECT_EQ(full[10], "  warning: few_pixels (7 pixels)");
+  EXPECT_EQ(full[11], "  warning: flat (equal)");
 }
 
 TEST(OutputTextTest, NumbersRoundTripAndTextsAreQuoted) {

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "measure/grid_origins.h"
 #include "measure/multifractal_spectrum.h"
 
 namespace {
@@ -199,6 +200,33 @@ TEST(MultifractalSpectrumTest, EveryOriginAndTheMinimumCoverAgreeWithALiteralCom
       EXPECT_NEAR(*m.points[k].tau, LiteralSlope(x, lnZ), 1e-9);
     }
   }
+}
+
+TEST(MultifractalSpectrumTest, SpreadOriginsAreTheLiteralDimensionsAtThoseOrigins) {
+  std::mt19937 random(17);
+  std::uniform_real_distribution<double> weight(0, 10);
+  WeightPlane plane{21, 18, std::vector<double>(21 * 18)};
+  for (double& w : plane.values) w = weight(random) < 2 ? 0 : weight(random);
+  const std::vector<int> rasters = {8, 4, 2};
+  const double q = 2;
+  const std::vector<measure::GridOrigin> origins = measure::SpreadOrigins(7, 8);
+  const SpectrumMeasurement m =
+      measure::MeasureSpectrum(plane, PlanOf(rasters, {OriginPlan::Kind::Spread, 7}), std::vector<double>{q});
+  EXPECT_EQ(m.origins, 7);
+  std::vector<double> dimensions;
+  for (const measure::GridOrigin& o : origins) {
+    std::vector<double> x, y;
+    for (const int raster : rasters) {
+      x.push_back(std::log(raster));
+      y.push_back(Literal(LiteralBoxSums(plane, raster, o.dx % raster, o.dy % raster), q).lnZ);
+    }
+    dimensions.push_back(LiteralSlope(x, y) / (q - 1));
+  }
+  const measure::SampleSummary& spread = m.points[0].dqOverOrigins;
+  EXPECT_EQ(spread.count, 7);
+  EXPECT_NEAR(*spread.mean, std::accumulate(dimensions.begin(), dimensions.end(), 0.0) / 7, 1e-9);
+  EXPECT_NEAR(*spread.minimum, *std::min_element(dimensions.begin(), dimensions.end()), 1e-9);
+  EXPECT_NEAR(*spread.maximum, *std::max_element(dimensions.begin(), dimensions.end()), 1e-9);
 }
 
 TEST(MultifractalSpectrumTest, TheGridAtItsOriginAgreesWithALiteralComputationOnCutBoxes) {

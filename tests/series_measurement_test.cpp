@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "measure/fit_range.h"
 #include "measure/grid_origins.h"
 
 namespace {
@@ -372,6 +373,153 @@ TEST(SeriesMeasurementTest, SeedGridGivesTheCountsOfTheWindowProgramsGrid) {
   EXPECT_EQ(m.origins, 0);
   ASSERT_EQ(m.pairDimensions.size(), 1u);
   EXPECT_EQ(m.pairDimensions[0], measure::PairDimension({7, m.rasters[0].boxes}, {6, m.rasters[1].boxes}));
+}
+
+}  // namespace
+
+namespace {
+
+// The whole boxes read literally: a region pixel in the window lies in box (floor((x - (x1 - dx)) /
+// R), ...), whose columns x1 - dx + i R .. x1 - dx + i R + R - 1 and rows likewise must all lie in
+// the region for the box to count.
+std::int64_t WholeCountByScan(const Picture& picture, const BrightnessWindow& window, const Region& region, int raster,
+                              int dx, int dy) {
+  std::set<std::pair<int, int>> boxes;
+  for (int y = region.y1; y <= region.y2; ++y)
+    for (int x = region.x1; x <= region.x2; ++x) {
+      const int value = picture.At(x, y);
+      if (value < window.low || value > window.high) continue;
+      const int i = (x - (region.x1 - dx)) / raster, j = (y - (region.y1 - dy)) / raster;
+      const int left = region.x1 - dx + i * raster, top = region.y1 - dy + j * raster;
+      if (left >= region.x1 && left + raster - 1 <= region.x2 && top >= region.y1 && top + raster - 1 <= region.y2)
+        boxes.insert({i, j});
+    }
+  return static_cast<std::int64_t>(boxes.size());
+}
+
+TEST(SeriesMeasurementTest, WholeBoxesAreTheOccupiedBoxesInsideTheRegionAtEveryOrigin) {
+  const Picture picture = RandomPicture(37, 29, 8, 41);
+  const BrightnessWindow window{1, 255};
+  const WindowMask mask = WindowMask::Build(picture.View(), window);
+  for (const Region& region : {Region{1, 1, 37, 29}, Region{3, 2, 30, 27}, Region{4, 6, 9, 28}})
+    for (int raster = 1; raster <= 10; ++raster) {
+      const measure::OriginTable table = measure::CountOriginTable(mask, region, raster, measure::Boxes::Whole);
+      for (int dy = 0; dy < raster; ++dy)
+        for (int dx = 0; dx < raster; ++dx) {
+          SCOPED_TRACE(testing::Message() << "region " << region.x1 << "," << region.y1 << "," << region.x2 << ","
+                                          << region.y2 << " raster " << raster << " origin " << dx << "," << dy);
+          const std::int64_t expected = WholeCountByScan(picture, window, region, raster, dx, dy);
+          EXPECT_EQ(measure::CountWholeBoxes(mask, region, raster, dx, dy), expected);
+          EXPECT_EQ(table.At(dx, dy), expected);
+        }
+    }
+}
+
+// The literal counts of each raster at its four half shifts (0, 0), (h, 0), (0, h), (h, h).
+std::vector<std::vector<std::int64_t>> HalfShiftCounts(const Picture& picture, const BrightnessWindow& window,
+                                                       const Region& region, const std::vector<int>& rasters,
+                                                       measure::Boxes boxes) {
+  std::vector<std::vector<std::int64_t>> atOrigin(4);
+  for (int raster : rasters) {
+    const int h = raster / 2;
+    const int shifts[4][2] = {{0, 0}, {h, 0}, {0, h}, {h, h}};
+    for (int o = 0; o < 4; ++o)
+      atOrigin[o].push_back(boxes == measure::Boxes::Whole
+                                ? WholeCountByScan(picture, window, region, raster, shifts[o][0], shifts[o][1])
+                                : CoveringCountByScan(picture, window, region, raster, shifts[o][0], shifts[o][1]));
+  }
+  return atOrigin;
+}
+
+TEST(SeriesMeasurementTest, HalfOriginsAreTheFourShiftsOfEachRasterAndItsOwnHalf) {
+  const Picture picture = RandomPicture(61, 47, 12, 5);
+  const BrightnessWindow window{1, 255};
+  const std::vector<int> rasters = {9, 4, 3, 1};
+  for (const measure::Boxes boxes : {measure::Boxes::Cut, measure::Boxes::Whole})
+    for (const Region& region : {Region{1, 1, 61, 47}, Region{5, 3, 50, 44}}) {
+      SCOPED_TRACE(testing::Message() << "whole " << (boxes == measure::Boxes::Whole) << " region " << region.x1);
+      SeriesPlan plan{rasters, Grid::Cover, {OriginPlan::Kind::Half, 0}};
+      plan.boxes = boxes;
+      const SeriesMeasurement m = Measure(picture, window, region, plan);
+      const auto counts = HalfShiftCounts(picture, window, region, rasters, boxes);
+      EXPECT_EQ(m.origins, 4);
+      for (std::size_t r = 0; r < rasters.size(); ++r) {
+        std::vector<double> values;
+        for (const auto& atOrigin : counts) values.push_back(static_cast<double>(atOrigin[r]));
+        const Spread expected = SpreadOf(values);
+        EXPECT_EQ(m.rasters[r].boxes, static_cast<std::int64_t>(expected.min));
+        ExpectNear(m.rasters[r].overOrigins->mean, expected.mean, "n_mean");
+        ExpectNear(m.rasters[r].overOrigins->maximum, expected.max, "n_max");
+      }
+      std::vector<double> dimensions;
+      for (const auto& atOrigin : counts) dimensions.push_back(*ReferenceDimension(rasters, atOrigin));
+      EXPECT_EQ(m.dimensionOverOrigins.count, 4);
+      ExpectNear(m.dimensionOverOrigins.mean, SpreadOf(dimensions).mean, "d_mean");
+      ExpectNear(m.dimensionOverOrigins.minimum, SpreadOf(dimensions).min, "d_min");
+      EXPECT_FALSE(m.dimensionLow) << "four origins give no percentiles";
+    }
+}
+
+// The percentile of the values by the words of the rule: sorted, rank h = (n - 1) p / 100, and
+// between two ranks the straight line between their values.
+double PercentileByRanks(std::vector<double> values, double percent) {
+  std::sort(values.begin(), values.end());
+  const double h = static_cast<double>(values.size() - 1) * percent / 100;
+  const std::size_t below = static_cast<std::size_t>(std::floor(h));
+  const std::size_t above = std::min(below + 1, values.size() - 1);
+  return values[below] + (h - std::floor(h)) * (values[above] - values[below]);
+}
+
+TEST(SeriesMeasurementTest, ThePercentilesOfDAreThoseOfTheFitAtEveryOrigin) {
+  const Picture picture = RandomPicture(53, 41, 15, 9);
+  const BrightnessWindow window{1, 255};
+  const Region region{2, 3, 50, 40};
+  const std::vector<int> rasters = {7, 3, 2, 1};
+  for (const measure::Boxes boxes : {measure::Boxes::Cut, measure::Boxes::Whole}) {
+    SeriesPlan plan = EveryOriginPlan(rasters);
+    plan.boxes = boxes;
+    const SeriesMeasurement m = Measure(picture, window, region, plan);
+    std::vector<double> dimensions;
+    for (int dy = 0; dy < 7; ++dy)
+      for (int dx = 0; dx < 7; ++dx) {
+        std::vector<std::int64_t> counts;
+        for (int raster : rasters)
+          counts.push_back(boxes == measure::Boxes::Whole
+                               ? WholeCountByScan(picture, window, region, raster, dx % raster, dy % raster)
+                               : CoveringCountByScan(picture, window, region, raster, dx, dy));
+        dimensions.push_back(*ReferenceDimension(rasters, counts));
+      }
+    ExpectNear(m.dimensionLow, PercentileByRanks(dimensions, 2.5), "d_ci_lo");
+    ExpectNear(m.dimensionHigh, PercentileByRanks(dimensions, 97.5), "d_ci_hi");
+    ExpectNear(m.dimensionOverOrigins.mean, SpreadOf(dimensions).mean, "d_mean");
+  }
+  EXPECT_TRUE(Measure(picture, window, region, SpreadPlan(rasters, 16)).dimensionLow);
+  EXPECT_FALSE(Measure(picture, window, region, SpreadPlan(rasters, 15)).dimensionLow) << "15 origins are too few";
+}
+
+TEST(SeriesMeasurementTest, AChosenRangeIsFittedAtEachOriginToo) {
+  const Picture picture = RandomPicture(120, 100, 30, 3);
+  const BrightnessWindow window{1, 255};
+  const Region region{1, 1, 120, 100};
+  const std::vector<int> rasters = {32, 16, 8, 4, 2, 1};
+  SeriesPlan plan = SpreadPlan(rasters, 40);
+  plan.chooseFitRange = true;
+  const SeriesMeasurement m = Measure(picture, window, region, plan);
+  const measure::FitRange range = measure::StraightestRun(m.rasters);
+  ASSERT_EQ(m.fitBegin, range.begin);
+  ASSERT_EQ(m.fitEnd, range.end);
+  const std::vector<int> fitted(rasters.begin() + static_cast<std::ptrdiff_t>(range.begin),
+                                rasters.begin() + static_cast<std::ptrdiff_t>(range.end));
+  std::vector<double> dimensions;
+  for (const measure::GridOrigin& o : measure::SpreadOrigins(40, 32)) {
+    std::vector<std::int64_t> counts;
+    for (int raster : fitted) counts.push_back(CoveringCountByScan(picture, window, region, raster, o.dx, o.dy));
+    dimensions.push_back(*ReferenceDimension(fitted, counts));
+  }
+  ExpectNear(m.dimensionOverOrigins.mean, SpreadOf(dimensions).mean, "d_mean over the chosen range");
+  std::vector<std::int64_t> smallest;
+  for (std::size_t k = range.begin; k < range.end; ++k) smallest.push_back(m.rasters[k].boxes);
+  ExpectNear(m.fit.dimension, *ReferenceDimension(fitted, smallest), "d of the smallest counts over the range");
 }
 
 }  // namespace

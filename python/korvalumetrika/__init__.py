@@ -12,6 +12,7 @@ import concurrent.futures
 import math
 import os
 import threading
+import warnings
 from collections import namedtuple
 from typing import Any, Iterable
 
@@ -25,7 +26,7 @@ __version__ = _core.version
 # Options of the command line that shape its output or its run rather than the measurement: a
 # script has the results as values and its own threads, and the result file that append writes
 # is the window program's own, kept by image file.
-_COMMAND_ONLY_OPTIONS = {"format", "no_header", "jobs", "plot", "help", "append"}
+_COMMAND_ONLY_OPTIONS = {"format", "no_header", "jobs", "plot", "help", "append", "verbose"}
 
 
 class Measurement:
@@ -35,8 +36,13 @@ class Measurement:
     in their order (None where the CSV is empty). The fit is ``d`` (D = -slope of ln N on ln R),
     ``d_se`` its standard error, ``r2``, ``s`` (the residual standard deviation), ``intercept``
     and ``points``; with origins, ``origins`` is the number of grid origins counted and
-    ``d_mean``, ``d_sd``, ``d_min``, ``d_max`` describe D over them (None without origins). Every
+    ``d_mean``, ``d_sd``, ``d_min``, ``d_max`` (and with ``origins="all"`` or 16 or more,
+    ``d_ci_lo``, ``d_ci_hi``) describe D over them (None without origins); with ``vary``,
+    ``d_vary_min`` and ``d_vary_max``, and with a chosen range ``fit_lo`` and ``fit_hi``. Every
     other figure of the command's JSON for the image is an attribute of the same name.
+    ``warnings`` lists the codes of what makes D doubtful (few_pixels, few_boxes,
+    raster_over_region, flat, two_points, not_straight, edge_bias; empty when nothing does), and
+    ``warning_line`` says what was seen; ``count`` also raises each as a ``UserWarning``.
 
     With ``features=True``, ``features`` is a pandas DataFrame of the selection's features, one
     row each with the columns of the JSON's ``features`` objects, and ``population`` a DataFrame
@@ -53,6 +59,7 @@ class Measurement:
         self.image: dict[str, Any] = result["image"]
         self.fit: dict[str, Any] = result["fit"]
         self.over_origins: dict[str, Any] | None = result["over_origins"]
+        self.warning_line: str = result["warning_line"]
         self._features: list[dict[str, Any]] | None = result.get("features")
         self._feature_columns: list[str] = result.get("feature_columns", [])
         self._population: dict[str, Any] | None = result.get("population")
@@ -93,6 +100,10 @@ class Measurement:
     def s(self) -> float | None:
         return self.fit.get("s")
 
+    @property
+    def warnings(self) -> list[str]:
+        return self.image["warnings"]
+
     def __getattr__(self, key: str) -> Any:
         # Only called for names that are not attributes of the object itself.
         if key.startswith("__"):
@@ -100,15 +111,18 @@ class Measurement:
         for group in (self.fit, self.over_origins or {}, self.image):
             if key in group:
                 return group[key]
-        if key in ("d_mean", "d_sd", "d_min", "d_max") and self.over_origins is None:
+        if key in ("d_mean", "d_sd", "d_min", "d_max", "d_ci_lo", "d_ci_hi") and self.over_origins is None:
             return None
+        if key in ("d_vary_min", "d_vary_max"):
+            return None  # measured without vary
         raise AttributeError(f"a Measurement has no figure {key!r}")
 
     def __reduce__(self) -> tuple[Any, ...]:
         # For Dask and multiprocessing, which send results between processes.
         return (Measurement, ({"rows": self.rows, "image": self.image, "fit": self.fit,
                                "over_origins": self.over_origins, "features": self._features,
-                               "feature_columns": self._feature_columns, "population": self._population},))
+                               "feature_columns": self._feature_columns, "population": self._population,
+                               "warning_line": self.warning_line},))
 
     def to_pandas(self) -> Any:
         """The rows as a pandas DataFrame, the CSV's columns in their order (needs pandas)."""
@@ -169,7 +183,7 @@ class ReadImage(namedtuple("ReadImage", ["pixels", "header"])):
                                              "header_text": self.header_text})
 
 
-def read(path: str | os.PathLike[str]) -> ReadImage:
+def read(path: str | os.PathLike[str], *, hdu: int | str | None = None) -> ReadImage:
     """Reads an image file as the program reads it: returns the pair (pixels, header).
 
     Any file the program reads: FITS (.fits .fit .fts .fits.gz .fits.fz .fz, tile-compressed ones too), JPEG
@@ -180,12 +194,15 @@ def read(path: str | os.PathLike[str]) -> ReadImage:
     samples under BSCALE/BZERO or with a BLANK value come as physical values in float64, NaN
     where undefined. Colour becomes luminance. ``header`` holds the FITS header's keywords and
     values (the first of a repeated keyword; COMMENT and HISTORY as lists of lines); it is empty
-    for other formats. The pair is a ReadImage: ``count`` takes it as the file itself. Raises
-    OSError when the file cannot be read.
+    for other formats. The pair is a ReadImage: ``count`` takes it as the file itself. ``hdu``
+    chooses the HDU of a FITS file, as the command's ``--hdu``: its number from 0 (the primary
+    HDU, as astropy numbers them) or its EXTNAME; without it, the first HDU that holds an image.
+    Raises OSError when the file cannot be read, or when its header breaks the FITS standard as
+    the command refuses it.
     """
     given = os.fspath(path)
-    pixels, header, rows_from_bottom = _core.read_image(given)
-    return ReadImage(pixels, _header_dict(header.decode("latin-1")), path=given,
+    pixels, header, rows_from_bottom = _core.read_image(given, "" if hdu is None else str(hdu))
+    return ReadImage(pixels, _header_dict(header.decode("ascii")), path=given,
                      origin="lower" if rows_from_bottom else "upper", header_text=header)
 
 
@@ -194,8 +211,29 @@ def _header_dict(text: str) -> dict[str, Any]:
         return {}
     from astropy.io import fits
 
+    try:
+        return _cards_dict(fits.Header.fromstring(text).cards)
+    except (fits.VerifyError, ValueError, TypeError, KeyError, IndexError):
+        pass
+    # Card by card: a card that astropy cannot read (the program reads the image beside it) is
+    # left out, as the program's own parser leaves it out.
+    cards = []
+    for start in range(0, len(text) - 79, 80):
+        try:
+            card = fits.Card.fromstring(text[start:start + 80])
+            card.value  # noqa: B018 (astropy parses the value when it is asked for)
+        except (fits.VerifyError, ValueError, TypeError, KeyError, IndexError):
+            continue
+        if card.keyword == "END":
+            break
+        if card.keyword != "CONTINUE":
+            cards.append(card)
+    return _cards_dict(cards)
+
+
+def _cards_dict(cards: Any) -> dict[str, Any]:
     header: dict[str, Any] = {}
-    for card in fits.Header.fromstring(text).cards:
+    for card in cards:
         if card.keyword in ("COMMENT", "HISTORY"):
             header.setdefault(card.keyword, []).append(str(card.value))
         elif card.keyword and card.keyword not in header:
@@ -205,8 +243,6 @@ def _header_dict(text: str) -> dict[str, Any]:
 
 def _header_text(meta: Any) -> bytes:
     """The FITS header that a map's metadata stands for, as 80-character keyrecords."""
-    import warnings
-
     from astropy.io import fits
 
     header = fits.Header()
@@ -236,6 +272,9 @@ def _is_map(image: Any) -> bool:
 
 def _count(image: Any, name: str | None, options: dict[str, Any], stop: Any) -> Measurement | list[Measurement]:
     measured = [Measurement(result) for result in _count_windows(image, name, options, stop)]
+    for measurement in measured:
+        if measurement.warning_line:
+            warnings.warn(measurement.warning_line, UserWarning, stacklevel=3)
     return measured[0] if len(measured) == 1 else measured
 
 
@@ -312,8 +351,9 @@ def count(image: Any, *, name: str | None = None, **options: Any) -> Any:
     ``measure="area"``, ``"boundary"``, ``"multifractal"`` (with ``weight="abs"``, ``"value"`` or
     ``"deficit"`` and ``q="-5..5"``, ``"A..B/S"``, a number or a list of numbers) or
     ``"lacunarity"``, ``region=(X1, Y1, X2, Y2)``, ``region_arcsec``,
-    ``max_angle``, ``rasters=(8, 4)`` (or ``"2..64"``), ``grid="cover"`` or ``"seed"``,
-    ``origins="all"``, a number or ``"seed"``, ``levels=(LO, HI)``, ``stretch=(P1, P2)``,
+    ``max_angle``, ``rasters=(8, 4)`` (or ``"2..64"``, ``"auto"``, ``"auto:2..256"``),
+    ``grid="cover"`` or ``"seed"``, ``origins="all"``, ``"half"``, a number or ``"seed"``,
+    ``boxes="cut"`` or ``"whole"``, ``vary=DELTA``, ``levels=(LO, HI)``, ``stretch=(P1, P2)``,
     ``features=True`` with ``connectivity=8`` or ``4``, ``min_area`` and ``pa_min_area``: every
     option of ``korvalumetrika count --help`` but those of its output (format, no_header, jobs,
     plot, append). A pair is a tuple; an open side is None (``values=(50, None)``); a flag is

@@ -14,6 +14,7 @@ class Measurement:
     image: dict[str, Any]
     fit: dict[str, Any]
     over_origins: dict[str, Any] | None
+    warning_line: str
     def __init__(self, result: dict[str, Any]) -> None: ...
     @property
     def name(self) -> str: ...
@@ -25,6 +26,8 @@ class Measurement:
     def r2(self) -> float | None: ...
     @property
     def s(self) -> float | None: ...
+    @property
+    def warnings(self) -> list[str]: ...
     intercept: float | None
     points: int
     origins: int
@@ -70,6 +73,8 @@ def count(
     rasters: Sequence[int] | str | None = ...,
     origins: int | str | None = ...,
     grid: str | None = ...,
+    boxes: str | None = ...,
+    vary: float | None = ...,
     levels: Pair | None = ...,
     stretch: Pair | None = ...,
     features: bool = ...,

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "count/count_columns.h"
+#include "count/warning_line.h"
 
 namespace py = pybind11;
 
@@ -13,6 +14,11 @@ py::object ValueOf(const CountCell& cell) {
   if (const auto* whole = std::get_if<std::int64_t>(&cell)) return py::int_(*whole);
   if (const auto* real = std::get_if<double>(&cell)) return std::isfinite(*real) ? py::object(py::float_(*real)) : py::none();
   if (const auto* text = std::get_if<std::string>(&cell)) return py::str(*text);
+  if (const auto* texts = std::get_if<CountTexts>(&cell)) {
+    py::list items;
+    for (const std::string& t : *texts) items.append(py::str(t));
+    return items;
+  }
   return py::none();
 }
 
@@ -51,6 +57,7 @@ py::dict MeasurementDict(const CountedImage& image, const CountLayout& layout) {
   result["fit"] = fitted ? GroupDict(image, columns, FitGroupOf(layout.measure)) : py::dict();
   const bool overOrigins = layout.origins && layout.measure == MeasureKind::Occupancy;
   result["over_origins"] = overOrigins ? py::object(GroupDict(image, columns, ColumnGroup::OverOrigins)) : py::none();
+  result["warning_line"] = WarningLine(image);
   if (image.features) {
     py::list features;
     for (std::size_t k = 0; k < image.features->features.size(); ++k) {

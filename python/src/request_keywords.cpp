@@ -9,6 +9,7 @@
 
 #include "count/request_text.h"
 #include "count/track_region.h"
+#include "count/value_text.h"
 
 namespace py = pybind11;
 
@@ -121,7 +122,7 @@ double BoundedRealOf(const std::string& keyword, py::handle value, double low, d
 
 void SetRasters(CountRequest& request, const std::string& keyword, py::handle value) {
   if (py::isinstance<py::str>(value)) {
-    Check(keyword, ReadRasterList(value.cast<std::string>(), &request.plan.rasters));
+    Check(keyword, ReadRasters(value.cast<std::string>(), &request.plan));
     return;
   }
   std::vector<std::int64_t> rasters;
@@ -135,6 +136,7 @@ void SetRasters(CountRequest& request, const std::string& keyword, py::handle va
   const Outcome<std::vector<int>> list = RasterList(std::move(rasters));
   if (!list) Refuse(keyword, list.reason());
   request.plan.rasters = *list;
+  request.plan.chooseFitRange = false;
 }
 
 void SetOrigins(CountRequest& request, const std::string& keyword, py::handle value) {
@@ -196,8 +198,8 @@ struct Keyword {
   std::function<void(CountRequest&, const std::string&, py::handle)> apply;
 };
 
-const std::array<Keyword, 27>& KeywordTable() {
-  static const std::array<Keyword, 27> table = {{
+const std::array<Keyword, 30>& KeywordTable() {
+  static const std::array<Keyword, 30> table = {{
       {"window", true, AddGreyWindows},
       {"values", true, AddOpenWindows<measure::ValueWindow>},
       {"abs", true, [](CountRequest& r, const std::string& k, py::handle v) { r.absolute = FlagOf(k, v); }},
@@ -234,6 +236,14 @@ const std::array<Keyword, 27>& KeywordTable() {
       {"rasters", false, SetRasters},
       {"grid", false, [](CountRequest& r, const std::string& k, py::handle v) { Check(k, ReadGrid(TextOf(k, v), &r.plan)); }},
       {"origins", false, SetOrigins},
+      {"boxes", false, [](CountRequest& r, const std::string& k, py::handle v) { Check(k, ReadBoxes(TextOf(k, v), &r.plan)); }},
+      // A selection has no bounds to move.
+      {"vary", true,
+       [](CountRequest& r, const std::string& k, py::handle v) {
+         const double delta = RealOf(k, v);
+         if (!(delta > 0)) Refuse(k, "expected a number above 0");
+         r.vary = delta;
+       }},
       {"levels", true,
        [](CountRequest& r, const std::string& k, py::handle v) { SetMapping(r, k, v, GreyMapping::Kind::Levels); }},
       {"stretch", true,
@@ -262,6 +272,11 @@ const std::array<Keyword, 27>& KeywordTable() {
        [](CountRequest& r, const std::string& k, py::handle v) { r.minimumFeatureArea = WholeOf(k, v, 1, kLargestFeatureArea); }},
       {"pa_min_area", false,
        [](CountRequest& r, const std::string& k, py::handle v) { r.perimeterAreaMinimum = WholeOf(k, v, 1, kLargestFeatureArea); }},
+      {"hdu", false,
+       [](CountRequest& r, const std::string& k, py::handle v) {
+         const std::string text = py::isinstance<py::int_>(v) ? std::to_string(WholeOf(k, v, 0, INT32_MAX)) : TextOf(k, v);
+         Check(k, ReadHduChoice(text, &r.hdu));
+       }},
   }};
   return table;
 }

@@ -31,7 +31,9 @@ def assert_rows_equal(module_rows, csv_rows, csv_columns):
         assert list(ours) == csv_columns
         for column, text in theirs.items():
             value = ours[column]
-            if text == "":
+            if isinstance(value, list):
+                assert ";".join(value) == text, column
+            elif text == "":
                 assert value is None, column
             elif isinstance(value, str):
                 assert value == text, column

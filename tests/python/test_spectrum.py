@@ -37,13 +37,16 @@ def test_lacunarity_is_the_gliding_box_computed_with_numpy(kind):
 
 
 def numpy_spectrum(weights, rasters, q):
-    """tau, alpha and f at each q from the box sums at the origin (sides divisible by the rasters):
-    slopes of ln Z, sum mu(q) ln mu and sum mu(q) ln mu(q) against ln R."""
+    """tau, alpha and f at each q from the box sums of the grid from weights[0, 0], the boxes at the
+    far edges cut (the array padded with zeros there): slopes of ln Z, sum mu(q) ln mu and
+    sum mu(q) ln mu(q) against ln R."""
     ln_r = np.log(rasters)
     lines = {"tau": [], "alpha": [], "f_alpha": []}
     for r in rasters:
-        h, w = weights.shape
-        mu = weights.reshape(h // r, r, w // r, r).sum(axis=(1, 3)).ravel()
+        h, w = -(-weights.shape[0] // r) * r, -(-weights.shape[1] // r) * r
+        padded = np.zeros((h, w))
+        padded[: weights.shape[0], : weights.shape[1]] = weights
+        mu = padded.reshape(h // r, r, w // r, r).sum(axis=(1, 3)).ravel()
         mu = mu[mu > 0] / mu.sum()
         powers = mu[None, :] ** np.asarray(q)[:, None]
         z = powers.sum(axis=1)
@@ -96,3 +99,41 @@ def test_the_module_gives_the_commands_rows(tmp_path):
     ]:
         expected, columns = command_rows([path], *arguments)
         assert_rows_equal(kv.count(str(path), **options).rows, expected, columns)
+
+
+def test_deficit_weighs_the_quiet_sun_less_the_intensity_on_the_spot():
+    # A disk darkening as 0.4 + 0.6 mu (which the fitted quiet-Sun polynomial follows) with a spot
+    # of sharp edge at mid-disk, its umbra and penumbra at 0.3 and 0.6 of the quiet Sun; the
+    # deficit I_QS(mu) - I of the spot's pixels, written out, weighed as its own |value|.
+    side, radius = 256, 120.0
+    y, x = np.mgrid[0:side, 0:side].astype(float)
+    d2 = (x - 127.5) ** 2 + (y - 127.5) ** 2
+    mu = np.sqrt(np.clip(1 - d2 / radius**2, 0, None))
+    quiet = 1000 * (0.4 + 0.6 * mu)
+    spot2 = (x - 190) ** 2 + (y - 100) ** 2
+    ratio = np.where(spot2 < 6**2, 0.3, np.where(spot2 < 14**2, 0.6, 1.0))
+    image = np.where(d2 < radius**2, quiet * ratio, 0.0)
+    options = {"measure": "multifractal", "q": "-2..2/1", "rasters": [16, 8, 4, 2, 1], "region": (160, 70, 223, 133)}
+    measured = kv.count(image, relative=(None, 0.9), disk=(128.5, 128.5, radius), weight="deficit", **options)
+    selected = (d2 < radius**2) & (ratio < 0.9)
+    literal = kv.count(np.where(selected, quiet - image, 0.0), **options)
+    for ours, theirs in zip(measured.rows, literal.rows):
+        for column in ("tau", "d_q", "alpha", "f_alpha"):
+            # The fitted profile follows the disk to about a millionth.
+            assert ours[column] == pytest.approx(theirs[column], rel=1e-4, abs=1e-9), (ours["q"], column)
+    assert measured.image["weight"] == "deficit"
+
+
+def test_on_a_fits_file_the_grid_starts_at_the_bottom_left_corner(tmp_path):
+    from astropy.io import fits
+
+    rng = np.random.default_rng(6)
+    data = rng.lognormal(0, 1, (37, 45))  # FITS rows: data[0] is the bottom row
+    path = tmp_path / "cut.fits"
+    fits.writeto(path, data)
+    q = np.array([-2.0, 0.0, 2.0])
+    rasters = [16, 8, 4, 2, 1]
+    frame = kv.count(str(path), measure="multifractal", q=list(q), rasters=rasters).to_pandas()
+    expected = numpy_spectrum(data, rasters, q)
+    np.testing.assert_allclose(frame["tau"], expected["tau"], rtol=1e-9)
+    np.testing.assert_allclose(frame["f_alpha"], expected["f_alpha"], rtol=1e-9)
