@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "count/count_held_source.h"
+#include "tests/support/header_records.h"
 #include "count/count_image.h"
-#include "tests/support/fits_bytes.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ constexpr double kObserver = 1.495978707e11, kRadius = 6.957e8;  // metres
 
 // A magnetogram of 20 arcsec pixels seen from 1 AU, the disk's centre between the four middle
 // pixels.
-const std::string kSolarHeader = FitsCards({
+const std::string kSolarHeader = HeaderRecords({
     "SIMPLE  =                    T", "BITPIX  =                  -64", "NAXIS   =                    2",
     "NAXIS1  =                  128", "NAXIS2  =                  128", "CTYPE1  = 'HPLN-TAN'",
     "CTYPE2  = 'HPLT-TAN'", "CUNIT1  = 'arcsec'", "CUNIT2  = 'arcsec'", "CDELT1  =                 20.0",

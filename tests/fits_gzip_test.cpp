@@ -14,6 +14,7 @@
 #include "tests/support/measured_run.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/fits_bytes.h"
+#include "tests/support/header_records.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ constexpr std::size_t kBlock = 2880;
 constexpr std::int64_t kFourGiB = std::int64_t{1} << 32;
 
 std::string Header(const std::vector<std::string>& cards) {
-  std::string header = FitsCards(cards);
+  std::string header = HeaderRecords(cards);
   header.resize((header.size() + kBlock - 1) / kBlock * kBlock, ' ');
   return header;
 }

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "image/fits/fits_header_keys.h"
+#include "tests/support/header_records.h"
 #include "tests/support/python_output.h"
 #include "tests/support/source_path.h"
-#include "tests/support/fits_bytes.h"
 
 namespace {
 
@@ -128,7 +128,7 @@ TEST_P(SolarCoordinatesAgainstSunpy, AgreeWithSunpyAndAstropy) {
     ASSERT_EQ(place.has_value(), !std::isnan(p.mu));
     if (!place) continue;
     ++onDisk;
-    EXPECT_NEAR(place->longitude, p.longitude, 0.1);
+    EXPECT_NEAR(place->longitude, p.longitude, 0.01);
     EXPECT_NEAR(place->latitude, p.latitude, 0.01);
     EXPECT_NEAR(place->mu, p.mu, 1e-4);
     EXPECT_NEAR(solar.AngleFromDiskCentre(p.pixel).value_or(-1), std::acos(std::min(p.mu, 1.0)) * 180 / M_PI, 0.01);
@@ -162,7 +162,7 @@ TEST_P(SolarCoordinatesAgainstSunpy, AgreeWithSunpyAndAstropy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, SolarCoordinatesAgainstSunpy,
-                         testing::Values("hmi", "aia", "rotated", "pc-degrees", "cd-matrix"),
+                         testing::Values("hmi", "aia", "eit", "rotated", "pc-degrees", "cd-matrix"),
                          [](const testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;
                            for (char& c : name) c = c == '-' ? '_' : c;
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Frames, SolarCoordinatesAgainstSunpy,
                          });
 
 // Keyrecords of 80 characters from "KEY = value" texts, checked.
-CheckedFitsHeader Header(const std::vector<std::string>& records) { return Checked(FitsCards(records)); }
+CheckedFitsHeader Header(const std::vector<std::string>& records) { return Checked(HeaderRecords(records)); }
 
 TEST(SolarCoordinatesTest, HeaderWithoutWorldCoordinatesGivesOnlyItsKeywords) {
   const SolarCoordinates solar(Header({"SIMPLE  =                    T", "NAXIS   =                    2",

@@ -7,10 +7,6 @@
 // FITS files built byte by byte, so that a test can write what no FITS library would: cards of
 // any bytes, lying structure keywords.
 
-// Cards of 80 bytes from texts, each padded with blanks (a longer text is cut), one after
-// another as a header's keyrecords are held.
-std::string FitsCards(const std::vector<std::string>& cards);
-
 // Cards of 80 bytes from texts, each padded with blanks (a longer text is cut), an END card
 // after them and blanks to a whole block of 2880 bytes.
 std::string FitsHeaderBlocks(const std::vector<std::string>& cards);
