@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "count/count_held_source.h"
+#include "tests/support/header_records.h"
 #include "count/count_image.h"
 
 namespace {
@@ -16,19 +17,9 @@ constexpr int kSide = 128;
 constexpr double kPixelArcsec = 20;
 constexpr double kObserver = 1.495978707e11, kRadius = 6.957e8;  // metres
 
-// Keyrecords of 80 characters from "KEY = value" texts.
-std::string Header(const std::vector<std::string>& records) {
-  std::string header;
-  for (std::string record : records) {
-    record.resize(80, ' ');
-    header += record;
-  }
-  return header;
-}
-
 // A magnetogram of 20 arcsec pixels seen from 1 AU, the disk's centre between the four middle
 // pixels.
-const std::string kSolarHeader = Header({
+const std::string kSolarHeader = HeaderRecords({
     "SIMPLE  =                    T", "BITPIX  =                  -64", "NAXIS   =                    2",
     "NAXIS1  =                  128", "NAXIS2  =                  128", "CTYPE1  = 'HPLN-TAN'",
     "CTYPE2  = 'HPLT-TAN'", "CUNIT1  = 'arcsec'", "CUNIT2  = 'arcsec'", "CDELT1  =                 20.0",
@@ -54,8 +45,10 @@ struct Frame {
 };
 
 std::vector<CountedImage> CountFeatures(const Frame& frame, std::vector<CountWindow> windows,
-                                        std::vector<int> rasters = {8, 4}) {
+                                        std::vector<int> rasters = {8, 4},
+                                        CountedPixels counted = CountedPixels::Area) {
   CountRequest request;
+  request.counted = counted;
   request.plan.rasters = std::move(rasters);
   request.images = {"frame"};
   request.windows = std::move(windows);
@@ -153,6 +146,20 @@ TEST(FeatureSurvey, RastersLeftToTheRegionAreChosenOverEachFeaturesBox) {
   ASSERT_EQ(features.size(), 1u);
   ASSERT_TRUE(features[0].d);
   EXPECT_NEAR(*features[0].d, 2, 1e-9);
+}
+
+TEST(FeatureSurvey, WithTheOutlineCountedAFeaturesOwnDimensionIsThatOfItsOutline) {
+  Frame frame;
+  frame.Fill(40, 40, 79, 79, 1500);
+  const std::vector<CountedImage> counted =
+      CountFeatures(frame, {measure::ValueWindow{1000, std::nullopt}}, {8, 4}, CountedPixels::Boundary);
+  const FeatureRecord& square = counted.at(0).features->features.at(0);
+  EXPECT_EQ(square.areaPx, 1600) << "the feature is its pixels, whatever is counted";
+  EXPECT_EQ(square.boundaryPx, 4 * 40 - 4);
+  // The outline of a 40-pixel square lies in the ring of boxes of the grid of n x n boxes,
+  // 4 n - 4 of them: n = 5 for the raster 8, 10 for the raster 4.
+  ASSERT_TRUE(square.d);
+  EXPECT_NEAR(*square.d, std::log((4.0 * 10 - 4) / (4.0 * 5 - 4)) / std::log(2.0), 1e-12);
 }
 
 TEST(FeatureSurvey, OnlyTwoWindowsOfOneKindWithNestedRangesAreNested) {
