@@ -12,6 +12,10 @@
 #include "image/image_import.h"
 #include "tests/support/binary_run.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/harness.h"
+#include "tests/support/measured_run.h"
+#include "tests/support/message_log.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/support/temporary_directory.h"
 
 namespace {
@@ -94,6 +98,24 @@ TEST(DamagedPicturesTest, ATiledTiffWithADamagedTileIsRefusedAlikeEveryTime) {
 
   ExpectAlikeEveryTime(directory.Path(), "whole.tif", 4, false);
   ExpectAlikeEveryTime(directory.Path(), "damaged.tif", 20, true);
+
+  // Refused quickly and in little memory, by the import command too; the window's N shows its
+  // message and goes on; nothing is written.
+  if (HaveGnuTime()) {
+    for (const char* command : {"import", "count"}) {
+      const MeasuredRun run = RunMeasured(".", {command, "damaged.tif"});
+      EXPECT_EQ(run.exitCode, 1) << command;
+      EXPECT_NE(run.err.find("damaged.tif: cannot be read: "), std::string::npos) << run.err;
+      EXPECT_LT(run.peakKilobytes, 300 * 1024) << command;
+      EXPECT_LT(run.processorSeconds, 5.0) << command;
+    }
+  }
+  ASSERT_TRUE(WriteWholeFile("moon.tif", tiff));
+  MessageLog messages;
+  const ScriptRun run = RunScript("{Enter}{Enter}tnmoon{Enter}", messages.Observer());
+  EXPECT_EQ(run.exitCode, 0) << run.consoleLines;
+  EXPECT_EQ(messages.Shown(), (std::vector<std::string>{"!! Neznamy subor !!/1000", "!! Zly format obrazu !!/1000"}));
+  EXPECT_FALSE(EntryExists("moon.VLS"));
 }
 
 // A JPEG 2000 code stream carries no check of its code blocks' bytes: damaged ones decode, to
