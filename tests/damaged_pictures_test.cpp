@@ -144,3 +144,20 @@ TEST(DamagedPicturesTest, AJpeg2000FileReadsOrIsRefusedAlikeEveryTime) {
     ExpectAlikeEveryTime(directory.Path(), c.name, 6, c.refused);
   }
 }
+
+// Files the decoder fuzzer found, which libvips read to other samples each time: a component
+// sampled at every 2 x 7 and at every 3 x 1 pixels, and an image that does not start at the
+// origin of its tile grid. They are refused from their layout before libvips sees them.
+TEST(DamagedPicturesTest, AJpeg2000FileOfALayoutLibvipsMisreadsIsRefused) {
+  const TemporaryDirectory directory;
+  for (const char* seed : {"subsampled-2x7.jp2", "subsampled-3x1.jp2", "offset-grid.j2k"}) {
+    SCOPED_TRACE(seed);
+    const std::string input = ReadWholeFile(std::string(KORVA_SOURCE_DIR) + "/fuzz/corpus/decoder_fuzzer/" + seed + ".seed").value();
+    const std::string name = std::string(seed).substr(0, std::string(seed).find('.')) + ".jp2";
+    WriteWholeFile(name, input.substr(1));  // the fuzz target's first byte chose the name
+    ExpectAlikeEveryTime(directory.Path(), name, 6, true);
+    const ImportOutcome outcome = ReadGreyImage(name, {});
+    EXPECT_NE(outcome.error.find(std::string(seed).starts_with("offset") ? "does not start at the origin" : "sampled at every"), std::string::npos)
+        << outcome.error;
+  }
+}

@@ -1,4 +1,5 @@
 #include "image/vips/vips_decoding.h"
+#include "image/vips/jpeg2000_layout.h"
 
 #include <vips/vips8>
 
@@ -228,6 +229,8 @@ Outcome<PlaneFacts> DecodeWithVips(const std::string& path, PlaneSink& sink) {
     vips_error_clear();
     return Failure{"not an image of a kind the import reads (FITS, JPEG 2000, TIFF, PNG, JPEG, PGM/PPM, WebP)"};
   }
+  if (std::string_view(loader) == "VipsForeignLoadJp2kFile")
+    if (const std::string problem = Jpeg2000LayoutProblem(path); !problem.empty()) return Failure{"cannot be read: " + problem};
   try {
     vips::VImage picture;
     const char* operation = vips_nickname_find(g_type_from_name(loader));
