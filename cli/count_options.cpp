@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#include "analysis/selection_palette.h"
+#include "cli/picture_paths.h"
 #include "count/request_text.h"
+#include "count/selection_mask.h"
 #include "count/track_region.h"
 #include "count/value_text.h"
 
@@ -92,11 +95,11 @@ const char* const kCountHelp =
     "                       (2..64); used largest first; 1..32768 (default 8,4)\n"
     "  --rasters auto       the fit range chosen from the data (columns fit_lo, fit_hi): over\n"
     "                       the powers of two from 1 to a quarter of the region's shorter side,\n"
-    "                       or over the rasters of auto:LIST or auto:A..B, every one counted,\n"
-    "                       the straightest run of 4 or more consecutive rasters (smallest\n"
-    "                       residual deviation s) whose smallest raster is 4 or more; equally\n"
-    "                       straight runs: the longest; without such a run from 4 pixels, runs\n"
-    "                       from any raster; without any run of 4, every raster"
+    "                       or over the rasters of auto:LIST (at most 64) or auto:A..B, all\n"
+    "                       counted: the straightest run of 4 or more consecutive rasters\n"
+    "                       (smallest residual deviation s) whose smallest raster is 4 or\n"
+    "                       more; equally straight runs: the longest; without such a run from\n"
+    "                       4 pixels, runs from any raster; without any run of 4, every raster\n"
     "  --grid cover         the covering grid (default): boxes from the region's corner,\n"
     "                       (X1 + kR, Y1 + jR), cut at the region's edges, so that every pixel\n"
     "                       of the region is counted and no other; on a FITS image from its\n"
@@ -124,8 +127,9 @@ const char* const kCountHelp =
     "                       in the window's units (levels, values, I/I_QS), fitted over the\n"
     "                       same rasters: d_vary_min, d_vary_max are the smallest and largest\n"
     "                       D of the window as given and moved\n"
-    "  --verbose            the warnings line of each image on standard error, also when it\n"
-    "                       is no terminal\n"
+    "  --verbose            the warnings line of each image, and the reader's notes of what it\n"
+    "                       left unread (other images of the file, a cube's other planes,\n"
+    "                       header cards dropped), on standard error also when it is no terminal\n"
     "  --features           split each window's selection within the region into its connected\n"
     "                       features and measure each: bounding box, centroid, area in pixels\n"
     "                       and (with a solar header) in millionths of the hemisphere (MSH, on\n"
@@ -145,9 +149,28 @@ const char* const kCountHelp =
     "  --jobs N             images measured on N threads at once (default: all cores)\n"
     "  --plot FILE.png      the log-log picture of the fit (one IMAGE only); with multifractal\n"
     "                       tau(q) and f(alpha)\n"
+    "  --overlay PATH.png   the frame in its grey levels with each window's selected pixels of\n"
+    "                       the region in a colour of its own (at most 4 windows), undefined\n"
+    "                       pixels checkered, the region outlined, axes (arcsec where the\n"
+    "                       header gives them; north up when the header allows) and a legend\n"
+    "                       with each window's D +- d_se. With several IMAGEs PATH holds\n"
+    "                       {name} or {stem} (the image's file name, without its extension),\n"
+    "                       or is a folder, which gets STEM-overlay.png\n"
+    "  --overlay-scale F    shrink the frame by the whole factor F (default: 1 up to 2048\n"
+    "                       pixels a side, else the factor that brings it to 2048 or below); a\n"
+    "                       picture pixel is coloured where a selected pixel lies under it\n"
+    "  --overlay-grid R     outline the boxes of raster R that hold a counted pixel\n"
+    "  --mask-out PATH.fits the selection as a FITS image of bytes with the source's world\n"
+    "                       coordinates: bit k set where the k-th window selects (the first\n"
+    "                       is 1; at most 7 windows), 255 undefined, 0 outside the region; a\n"
+    "                       grey PNG for an image without a FITS header. {name}, {stem} or a\n"
+    "                       folder (STEM-mask.fits) as for --overlay\n"
     "  --levels LO,HI       grey mapping of 16-bit and real images: LO to 0, HI to 255\n"
     "  --stretch P1,P2      grey mapping from the percentiles P1 and P2 of the pixels\n"
     "                       (default: from the smallest to the largest finite value)\n"
+    "  --hdu N|EXTNAME      the HDU of a FITS file to count: its number from 0 (the primary\n"
+    "                       HDU, as astropy numbers them) or its EXTNAME (default: the first\n"
+    "                       that holds an image); columns hdu and extname say which was counted\n"
     "\n"
     "Every csv row (and each json object) also holds what a FITS header says, empty where it\n"
     "says nothing: date_obs, telescope, instrument, wavelength, bunit, cdelt1 and cdelt2 (arcsec\n"
@@ -233,6 +256,24 @@ std::string ReadBoundedReal(const std::string& text, double low, double high, co
   return {};
 }
 
+// What stands against the pictures and masks asked for, or nothing.
+std::optional<std::string> PicturesProblem(const CountOptions& options) {
+  const CountRequest& o = options.request;
+  if (options.overlayFile.empty() && (options.overlayScale || options.overlayGrid))
+    return std::string(options.overlayScale ? "--overlay-scale" : "--overlay-grid") + " shapes the picture of --overlay PATH.png; give it";
+  if (!options.overlayFile.empty() && o.windows.size() > kMostColouredWindows)
+    return "--overlay shows at most " + std::to_string(kMostColouredWindows) + " windows in colours of their own, not " +
+           std::to_string(o.windows.size());
+  if (!options.maskFile.empty() && o.windows.size() > kMostMaskWindows)
+    return "--mask-out holds at most " + std::to_string(kMostMaskWindows) + " windows, one a bit, not " +
+           std::to_string(o.windows.size());
+  if (!options.overlayFile.empty())
+    if (auto problem = PicturePatternProblem("--overlay", options.overlayFile, o.images, kOverlaySuffix)) return problem;
+  if (!options.maskFile.empty())
+    if (auto problem = PicturePatternProblem("--mask-out", options.maskFile, o.images, kMaskSuffix)) return problem;
+  return std::nullopt;
+}
+
 std::string ReadFeatureArea(const std::string& text, std::optional<std::int64_t>* area) {
   std::int64_t pixels = 0;
   const std::string problem = ReadWholeNumber(text, 1, kLargestFeatureArea, &pixels);
@@ -248,7 +289,17 @@ CountCommandLine ReadCountCommandLine(const std::vector<std::string>& arguments,
   CountRequest& o = options.request;
   options.jobs = defaultJobs;
   std::vector<CountWindow> windows;
-  const std::array<OptionRule, 36> rules = {{
+  const auto readFile = [](const std::string& v, std::string* file) {
+    *file = v;
+    return v.empty() ? std::string("needs a file name") : std::string();
+  };
+  const auto readFactor = [](const std::string& v, std::optional<int>* factor) {
+    std::int64_t number = 0;
+    const std::string problem = ReadWholeNumber(v, 1, kLargestCountRaster, &number);
+    if (problem.empty()) *factor = static_cast<int>(number);
+    return problem;
+  };
+  const std::array<OptionRule, 40> rules = {{
       {"--window", true, [&](const std::string& v) { return ReadWindow(v, &windows); }},
       {"--values", true, [&](const std::string& v) { return ReadValues(v, &windows); }},
       {"--abs", false, [&](const std::string&) { o.absolute = true; return std::string(); }},
@@ -306,6 +357,10 @@ CountCommandLine ReadCountCommandLine(const std::vector<std::string>& arguments,
          options.plotFile = v;
          return v.empty() ? std::string("needs a file name") : std::string();
        }},
+      {"--overlay", true, [&](const std::string& v) { return readFile(v, &options.overlayFile); }},
+      {"--overlay-scale", true, [&](const std::string& v) { return readFactor(v, &options.overlayScale); }},
+      {"--overlay-grid", true, [&](const std::string& v) { return readFactor(v, &options.overlayGrid); }},
+      {"--mask-out", true, [&](const std::string& v) { return readFile(v, &options.maskFile); }},
       {"--levels", true, [&](const std::string& v) { return ReadGreyMapping(v, GreyMapping::Kind::Levels, &o.mapping); }},
       {"--stretch", true, [&](const std::string& v) { return ReadGreyMapping(v, GreyMapping::Kind::Stretch, &o.mapping); }},
       {"--track", true,
@@ -324,6 +379,7 @@ CountCommandLine ReadCountCommandLine(const std::vector<std::string>& arguments,
          o.rotation = RotationModelNamed(v);
          return o.rotation ? std::string() : std::string("expected howard, snodgrass or allen");
        }},
+      {"--hdu", true, [&](const std::string& v) { return ReadHduChoice(v, &o.hdu); }},
   }};
   ParsedArguments parsed = ParseArguments(arguments, rules);
   line.outcome = parsed.outcome;
@@ -343,5 +399,7 @@ CountCommandLine ReadCountCommandLine(const std::vector<std::string>& arguments,
     return fail("--plot draws the fit of the box counts or the multifractal spectrum, not the lacunarity");
   if (!options.plotFile.empty() && o.windows.size() > 1)
     return fail("--plot draws the fit of one window, not of " + std::to_string(o.windows.size()));
+  if (const std::optional<std::string> problem = PicturesProblem(options)) return fail(*problem);
+  o.keepSelections = !options.overlayFile.empty() || !options.maskFile.empty();
   return line;
 }

@@ -9,8 +9,11 @@
 
 #include "count/sphere_pixel_areas.h"
 #include "measure/boundary_mask.h"
+#include "measure/fit_range.h"
+#include "measure/fit_warnings.h"
 #include "measure/perimeter_area_fit.h"
 #include "measure/sample_values.h"
+#include "measure/selection_facts.h"
 #include "measure/series_measurement.h"
 
 namespace {
@@ -50,18 +53,29 @@ std::optional<double> RelativeAt(const RelativeScale& scale, int column, int row
 }
 
 // One pass over the kept features' runs in the scan order, so that each corner of a pixel is
-// taken to the sphere once.
+// taken to the sphere once; the sums of feature number n at n - 1 (the features left out, perhaps
+// millions of single pixels, take no room).
 std::vector<PixelSums> SumPixels(const measure::FeatureLabels& labels, const std::vector<std::int64_t>& numbers,
-                                 const CountSource& source, const std::optional<RelativeScale>& relative,
-                                 bool magnetogram) {
-  std::vector<PixelSums> sums(labels.features.size());
+                                 std::int64_t kept, const CountSource& source,
+                                 const std::optional<RelativeScale>& relative, bool magnetogram) {
+  std::vector<PixelSums> sums(static_cast<std::size_t>(kept));
   SpherePixelAreas areas(source.coordinates, source.width, source.height, source.rowsFromBottom);
   const SampleView view = source.Samples();
   double values[measure::kValuesPerWord];
-  for (const measure::FeatureRun& run : labels.runs) {
+  std::vector<SpherePixelAreas::Span> rowRuns;
+  int preparedRow = -1;
+  for (std::size_t r = 0; r < labels.runs.size(); ++r) {
+    const measure::FeatureRun& run = labels.runs[r];
     if (numbers[run.feature] == 0) continue;
-    PixelSums& s = sums[run.feature];
-    areas.Prepare(run.row, run.first, run.last);
+    // At a row's first kept run, the corners of all its kept runs at once.
+    if (run.row != preparedRow) {
+      preparedRow = run.row;
+      rowRuns.clear();
+      for (std::size_t k = r; k < labels.runs.size() && labels.runs[k].row == run.row; ++k)
+        if (numbers[labels.runs[k].feature] != 0) rowRuns.push_back({labels.runs[k].first, labels.runs[k].last});
+      areas.Prepare(run.row, rowRuns);
+    }
+    PixelSums& s = sums[static_cast<std::size_t>(numbers[run.feature] - 1)];
     for (int first = run.first; first <= run.last; first += measure::kValuesPerWord) {
       const int count = std::min(measure::kValuesPerWord, run.last - first + 1);
       measure::ReadPhysicalValues(view, run.row, first, count, values);
@@ -94,16 +108,29 @@ std::vector<PixelSums> SumPixels(const measure::FeatureLabels& labels, const std
 }
 
 // The feature's own dimension: its pixels (or their outline) counted over its bounding box with
-// the covering grid at the rasters of the request.
+// the covering grid at the rasters of the request (those it leaves to the region chosen over the
+// box, as for a region), the fit's range and warnings by the request's rules.
 void MeasureOwnDimension(std::span<const measure::FeatureRun> runs, const measure::FeatureShape& shape,
                          const CountRequest& request, measure::ScanOrder order, FeatureRecord& record) {
   measure::WindowMask mask = measure::FeatureMask(runs, shape, order);
   if (request.counted == CountedPixels::Boundary) mask = measure::BoundaryMask(mask);
   const measure::Region box{1, 1, mask.width(), mask.height()};
-  const measure::SeriesPlan plan{request.plan.rasters, measure::Grid::Cover, {}};
+  measure::SeriesPlan plan = request.plan;
+  plan.grid = measure::Grid::Cover;
+  plan.origins = {};
+  if (plan.rasters.empty()) plan.rasters = measure::RangeCandidates(box);
   const measure::SeriesMeasurement measured = measure::MeasureSeries(mask, box, plan);
   record.d = measured.fit.dimension;
   record.dSe = measured.fit.dimensionError;
+  measure::SelectionFacts facts;
+  facts.selectedPixels = shape.area;
+  facts.regionWidth = box.x2, facts.regionHeight = box.y2;
+  for (const measure::RasterSeries& r : measured.FittedRasters())
+    if (r.boxes > 0) {
+      facts.inCutBoxes = measure::SelectionInCutBoxes(mask, box, plan, r.raster);
+      break;
+    }
+  record.warnings = measure::FitWarnings(measured, facts);
 }
 
 void TakeSums(const PixelSums& s, double hemisphere, bool magnetogram, bool relative, FeatureRecord& record) {
@@ -164,7 +191,7 @@ SurveyedFeatures SurveyFeatures(const measure::WindowMask& selection, const Coun
   }
 
   const bool magnetogram = IsMagnetogram(source.coordinates.Bunit());
-  const std::vector<PixelSums> sums = SumPixels(labels, surveyed.numbers, source, relative, magnetogram);
+  const std::vector<PixelSums> sums = SumPixels(labels, surveyed.numbers, next - 1, source, relative, magnetogram);
   const measure::RunsByFeature runs = measure::GatherRuns(labels);
   const double radius = source.coordinates.SolarRadius();
   const double hemisphere = 2 * std::numbers::pi * radius * radius;
@@ -191,7 +218,7 @@ SurveyedFeatures SurveyFeatures(const measure::WindowMask& selection, const Coun
     r.perimeterPx = shape.perimeter;
     r.boundaryPx = shape.boundary;
     r.place = PlaceOf(source.coordinates, {r.cx, r.cy});
-    TakeSums(sums[k], hemisphere, magnetogram, relative.has_value(), r);
+    TakeSums(sums[static_cast<std::size_t>(r.number - 1)], hemisphere, magnetogram, relative.has_value(), r);
     MeasureOwnDimension(runs.Of(k), shape, request, order, r);
     records.push_back(std::move(r));
   }

@@ -2,9 +2,10 @@
 
 namespace {
 
-std::optional<measure::SpherePoint> PointOf(const std::optional<HeliocentricPoint>& point) {
+// A corner's direction from the Sun's centre.
+std::optional<measure::SpherePoint> DirectionOf(const std::optional<HeliocentricPoint>& point) {
   if (!point) return std::nullopt;
-  return measure::SpherePoint{point->x, point->y, point->z};
+  return measure::UnitVector({point->x, point->y, point->z});
 }
 
 }  // namespace
@@ -34,28 +35,29 @@ const std::optional<measure::SpherePoint>& SpherePixelAreas::Corner(int column, 
   const std::size_t at = static_cast<std::size_t>(column);
   if (kept.foundFor[at] != line) {
     kept.foundFor[at] = line;
-    kept.points[at] = PointOf(coordinates_.PixelToSphere(CornerPixel(column, line)));
+    kept.points[at] = DirectionOf(coordinates_.PixelToSphere(CornerPixel(column, line)));
   }
   return kept.points[at];
 }
 
-void SpherePixelAreas::Prepare(int row, int firstColumn, int lastColumn) {
+void SpherePixelAreas::Prepare(int row, std::span<const Span> runs) {
   if (!known_) return;
   for (const int line : {row, row + 1}) {
     CornerLine& kept = Line(line);
     batchColumns_.clear();
     batchPixels_.clear();
-    for (int column = firstColumn; column <= lastColumn + 1; ++column) {
-      if (kept.foundFor[static_cast<std::size_t>(column)] == line) continue;
-      batchColumns_.push_back(column);
-      batchPixels_.push_back(CornerPixel(column, line));
-    }
+    for (const Span& run : runs)
+      for (int column = run.first; column <= run.last + 1; ++column) {
+        // Marked at once, so that a corner that two runs share enters the batch once.
+        if (kept.foundFor[static_cast<std::size_t>(column)] == line) continue;
+        kept.foundFor[static_cast<std::size_t>(column)] = line;
+        batchColumns_.push_back(column);
+        batchPixels_.push_back(CornerPixel(column, line));
+      }
     batchPoints_.resize(batchPixels_.size());
     coordinates_.PixelsToSphere(batchPixels_, batchPoints_);
     for (std::size_t k = 0; k < batchColumns_.size(); ++k) {
-      const std::size_t at = static_cast<std::size_t>(batchColumns_[k]);
-      kept.foundFor[at] = line;
-      kept.points[at] = PointOf(batchPoints_[k]);
+      kept.points[static_cast<std::size_t>(batchColumns_[k])] = DirectionOf(batchPoints_[k]);
     }
   }
 }
@@ -67,5 +69,6 @@ std::optional<double> SpherePixelAreas::At(int column, int row) {
   const std::optional<measure::SpherePoint>& c = Corner(column + 1, row + 1);
   const std::optional<measure::SpherePoint>& d = Corner(column, row + 1);
   if (!a || !b || !c || !d) return std::nullopt;
-  return measure::SphericalQuadrilateralArea(*a, *b, *c, *d, coordinates_.SolarRadius());
+  const double radius = coordinates_.SolarRadius();
+  return measure::SphericalQuadrilateralExcess(*a, *b, *c, *d) * radius * radius;
 }

@@ -266,7 +266,8 @@ TEST_F(CountCommandLineTest, CsvWithoutHeaderConcatenatesAndJsonIsOneDocument) {
             "image,grid,scale,window_kind,window_lo,window_hi,measure,x1,y1,x2,y2,n_undefined,date_obs,telescope,"
             "instrument,wavelength,bunit,cdelt1,cdelt2,hpc_x,hpc_y,hgs_lon,hgs_lat,mu,origins,raster,r_arcsec,r_mm,ln_r,"
             "n,ln_n,n_min,n_mean,n_sd,n_max,d_pair,fit_points,d,d_se,r2,s,intercept,d_origins,d_mean,d_sd,d_min,d_max,"
-            "version,grid_corner,track_lon,track_lat,track_dx,track_dy,mu_plane,warnings,fit_lo,fit_hi,d_ci_lo,d_ci_hi");
+            "version,grid_corner,track_lon,track_lat,track_dx,track_dy,mu_plane,warnings,fit_lo,fit_hi,d_ci_lo,d_ci_hi,hdu,"
+            "extname");
   EXPECT_EQ(first.out.substr(first.out.find('\n') + 1), second.out) << "the same rows, without the header";
 
   const BinaryRun json = RunBinary(Folder(), {"count", "spot.pgm", "missing", "spot", "--format", "json", "--origins", "5"});
@@ -653,8 +654,30 @@ TEST_F(CountCommandLineTest, WarningsAreInTheColumnsAlwaysAndOnStandardErrorWith
   ASSERT_EQ(csv.exitCode, 0) << csv.err;
   EXPECT_EQ(csv.err, "") << "standard error is no terminal here";
   const std::string header = FirstLine(csv.out), row = FirstLine(csv.out.substr(header.size() + 1));
-  EXPECT_EQ(header.substr(header.rfind(",warnings,")), ",warnings,fit_lo,fit_hi");
-  EXPECT_EQ(row.substr(row.rfind(",raster_over_region")), ",raster_over_region;two_points;edge_bias,8,16");
+  EXPECT_NE(header.find(",warnings,fit_lo,fit_hi,"), std::string::npos) << header;
+  EXPECT_NE(row.find(",raster_over_region;two_points;edge_bias,8,16,"), std::string::npos) << row;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CountCommandLineTest, AChosenRangeWithoutARunFromFourPixelsTakesTheRunsFromAnyRaster) {
+  // The carpet of side 81 over 81, 27, 9, 3, 1: no run of four ends at 4 pixels or more, and every
+  // run from any raster is exactly straight, so the longest, all five, is fitted.
+  std::string pgm = "P5\n81 81\n255\n";
+  for (int y = 0; y < 81; ++y)
+    for (int x = 0; x < 81; ++x) {
+      bool kept = true;
+      for (int a = x, b = y; a > 0 || b > 0; a /= 3, b /= 3) kept = kept && !(a % 3 == 1 && b % 3 == 1);
+      pgm += static_cast<char>(kept ? 255 : 0);
+    }
+  scratch_.WriteFile("carpet.pgm", pgm);
+  const BinaryRun run =
+      RunBinary(Folder(), {"count", "carpet.pgm", "--window", "128,255", "--rasters", "auto:1,3,9,27,81", "--format", "json"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("\"fit_lo\": 1, \"fit_hi\": 81"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\"points\": 5, \"d\": 1.89278926071437"), std::string::npos) << "ln 8 / ln 3: " << run.out;
 }
 
 }  // namespace
