@@ -5,6 +5,7 @@
 
 #include "count/count_request.h"
 #include "count/value_text.h"
+#include "measure/fit_range.h"
 
 std::string ReadOpenInterval(const std::string& text, std::optional<double>* low, std::optional<double>* high) {
   const std::size_t comma = text.find(',');
@@ -65,6 +66,8 @@ std::string ReadRasters(const std::string& text, measure::SeriesPlan* plan) {
   if (const std::string problem = ReadRasterList(chosen ? text.substr(kAutoFrom.size()) : text, &plan->rasters);
       !problem.empty())
     return problem;
+  if (chosen && plan->rasters.size() > measure::kMostRangeCandidates)
+    return "auto: chooses among at most " + std::to_string(measure::kMostRangeCandidates) + " rasters";
   plan->chooseFitRange = chosen;
   return {};
 }

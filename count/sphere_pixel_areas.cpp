@@ -2,9 +2,10 @@
 
 namespace {
 
-std::optional<measure::SpherePoint> PointOf(const std::optional<HeliocentricPoint>& point) {
+// A corner's direction from the Sun's centre.
+std::optional<measure::SpherePoint> DirectionOf(const std::optional<HeliocentricPoint>& point) {
   if (!point) return std::nullopt;
-  return measure::SpherePoint{point->x, point->y, point->z};
+  return measure::UnitVector({point->x, point->y, point->z});
 }
 
 }  // namespace
@@ -34,7 +35,7 @@ const std::optional<measure::SpherePoint>& SpherePixelAreas::Corner(int column, 
   const std::size_t at = static_cast<std::size_t>(column);
   if (kept.foundFor[at] != line) {
     kept.foundFor[at] = line;
-    kept.points[at] = PointOf(coordinates_.PixelToSphere(CornerPixel(column, line)));
+    kept.points[at] = DirectionOf(coordinates_.PixelToSphere(CornerPixel(column, line)));
   }
   return kept.points[at];
 }
@@ -55,7 +56,7 @@ void SpherePixelAreas::Prepare(int row, int firstColumn, int lastColumn) {
     for (std::size_t k = 0; k < batchColumns_.size(); ++k) {
       const std::size_t at = static_cast<std::size_t>(batchColumns_[k]);
       kept.foundFor[at] = line;
-      kept.points[at] = PointOf(batchPoints_[k]);
+      kept.points[at] = DirectionOf(batchPoints_[k]);
     }
   }
 }
@@ -67,5 +68,6 @@ std::optional<double> SpherePixelAreas::At(int column, int row) {
   const std::optional<measure::SpherePoint>& c = Corner(column + 1, row + 1);
   const std::optional<measure::SpherePoint>& d = Corner(column, row + 1);
   if (!a || !b || !c || !d) return std::nullopt;
-  return measure::SphericalQuadrilateralArea(*a, *b, *c, *d, coordinates_.SolarRadius());
+  const double radius = coordinates_.SolarRadius();
+  return measure::SphericalQuadrilateralExcess(*a, *b, *c, *d) * radius * radius;
 }

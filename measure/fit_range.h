@@ -14,6 +14,8 @@ namespace measure {
 inline constexpr std::size_t kShortestFitRun = 4;
 // ... its smallest raster at least this many pixels where such a run exists.
 inline constexpr int kSmallestRunRaster = 4;
+// The most rasters a range is chosen from: every run of them is fitted.
+inline constexpr std::size_t kMostRangeCandidates = 64;
 // Runs whose residual deviations differ by no more than this are equally straight.
 inline constexpr double kEquallyStraight = 1e-12;
 

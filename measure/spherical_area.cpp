@@ -6,11 +6,6 @@ namespace measure {
 
 namespace {
 
-SpherePoint Unit(const SpherePoint& p) {
-  const double length = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
-  return {p[0] / length, p[1] / length, p[2] / length};
-}
-
 double Dot(const SpherePoint& a, const SpherePoint& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 SpherePoint Minus(const SpherePoint& a, const SpherePoint& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
@@ -27,10 +22,14 @@ double Excess(const SpherePoint& a, const SpherePoint& b, const SpherePoint& c) 
 
 }  // namespace
 
-double SphericalQuadrilateralArea(const SpherePoint& a, const SpherePoint& b, const SpherePoint& c,
-                                  const SpherePoint& d, double radius) {
-  const SpherePoint ua = Unit(a), ub = Unit(b), uc = Unit(c), ud = Unit(d);
-  return (Excess(ua, ub, uc) + Excess(ua, uc, ud)) * radius * radius;
+SpherePoint UnitVector(const SpherePoint& p) {
+  const double length = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+  return {p[0] / length, p[1] / length, p[2] / length};
+}
+
+double SphericalQuadrilateralExcess(const SpherePoint& a, const SpherePoint& b, const SpherePoint& c,
+                                    const SpherePoint& d) {
+  return Excess(a, b, c) + Excess(a, c, d);
 }
 
 }  // namespace measure

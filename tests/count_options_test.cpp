@@ -150,6 +150,13 @@ TEST(CountOptionsTest, WindowsComeInTheOrderGivenWithTheSettingsThatApplyToTheir
   EXPECT_EQ(plain.options.request.counted, CountedPixels::Area);
 }
 
+// auto: and the list of the rasters 1..count.
+std::string ManyRasters(int count) {
+  std::string list = "auto:1";
+  for (int raster = 2; raster <= count; ++raster) list += "," + std::to_string(raster);
+  return list;
+}
+
 TEST(CountOptionsTest, TheFitRangeBoxesOriginsAndVaryAreRead) {
   struct Case {
     int line;
@@ -170,6 +177,7 @@ TEST(CountOptionsTest, TheFitRangeBoxesOriginsAndVaryAreRead) {
     EXPECT_EQ(line.options.request.plan.rasters, c.rasters);
     EXPECT_EQ(line.options.request.plan.chooseFitRange, c.chosen);
   }
+  EXPECT_EQ(Read({"x", "--rasters", ManyRasters(64)}).options.request.plan.rasters.size(), 64u) << "64 to choose from";
   const CountCommandLine line = Read({"x", "--origins", "half", "--boxes", "whole", "--vary", "0.05", "--verbose"});
   ASSERT_EQ(line.outcome, ParseOutcome::Run) << line.error;
   EXPECT_EQ(line.options.request.plan.origins.kind, measure::OriginPlan::Kind::Half);
@@ -187,6 +195,7 @@ TEST(CountOptionsTest, HelpWinsOverEverythingElse) {
   EXPECT_EQ(Read({"--window", "bad", "--help"}).outcome, ParseOutcome::Help);
   EXPECT_EQ(Read({"--", "--help"}).outcome, ParseOutcome::Run) << "an image called --help";
 }
+
 
 TEST(CountOptionsTest, MistakesAreNamed) {
   struct Case {
@@ -252,6 +261,7 @@ TEST(CountOptionsTest, MistakesAreNamed) {
       {__LINE__, {"x", "--rasters", "auto:3..9"}, "--rasters auto:3..9: A and B in A..B must be powers of two"},
       {__LINE__, {"x", "--rasters", "automatic"}, "--rasters automatic: automatic is not a whole number"},
       {__LINE__, {"x", "--boxes", "some"}, "--boxes some: expected cut or whole"},
+      {__LINE__, {"x", "--rasters", ManyRasters(65)}, "--rasters " + ManyRasters(65) + ": auto: chooses among at most 64 rasters"},
       {__LINE__, {"x", "--grid", "seed", "--boxes", "whole"},
        "--boxes whole chooses among the covering grid's boxes; --grid seed lays the window program's grid"},
       {__LINE__, {"x", "--vary", "0"}, "--vary 0: expected a number above 0"},

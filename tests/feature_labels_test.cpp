@@ -244,13 +244,16 @@ TEST(SphericalArea, AnOctantAndAPixelSizedSquare) {
   const double radius = 7e8;
   // Three corners on the equator: the quadrilateral is the octant's triangle, pi R^2 / 2.
   const double h = std::sqrt(0.5) * radius;
-  EXPECT_NEAR(measure::SphericalQuadrilateralArea({radius, 0, 0}, {h, h, 0}, {0, radius, 0}, {0, 0, radius}, radius),
-              std::numbers::pi / 2 * radius * radius, 1e-6 * radius * radius);
+  const auto unit = [&](measure::SpherePoint p) { return measure::UnitVector(p); };
+  EXPECT_NEAR(measure::SphericalQuadrilateralExcess(unit({radius, 0, 0}), unit({h, h, 0}), unit({0, radius, 0}),
+                                                    unit({0, 0, radius})),
+              std::numbers::pi / 2, 1e-12);
   // A square of side s about the point nearest the observer: s^2 to far below a part in a million.
   const double s = 3.6e5;
   const auto on = [&](double x, double y) { return measure::SpherePoint{x, y, std::sqrt(radius * radius - x * x - y * y)}; };
-  const double area = measure::SphericalQuadrilateralArea(on(-s / 2, -s / 2), on(s / 2, -s / 2), on(s / 2, s / 2),
-                                                          on(-s / 2, s / 2), radius);
+  const double area = measure::SphericalQuadrilateralExcess(unit(on(-s / 2, -s / 2)), unit(on(s / 2, -s / 2)),
+                                                            unit(on(s / 2, s / 2)), unit(on(-s / 2, s / 2))) *
+                      radius * radius;
   EXPECT_NEAR(area / (s * s), 1.0, 1e-7);
 }
 

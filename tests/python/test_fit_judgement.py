@@ -162,3 +162,16 @@ def test_a_tiny_umbra_is_warned_of_and_a_clean_square_is_not():
         clean = kv.count(square, rasters=(16, 8, 4, 2))
     assert clean.warnings == [] and clean.warning_line == ""
     assert clean.d == pytest.approx(2, abs=1e-12)
+
+
+@pytest.mark.parametrize("origin", ["upper", "lower"])
+def test_cut_boxes_are_those_of_the_grid_from_its_own_corner(origin):
+    # 10 rows, raster 4: from the grid's corner, array row 0 on, the boxes of rows 0-3 and 4-7 are
+    # whole and rows 8-9 lie in a cut box, whichever way the rows are numbered.
+    for row, cut in ((0, False), (7, False), (8, True)):
+        mask = np.zeros((10, 12), bool)
+        mask[row, 2:6] = True
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore")
+            m = kv.count(mask, origin=origin, rasters=(4, 2, 1))
+        assert ("edge_bias" in m.warnings) == cut, (row, m.warning_line)

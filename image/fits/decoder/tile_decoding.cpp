@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "image/decoder/decoder_modes.h"
+#include "image/fits/cfitsio/cfitsio_handle.h"
 #include "image/fits/cfitsio/fits_sample_layout.h"
 #include "image/fits/cfitsio/fits_tile_check.h"
 #include "image/image_limits.h"
@@ -28,23 +29,10 @@ constexpr unsigned kMostThreads = 8;
 
 std::string CfitsioFailure(int status) { return "CFITSIO cannot decompress it: " + CfitsioStatusText(status); }
 
-class FitsFile {
- public:
-  ~FitsFile() {
-    int status = 0;
-    if (file_ != nullptr) fits_close_file(file_, &status);
-  }
-  fitsfile** Handle() { return &file_; }
-  fitsfile* Get() const { return file_; }
-
- private:
-  fitsfile* file_ = nullptr;
-};
-
 std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 // Opens HDU `hdu` of the file behind `fd`; CFITSIO's status.
-int OpenHdu(int fd, int hdu, FitsFile& file) {
+int OpenHdu(int fd, int hdu, CfitsioHandle& file) {
   int status = 0, type = 0;
   fits_open_diskfile(file.Handle(), ProcPath(fd).c_str(), READONLY, &status);
   fits_movabs_hdu(file.Get(), hdu, &type, &status);
@@ -152,7 +140,7 @@ struct RowBlocks {
 
 Outcome<PlaneFacts> DecodeTiles(int fd, int hdu, unsigned threads, PlaneSink& sink) {
   if (std::string problem = FitsLayoutProblem(fd); !problem.empty()) return Failure{problem};
-  FitsFile in;
+  CfitsioHandle in;
   if (const int status = OpenHdu(fd, hdu, in); status != 0) return Failure{CfitsioFailure(status)};
   int status = 0;
   if (!fits_is_compressed_image(in.Get(), &status)) return Failure{"HDU " + std::to_string(hdu) + " holds no tile-compressed image"};
@@ -206,7 +194,7 @@ Outcome<PlaneFacts> DecodeTiles(int fd, int hdu, unsigned threads, PlaneSink& si
   // CFITSIO reads a file on several threads when each has a handle of its own.
   const unsigned helpers = fits_is_reentrant() ? std::min<unsigned>(threads, static_cast<unsigned>(blocks.Count())) - 1 : 0;
   std::vector<std::thread> workers;
-  std::vector<FitsFile> handles(helpers);
+  std::vector<CfitsioHandle> handles(helpers);
   for (unsigned i = 0; i < helpers; ++i) {
     if (OpenHdu(fd, hdu, handles[i]) != 0) break;
     try {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "image/fits/cfitsio/fits_header_view.h"
+#include "image/fits/cfitsio/cfitsio_handle.h"
 #include "image/fits/cfitsio/fits_sample_layout.h"
 #include "image/fits/module/fits_source.h"
 #include "image/image_limits.h"
@@ -19,20 +20,7 @@ namespace {
 // About this many bytes of samples are read in one call.
 constexpr std::int64_t kBlockBytes = std::int64_t{1} << 20;
 
-class FitsFile {
- public:
-  ~FitsFile() {
-    int status = 0;
-    if (file_ != nullptr) fits_close_file(file_, &status);
-  }
-  fitsfile** Handle() { return &file_; }
-  fitsfile* Get() const { return file_; }
-
- private:
-  fitsfile* file_ = nullptr;
-};
-
-// Reads the first plane in blocks of whole rows (whole tiles of a compressed image), each
+// Reads the first plane in blocks of whole rows, each
 // block put in its place from the bottom of the plane up and turned there.
 int ReadRows(fitsfile* file, const FitsSampleLayout& layout, SamplePlane& plane) {
   int status = 0;
@@ -61,7 +49,7 @@ int ReadRows(fitsfile* file, const FitsSampleLayout& layout, SamplePlane& plane)
 
 std::optional<SamplePlane> ReadFits(const std::string& path, std::string* error) {
   FitsSource source;
-  FitsFile file;
+  CfitsioHandle file;
   int status = 0;
   if (!source.Open(path, file.Handle(), error)) return std::nullopt;
   int hduCount = 0;
