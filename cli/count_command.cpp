@@ -64,7 +64,7 @@ int RunCountCommand(const std::vector<std::string>& arguments) {
   }
 
   const CountLayout layout = LayoutOf(request);
-  const bool warningLines = o.verbose || StandardErrorIsTerminal();
+  const bool warningLines = ShowsNotes(o.verbose);
   if (o.format == OutputFormat::Csv && o.header) std::cout << CsvHeader(layout);
   if (o.format == OutputFormat::Json) std::cout << "[";
   int exitCode = kExitDone;
@@ -85,6 +85,8 @@ int RunCountCommand(const std::vector<std::string>& arguments) {
           ++written;
           if (!o.plotFile.empty()) plotted = std::move(measured->counted.front());
         }
+        if (measured && warningLines)
+          for (const std::string& note : measured->notes) std::cerr << "korvalumetrika count: note: " << note << "\n";
         const std::string& failure = measured ? measured->failure : measured.reason();
         if (!failure.empty()) std::cerr << "korvalumetrika count: " << failure << "\n";
         exitCode = std::max(exitCode, ExitCodeOf(measured));

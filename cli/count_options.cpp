@@ -124,8 +124,9 @@ const char* const kCountHelp =
     "                       in the window's units (levels, values, I/I_QS), fitted over the\n"
     "                       same rasters: d_vary_min, d_vary_max are the smallest and largest\n"
     "                       D of the window as given and moved\n"
-    "  --verbose            the warnings line of each image on standard error, also when it\n"
-    "                       is no terminal\n"
+    "  --verbose            the warnings line of each image, and the reader's notes of what it\n"
+    "                       left unread (other images of the file, a cube's other planes,\n"
+    "                       header cards dropped), on standard error also when it is no terminal\n"
     "  --features           split each window's selection within the region into its connected\n"
     "                       features and measure each: bounding box, centroid, area in pixels\n"
     "                       and (with a solar header) in millionths of the hemisphere (MSH, on\n"
@@ -148,6 +149,9 @@ const char* const kCountHelp =
     "  --levels LO,HI       grey mapping of 16-bit and real images: LO to 0, HI to 255\n"
     "  --stretch P1,P2      grey mapping from the percentiles P1 and P2 of the pixels\n"
     "                       (default: from the smallest to the largest finite value)\n"
+    "  --hdu N|EXTNAME      the HDU of a FITS file to count: its number from 0 (the primary\n"
+    "                       HDU, as astropy numbers them) or its EXTNAME (default: the first\n"
+    "                       that holds an image); columns hdu and extname say which was counted\n"
     "\n"
     "Every csv row (and each json object) also holds what a FITS header says, empty where it\n"
     "says nothing: date_obs, telescope, instrument, wavelength, bunit, cdelt1 and cdelt2 (arcsec\n"
@@ -324,6 +328,7 @@ CountCommandLine ReadCountCommandLine(const std::vector<std::string>& arguments,
          o.rotation = RotationModelNamed(v);
          return o.rotation ? std::string() : std::string("expected howard, snodgrass or allen");
        }},
+      {"--hdu", true, [&](const std::string& v) { return ReadHduChoice(v, &o.hdu); }},
   }};
   ParsedArguments parsed = ParseArguments(arguments, rules);
   line.outcome = parsed.outcome;

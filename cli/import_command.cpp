@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "cli/argument_parser.h"
+#include "cli/progress_bar.h"
 #include "count/value_text.h"
 #include "core/image_names.h"
 #include "image/image_import.h"
@@ -21,7 +22,7 @@ namespace {
 
 constexpr const char* kImportHelp =
     "usage: korvalumetrika import SOURCE... [--name NAME] [--force] [--levels LO,HI | --stretch P1,P2]\n"
-    "                                       [--crop X,Y | --center X,Y]\n"
+    "                                       [--crop X,Y | --center X,Y] [--hdu N|EXTNAME] [--verbose]\n"
     "Reads each SOURCE (FITS, JPEG 2000, TIFF, PNG, JPEG, PGM/PPM, WebP, PCX or VLS) and writes\n"
     "NAME.VLS in the current directory. NAME is the source's file name without its image\n"
     "extension, in capitals, when that is a name the window's prompt takes (printable ASCII\n"
@@ -41,6 +42,10 @@ constexpr const char* kImportHelp =
     "                   row 1 at the top); on a FITS source its bottom-left pixel, in FITS\n"
     "                   pixel coordinates (from 1, row 1 at the bottom, as ds9 shows them)\n"
     "  --center X,Y     the 512 x 510 window centred on column X, row Y (FITS: as for --crop)\n"
+    "  --hdu N|EXTNAME  the HDU of a FITS source: its number from 0 (the primary HDU, as astropy\n"
+    "                   numbers them) or its EXTNAME (default: the first that holds an image)\n"
+    "  --verbose        notes of what was left unread (other images of the file, a cube's other\n"
+    "                   planes, header cards dropped), which a terminal shows without it\n"
     "Without --crop or --center an image larger than 512 x 510 is scaled down to fit.\n"
     "Exit codes: 0 done, 1 a source failed (the others were still imported), 2 bad usage.\n";
 
@@ -50,6 +55,8 @@ struct ImportRequest {
   bool force = false;
   GreyMapping mapping;
   StorePlacement placement;
+  FitsHduChoice hdu;
+  bool verbose = false;
 };
 
 std::string ReadName(const std::string& value, std::string* name) {
@@ -72,9 +79,11 @@ std::string ReadPlacement(const std::string& value, StorePlacement::Kind kind, S
 
 // The request, or the reason the arguments make none; Help asks for the help text.
 ParseOutcome ReadRequest(const std::vector<std::string>& arguments, ImportRequest* request, std::string* problem) {
-  const std::array<OptionRule, 6> rules = {{
+  const std::array<OptionRule, 8> rules = {{
       {"--name", true, [&](const std::string& v) { return ReadName(v, &request->name); }},
       {"--force", false, [&](const std::string&) { request->force = true; return std::string(); }},
+      {"--hdu", true, [&](const std::string& v) { return ReadHduChoice(v, &request->hdu); }},
+      {"--verbose", false, [&](const std::string&) { request->verbose = true; return std::string(); }},
       {"--levels", true, [&](const std::string& v) { return ReadGreyMapping(v, GreyMapping::Kind::Levels, &request->mapping); }},
       {"--stretch", true, [&](const std::string& v) { return ReadGreyMapping(v, GreyMapping::Kind::Stretch, &request->mapping); }},
       {"--crop", true, [&](const std::string& v) { return ReadPlacement(v, StorePlacement::Kind::Crop, &request->placement); }},
@@ -124,27 +133,30 @@ std::optional<std::vector<std::string>> NamesOf(const ImportRequest& request, co
 struct SourceImport {
   int exitCode = kExitDone;
   std::string said;  // the line for standard output, or the report for standard error
+  std::vector<std::string> notes;  // "SOURCE: note", the reader's
 };
 
 SourceImport ImportSource(const ImportRequest& request, const std::string& source, const std::string& file,
                           const std::string& name) {
   const std::string fileName = std::filesystem::path(file).filename().string();
-  if (IsResultFileName(fileName)) return {kExitFailed, source + ": " + ResultFileRefusal(fileName)};
+  if (IsResultFileName(fileName)) return {kExitFailed, source + ": " + ResultFileRefusal(fileName), {}};
   const std::string vlsName = name + ".VLS";
   if (const std::optional<std::string> existing = FindEntry(vlsName); existing && !request.force)
     return {kExitFailed, source + ": " + *existing + " exists already and is kept; --force replaces it, --name NAME "
-                                                     "imports under another name"};
-  const StoreImportOutcome read = ReadStoreImage(file, request.mapping, request.placement);
-  if (!read.image) return {kExitFailed, read.error};
+                                                     "imports under another name", {}};
+  const StoreImportOutcome read = ReadStoreImage(file, request.mapping, request.placement, request.hdu);
+  if (!read.image) return {kExitFailed, read.error, {}};
   try {
     SaveStoreImage(read.image->store.grey, vlsName);
   } catch (const ProgramEnd& failedSave) {
     // The save's console lines end in a line break; the report adds its own.
     std::string lines = failedSave.consoleLines;
     if (!lines.empty() && lines.back() == '\n') lines.pop_back();
-    return {EndingSignalPending() ? failedSave.exitCode : kExitFailed, vlsName + " not written\n" + lines};
+    return {EndingSignalPending() ? failedSave.exitCode : kExitFailed, vlsName + " not written\n" + lines, {}};
   }
-  return {kExitDone, source + ": " + read.image->description + ", " + read.image->store.placement + " -> " + vlsName};
+  std::vector<std::string> notes;
+  for (const std::string& note : read.image->notes) notes.push_back(source + ": " + note);
+  return {kExitDone, source + ": " + read.image->description + ", " + read.image->store.placement + " -> " + vlsName, notes};
 }
 
 }  // namespace
@@ -172,8 +184,10 @@ int RunImportCommand(const std::vector<std::string>& arguments) {
     try {
       done = ImportSource(request, source, files[k], (*names)[k]);
     } catch (const std::bad_alloc&) {
-      done = {kExitFailed, source + ": not enough memory to import it"};
+      done = {kExitFailed, source + ": not enough memory to import it", {}};
     }
+    if (ShowsNotes(request.verbose))
+      for (const std::string& note : done.notes) std::cerr << "korvalumetrika import: note: " << note << "\n";
     if (done.exitCode == kExitDone) std::cout << done.said << "\n" << std::flush;
     else std::cerr << "korvalumetrika import: " << done.said << "\n" << std::flush;
     if (done.exitCode != kExitDone) exitCode = done.exitCode;

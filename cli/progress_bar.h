@@ -35,3 +35,7 @@ std::string ProgressLine(std::size_t done, std::size_t total, int seconds, int w
 
 // Whether standard error is a terminal.
 bool StandardErrorIsTerminal();
+
+// Whether the lines that need no action (a fit's warnings, an image read of several, a cube's
+// first plane) go to standard error: on a terminal, or when --verbose asks for them.
+inline bool ShowsNotes(bool verbose) { return verbose || StandardErrorIsTerminal(); }

@@ -289,6 +289,8 @@ const ColumnRow kColumns[] = {
     {{"d_ci_hi", nullptr, G::OverOrigins, [](I i, K) { return Cell(i.measurement.dimensionHigh); }}, true},
     {{"d_vary_min", nullptr, G::Fit, [](I i, K) { return Cell(i.varyLow); }}, false, false, false, std::nullopt, true},
     {{"d_vary_max", nullptr, G::Fit, [](I i, K) { return Cell(i.varyHigh); }}, false, false, false, std::nullopt, true},
+    {{"hdu", nullptr, G::Image, [](I i, K) { return i.hdu < 0 ? CountCell() : CountCell(std::int64_t{i.hdu}); }}},
+    {{"extname", nullptr, G::Image, [](I i, K) { return i.extname.empty() ? CountCell() : CountCell(i.extname); }}},
     {{"warnings", nullptr, G::Spectrum, [](I i, K k) { return SpectrumWarningCodes(i, k); }}},
 };
 

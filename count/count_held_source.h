@@ -11,7 +11,8 @@
 // is the picture's top row; with `rowsFromBottom` the caller numbers its rows from the bottom, as
 // FITS does, and regions are given and shown so. `header` is the FITS header the samples come
 // with (80-character keyrecords; empty for none), which gives the source's world coordinates and
-// observation data as a file's header would.
+// observation data as a file's header would. Only its checked cards are read (fits_cards.h): a
+// header that the check refuses gives none, and a caller that must refuse it checks it first.
 //
 // Every window reads the samples where they lie, a grey window too (mapping them a few rows at a
 // time as an imported file's are mapped): no copy of them is made, and they must outlive the

@@ -117,9 +117,13 @@ Outcome<MeasuredImage> CountReadImage(const CountRequest& o, const std::string& 
 
 Outcome<MeasuredImage> CountImageFile(const CountRequest& o, const std::string& argument) {
   try {
-    const Outcome<CountSource> source = ReadCountSource(argument, o.mapping);
+    std::vector<std::string> notes;
+    const Outcome<CountSource> source = ReadCountSource(argument, o.mapping, o.hdu, &notes);
     if (!source) return Failed(argument, source.reason());
-    return CountReadImage(o, argument, *source);
+    Outcome<MeasuredImage> measured = CountReadImage(o, argument, *source);
+    if (measured)
+      for (const std::string& note : notes) measured->notes.push_back(argument + ": " + note);
+    return measured;
   } catch (const std::bad_alloc&) {
     return Failed(argument, "not enough memory to count it so");
   }

@@ -18,6 +18,9 @@ struct MeasuredImage {
   // The first failure of a window or of its append, "ARGUMENT: why"; empty when there was none.
   // A window that fails leaves the others counted.
   std::string failure;
+  // What the reader left unread, "ARGUMENT: note" (the other images of a FITS file, a cube's
+  // other planes, header cards left out), for a note on standard error.
+  std::vector<std::string> notes;
 };
 
 // A failure of the image (not found, unreadable, a region beyond it or a region centre beyond

@@ -211,6 +211,8 @@ std::vector<Outcome<CountedImage>> MeasureCountSource(const std::string& argumen
     counted.gridCorner = GridCornerOf(source, plan.grid);
     counted.undefined = selection->undefined;
     counted.observation = observation;
+    counted.hdu = source.hdu;
+    counted.extname = source.hduName;
     counted.measureKind = options.measureKind;
     std::vector<int> rasters;
     switch (options.measureKind) {

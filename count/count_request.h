@@ -10,6 +10,7 @@
 #include "count/count_window.h"
 #include "count/measure_kind.h"
 #include "count/track_region.h"
+#include "image/fits/fits_file.h"
 #include "image/grey_mapping.h"
 #include "image/solar_coordinates.h"
 #include "measure/box_counter.h"
@@ -91,6 +92,8 @@ struct CountRequest {
   bool features = false;
   std::optional<measure::Connectivity> connectivity;
   std::optional<std::int64_t> minimumFeatureArea, perimeterAreaMinimum;
+  // The HDU of a FITS image to count; the first that holds an image without it.
+  FitsHduChoice hdu;
 };
 
 // The connectivity of --connectivity N: 8 or 4 neighbours.

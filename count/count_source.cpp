@@ -39,11 +39,12 @@ Outcome<std::string> LocateImage(const std::string& argument) {
   return *found;
 }
 
-Outcome<CountSource> ReadCountSource(const std::string& argument, const GreyMapping& mapping) {
+Outcome<CountSource> ReadCountSource(const std::string& argument, const GreyMapping& mapping, const FitsHduChoice& hdu,
+                                     std::vector<std::string>* notes) {
   Outcome<std::string> path = LocateImage(argument);
   if (!path) return Failure{path.reason()};
   if (std::string problem = MappingProblem(mapping); !problem.empty()) return Failure{std::move(problem)};
-  SourceOutcome read = ReadSourceImage(*path);
+  SourceOutcome read = ReadSourceImage(*path, hdu);
   if (!read.plane) {
     // The reader names the file by the path it was given; the user knows it by the argument.
     const std::string prefix = *path + ": ";
@@ -51,6 +52,10 @@ Outcome<CountSource> ReadCountSource(const std::string& argument, const GreyMapp
     return Failure{named ? read.error.substr(prefix.size()) : read.error};
   }
   SamplePlane& plane = *read.plane;
+  // Only checked cards reach the world coordinates' parser.
+  const Outcome<CheckedFitsHeader> header = CheckFitsHeaderCards(plane.header);
+  if (!header) return Failure{"damaged FITS header: " + header.reason()};
+  if (notes != nullptr) *notes = plane.notes;
   CountSource source;
   source.path = std::move(*path);
   source.width = plane.width;
@@ -58,7 +63,9 @@ Outcome<CountSource> ReadCountSource(const std::string& argument, const GreyMapp
   source.rowsFromBottom = plane.rowsFromBottom;
   source.statistics = StatisticsOf(plane);
   source.undefined = source.statistics->undefined;
-  source.coordinates = SolarCoordinates(plane.header);
+  source.coordinates = SolarCoordinates(*header);
+  source.hdu = plane.hdu;
+  source.hduName = plane.hduName;
   source.samples = std::move(plane);
   return source;
 }

@@ -2,8 +2,10 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/outcome.h"
+#include "image/fits/fits_file.h"
 #include "image/grey_mapping.h"
 #include "image/plane_statistics.h"
 #include "image/sample_plane.h"
@@ -31,7 +33,10 @@ struct CountSource {
   // Or samples that a caller holds in memory (a script's array), seen where they lie.
   std::optional<SampleView> heldSamples;
   // What the FITS header says; nothing for a source without one.
-  SolarCoordinates coordinates{std::string()};
+  SolarCoordinates coordinates{CheckedFitsHeader()};
+  // FITS: the HDU read (from 0, the primary) and its EXTNAME; -1 for other formats.
+  int hdu = -1;
+  std::string hduName;
 
   // The samples, read or held.
   SampleView Samples() const { return heldSamples ? *heldSamples : samples->View(); }
@@ -46,8 +51,10 @@ struct CountSource {
 Outcome<std::string> LocateImage(const std::string& argument);
 
 // The image found for the argument, read, its statistics found once; fails before reading when
-// the grey mapping's numbers are unsound.
-Outcome<CountSource> ReadCountSource(const std::string& argument, const GreyMapping& mapping);
+// the grey mapping's numbers are unsound. `hdu` chooses the HDU of a FITS file. The reader's
+// notes (SamplePlane::notes) are put at `notes`.
+Outcome<CountSource> ReadCountSource(const std::string& argument, const GreyMapping& mapping, const FitsHduChoice& hdu = {},
+                                     std::vector<std::string>* notes = nullptr);
 
 // The region of the picture (rows from the top) that a region in the source's numbering
 // stands for: the whole image when none is given; a region reaching beyond the image fails.

@@ -66,6 +66,10 @@ struct CountedImage {
   WeightKind weight = WeightKind::Abs;
   measure::SpectrumMeasurement spectrum;
   measure::LacunarityMeasurement lacunarity;
+  // Of a FITS image, the HDU counted (from 0, the primary) and its EXTNAME where the file had
+  // HDUs to choose from (SamplePlane::hdu); -1 and empty else.
+  int hdu = -1;
+  std::string extname;
 };
 
 // The number of grid origins the image's measurement was made at; 0 for the grid at (0, 0).

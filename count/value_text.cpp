@@ -83,3 +83,10 @@ std::string ReadGreyMapping(std::string_view text, GreyMapping::Kind kind, GreyM
   *mapping = read;
   return {};
 }
+
+std::string ReadHduChoice(const std::string& text, FitsHduChoice* choice) {
+  const Outcome<FitsHduChoice> read = ParseFitsHduChoice(text);
+  if (!read) return read.reason();
+  *choice = *read;
+  return {};
+}

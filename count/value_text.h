@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "image/fits/fits_file.h"
 #include "image/grey_mapping.h"
 
 // The text forms of values, as the command line and the Python keywords give them. Each reader
@@ -25,3 +26,6 @@ std::string ReadWholeNumber(std::string_view text, std::int64_t low, std::int64_
 // LO,HI of --levels or --stretch (`kind`), checked by the grey mapping's own rule. The two
 // options exclude each other; a second one of the same kind replaces the first.
 std::string ReadGreyMapping(std::string_view text, GreyMapping::Kind kind, GreyMapping* mapping);
+
+// The HDU of --hdu: a whole number from 0 (the primary HDU), or any other text an EXTNAME.
+std::string ReadHduChoice(const std::string& text, FitsHduChoice* choice);

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "core/image_kinds.h"
+#include "image/fits/fits_file_reader.h"
 #include "image/grey_mapping.h"
 #include "image/image_store.h"
 #include "image/pcx_decode.h"
@@ -68,7 +69,7 @@ SamplePlane EightBitPlane(const GreyImage& picture, std::string kind) {
 }
 
 // The samples of the file, of whatever kind it is.
-std::optional<SamplePlane> ReadSamples(const std::string& path, std::string* error) {
+std::optional<SamplePlane> ReadSamples(const std::string& path, const FitsHduChoice& hdu, std::string* error) {
   switch (ReaderKindOf(path)) {
     case FileKind::Vls: {
       std::optional<std::vector<std::uint8_t>> bytes = ReadFileBytes(path, error);
@@ -86,7 +87,14 @@ std::optional<SamplePlane> ReadSamples(const std::string& path, std::string* err
       if (!picture) return std::nullopt;
       return EightBitPlane(*picture, "8-bit PCX");
     }
-    case FileKind::Fits: return ReadThroughFitsModule(path, error);
+    case FileKind::Fits: {
+      Outcome<SamplePlane> plane = ReadFitsFile(path, hdu);
+      if (!plane) {
+        *error = plane.reason();
+        return std::nullopt;
+      }
+      return std::move(*plane);
+    }
     case FileKind::Png: return ReadPng(path, error);
     case FileKind::Other: return ReadThroughImageDecoder(path, error);
   }
@@ -106,10 +114,10 @@ std::string EntryProblem(const std::string& path) {
 
 }  // namespace
 
-SourceOutcome ReadSourceImage(const std::string& path) {
+SourceOutcome ReadSourceImage(const std::string& path, const FitsHduChoice& hdu) {
   SourceOutcome outcome;
   std::string reason = EntryProblem(path);
-  if (reason.empty()) outcome.plane = ReadSamples(path, &reason);
+  if (reason.empty()) outcome.plane = ReadSamples(path, hdu, &reason);
   if (!outcome.plane) outcome.error = path + ": " + reason;
   return outcome;
 }
@@ -117,17 +125,17 @@ SourceOutcome ReadSourceImage(const std::string& path) {
 namespace {
 
 // The plane of the file, unless the mapping is unsound or the file cannot be read.
-SourceOutcome ReadMappable(const std::string& path, const GreyMapping& mapping) {
+SourceOutcome ReadMappable(const std::string& path, const GreyMapping& mapping, const FitsHduChoice& hdu) {
   if (std::string problem = MappingProblem(mapping); !problem.empty()) return {std::nullopt, path + ": " + problem};
-  return ReadSourceImage(path);
+  return ReadSourceImage(path, hdu);
 }
 
 std::string SizeText(const SamplePlane& plane) {
   return std::to_string(plane.width) + " x " + std::to_string(plane.height) + " " + plane.kind;
 }
 
-ImportOutcome ReadMapped(const std::string& path, const GreyMapping& mapping, bool keepPlane) {
-  SourceOutcome source = ReadMappable(path, mapping);
+ImportOutcome ReadMapped(const std::string& path, const GreyMapping& mapping, const FitsHduChoice& hdu, bool keepPlane) {
+  SourceOutcome source = ReadMappable(path, mapping, hdu);
   if (!source.plane) return {std::nullopt, std::move(source.error)};
   MappedGrey mapped = MapToGrey(*source.plane, mapping);
   mapped.grey.rowsFromBottom = source.plane->rowsFromBottom;
@@ -138,12 +146,17 @@ ImportOutcome ReadMapped(const std::string& path, const GreyMapping& mapping, bo
 
 }  // namespace
 
-ImportOutcome ReadGreyImage(const std::string& path, const GreyMapping& mapping) { return ReadMapped(path, mapping, false); }
+ImportOutcome ReadGreyImage(const std::string& path, const GreyMapping& mapping, const FitsHduChoice& hdu) {
+  return ReadMapped(path, mapping, hdu, false);
+}
 
-ImportOutcome ReadMeasuredImage(const std::string& path, const GreyMapping& mapping) { return ReadMapped(path, mapping, true); }
+ImportOutcome ReadMeasuredImage(const std::string& path, const GreyMapping& mapping, const FitsHduChoice& hdu) {
+  return ReadMapped(path, mapping, hdu, true);
+}
 
-StoreImportOutcome ReadStoreImage(const std::string& path, const GreyMapping& mapping, const StorePlacement& placement) {
-  SourceOutcome source = ReadMappable(path, mapping);
+StoreImportOutcome ReadStoreImage(const std::string& path, const GreyMapping& mapping, const StorePlacement& placement,
+                                   const FitsHduChoice& hdu) {
+  SourceOutcome source = ReadMappable(path, mapping, hdu);
   if (!source.plane) return {std::nullopt, std::move(source.error)};
   const SamplePlane& plane = *source.plane;
   const PlaneLevels levels(plane, mapping);
@@ -153,7 +166,7 @@ StoreImportOutcome ReadStoreImage(const std::string& path, const GreyMapping& ma
     return row.data();
   });
   if (!fitted.image) return {std::nullopt, path + ": " + fitted.error};
-  return {StoreImport{std::move(*fitted.image), SizeText(plane) + ", " + levels.Text(), levels.Undefined()}, {}};
+  return {StoreImport{std::move(*fitted.image), SizeText(plane) + ", " + levels.Text(), levels.Undefined(), plane.notes}, {}};
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "image/fits/fits_file.h"
 #include "image/grey_image.h"
 #include "image/grey_mapping.h"
 #include "image/sample_plane.h"
@@ -37,21 +38,23 @@ struct SourceOutcome {
 // JPEG, PGM/PPM and WebP (the kind is told by the contents), .VLS (its 512 x 510 store) and .PCX
 // (decoded at its own size, palette applied as the window's import applies it). Colour becomes
 // luminance 0.299 R + 0.587 G + 0.114 B; an alpha band is dropped.
-SourceOutcome ReadSourceImage(const std::string& path);
+// `hdu` chooses the HDU of a FITS file (fits_file.h); other formats have none to choose.
+SourceOutcome ReadSourceImage(const std::string& path, const FitsHduChoice& hdu = {});
 
 // The image file as grey levels under the mapping (MapToGrey), with a description of what was
 // read and how it was mapped: "37 x 23 16-bit, levels 0..9 (finite min/max)". The plane is
 // let go once it is mapped.
-ImportOutcome ReadGreyImage(const std::string& path, const GreyMapping& mapping);
+ImportOutcome ReadGreyImage(const std::string& path, const GreyMapping& mapping, const FitsHduChoice& hdu = {});
 
 // ReadGreyImage that keeps the plane beside the levels (ImportedImage::plane), for a caller that
 // measures physical values or reads the FITS header.
-ImportOutcome ReadMeasuredImage(const std::string& path, const GreyMapping& mapping);
+ImportOutcome ReadMeasuredImage(const std::string& path, const GreyMapping& mapping, const FitsHduChoice& hdu = {});
 
 struct StoreImport {
   StoreImage store;
   std::string description;  // ReadGreyImage's; the store's own placement text is beside the store
   std::int64_t undefined = 0;
+  std::vector<std::string> notes;  // the plane's (SamplePlane::notes)
 };
 
 struct StoreImportOutcome {
@@ -62,7 +65,8 @@ struct StoreImportOutcome {
 // The image file brought into the store as FitToStore brings ReadGreyImage's picture, the same
 // levels, mapped row by row as the store takes them: no grey picture of the full size is ever
 // held, so the memory needed is the plane's and little more.
-StoreImportOutcome ReadStoreImage(const std::string& path, const GreyMapping& mapping, const StorePlacement& placement);
+StoreImportOutcome ReadStoreImage(const std::string& path, const GreyMapping& mapping, const StorePlacement& placement,
+                                   const FitsHduChoice& hdu = {});
 
 // The image file that a name stands for in `directory`, found as the N command finds it:
 // NAME.VLS, then NAME.PCX, then NAME with the import's extensions (FindImportFile). A path to an

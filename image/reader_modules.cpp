@@ -30,13 +30,14 @@ ModuleReader<Reader> LoadReader(const char* what, const char* fileName, const ch
 }
 
 // Reads the file with the module's reader, or fails with the reason it could not be loaded.
-template <typename Reader>
-std::optional<SamplePlane> ReadWith(const ModuleReader<Reader>& reader, const std::string& path, std::string* error) {
+template <typename Reader, typename... Arguments>
+std::optional<SamplePlane> ReadWith(const ModuleReader<Reader>& reader, const std::string& path, std::string* error,
+                                    const Arguments&... arguments) {
   if (reader.read == nullptr) {
     *error = reader.reason;
     return std::nullopt;
   }
-  return reader.read(path, error);
+  return reader.read(path, arguments..., error);
 }
 
 }  // namespace
@@ -57,7 +58,7 @@ std::optional<SamplePlane> ReadThroughImageDecoder(const std::string& path, std:
 }
 
 // The module is loaded once, by whichever thread asks first; the others wait for it.
-std::optional<SamplePlane> ReadThroughFitsModule(const std::string& path, std::string* error) {
+std::optional<SamplePlane> ReadThroughFitsModule(const std::string& path, const FitsHduChoice& choice, std::string* error) {
   static const auto reader = LoadReader<decltype(ReadFits)>("FITS reader", "korvalumetrika-fits.so", "KorvaFitsReader");
-  return ReadWith(reader, path, error);
+  return ReadWith(reader, path, error, choice);
 }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "image/fits/fits_file.h"
 #include "image/sample_plane.h"
 
 // The readers that need a large library: CFITSIO's lives in a module of its own
@@ -11,4 +12,4 @@
 // module that cannot be opened makes every FITS file fail with the reason. libvips runs in the
 // decoder's process only (image/decoding/decoder_process.h), never in this one.
 std::optional<SamplePlane> ReadThroughImageDecoder(const std::string& path, std::string* error);
-std::optional<SamplePlane> ReadThroughFitsModule(const std::string& path, std::string* error);
+std::optional<SamplePlane> ReadThroughFitsModule(const std::string& path, const FitsHduChoice& choice, std::string* error);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/sample_view.h"
 #include "platform/huge_pages.h"
@@ -133,6 +134,13 @@ struct SamplePlane {
   std::string header;  // FITS: every card of the HDU read, 80 characters each; empty for other formats
   // The source counts its rows from the bottom (FITS): row 0 here is its last row.
   bool rowsFromBottom = false;
+  // FITS: the HDU read, numbered from 0 (the primary HDU), and its EXTNAME, where the file had
+  // HDUs to choose from (an image after the primary HDU, or one of several); -1 and empty else.
+  int hdu = -1;
+  std::string hduName;
+  // What the reader left unread or out, one line each, for a note to the user: the other images
+  // of the file, the other planes of a cube, header cards left out.
+  std::vector<std::string> notes;
 
   // A plane of width x height samples of the type, all 0.
   static SamplePlane Zeroed(SampleType type, int width, int height, std::string kind);

@@ -67,7 +67,7 @@ void SolarCoordinates::WcsDeleter::operator()(wcsprm* wcs) const {
   delete wcs;
 }
 
-SolarCoordinates::SolarCoordinates(const std::string& header) : wcs_(HelioprojectiveWcs(header)) {
+SolarCoordinates::SolarCoordinates(const CheckedFitsHeader& header) : wcs_(HelioprojectiveWcs(header.Reserialised())) {
   const FitsHeaderKeys keys(header);
   dateObs_ = keys.Text("DATE-OBS");
   if (!dateObs_) dateObs_ = keys.Text("T_OBS");

@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include "image/fits/fits_cards.h"
+
 struct wcsprm;
 
 // Where, when and with what a solar image was taken, from its FITS header: the helioprojective
@@ -68,10 +70,10 @@ inline constexpr double kNominalSolarRadius = 695700000.0;
 
 class SolarCoordinates {
  public:
-  // Parses a header of keyrecords of 80 characters one after another, as CFITSIO's
-  // fits_hdr2str gives it. A header without helioprojective world coordinates (two celestial
-  // axes, HPLN and HPLT) gives only its keywords.
-  explicit SolarCoordinates(const std::string& header);
+  // Parses a checked header (fits_cards.h), so that WCSLIB reads only the cards written again.
+  // A header without helioprojective world coordinates (two celestial axes, HPLN and HPLT)
+  // gives only its keywords.
+  explicit SolarCoordinates(const CheckedFitsHeader& header);
   ~SolarCoordinates();
   SolarCoordinates(SolarCoordinates&&) noexcept;
   SolarCoordinates& operator=(SolarCoordinates&&) noexcept;

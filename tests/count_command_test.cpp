@@ -266,7 +266,8 @@ TEST_F(CountCommandLineTest, CsvWithoutHeaderConcatenatesAndJsonIsOneDocument) {
             "image,grid,scale,window_kind,window_lo,window_hi,measure,x1,y1,x2,y2,n_undefined,date_obs,telescope,"
             "instrument,wavelength,bunit,cdelt1,cdelt2,hpc_x,hpc_y,hgs_lon,hgs_lat,mu,origins,raster,r_arcsec,r_mm,ln_r,"
             "n,ln_n,n_min,n_mean,n_sd,n_max,d_pair,fit_points,d,d_se,r2,s,intercept,d_origins,d_mean,d_sd,d_min,d_max,"
-            "version,grid_corner,track_lon,track_lat,track_dx,track_dy,mu_plane,warnings,fit_lo,fit_hi,d_ci_lo,d_ci_hi");
+            "version,grid_corner,track_lon,track_lat,track_dx,track_dy,mu_plane,warnings,fit_lo,fit_hi,d_ci_lo,d_ci_hi,hdu,"
+            "extname");
   EXPECT_EQ(first.out.substr(first.out.find('\n') + 1), second.out) << "the same rows, without the header";
 
   const BinaryRun json = RunBinary(Folder(), {"count", "spot.pgm", "missing", "spot", "--format", "json", "--origins", "5"});
@@ -653,8 +654,8 @@ TEST_F(CountCommandLineTest, WarningsAreInTheColumnsAlwaysAndOnStandardErrorWith
   ASSERT_EQ(csv.exitCode, 0) << csv.err;
   EXPECT_EQ(csv.err, "") << "standard error is no terminal here";
   const std::string header = FirstLine(csv.out), row = FirstLine(csv.out.substr(header.size() + 1));
-  EXPECT_EQ(header.substr(header.rfind(",warnings,")), ",warnings,fit_lo,fit_hi");
-  EXPECT_EQ(row.substr(row.rfind(",raster_over_region")), ",raster_over_region;two_points;edge_bias,8,16");
+  EXPECT_NE(header.find(",warnings,fit_lo,fit_hi,"), std::string::npos) << header;
+  EXPECT_NE(row.find(",raster_over_region;two_points;edge_bias,8,16,"), std::string::npos) << row;
 }
 
 }  // namespace

@@ -53,6 +53,8 @@ CountedImage EveryFigureDistinct() {
   image.undefined = 7;
   image.resultFile = "./A.DAT";
   image.track = TrackedCentre{{41.5, -12.25}, 3, -2};
+  image.hdu = 2;
+  image.extname = "CONT";
   ObservationData& o = image.observation;
   o.dateObs = "2014-01-01T00:00:45";
   o.telescope = "SDO/HMI";
@@ -201,6 +203,8 @@ TEST(CountOutputTest, CsvHeaderRowsAndJsonKeysHoldTheSameColumnsInTheSamePlaces)
       {__LINE__, "d_ci_hi", "d_over_origins.d_ci_hi", "1.59", "1.59"},
       {__LINE__, "d_vary_min", "fit.d_vary_min", "1.2", "1.2"},
       {__LINE__, "d_vary_max", "fit.d_vary_max", "1.3", "1.3"},
+      {__LINE__, "hdu", "hdu", "2", "2"},
+      {__LINE__, "extname", "extname", "CONT", "\"CONT\""},
   };
   const CountLayout layout{true, true, false, MeasureKind::Occupancy, true};
   const CountedImage image = EveryFigureDistinct();
@@ -233,7 +237,8 @@ TEST(CountOutputTest, TheLayoutLeavesOutTheColumnsOfOriginsAndAppend) {
   EXPECT_EQ(plain,
             "image,grid,scale,window_kind,window_lo,window_hi,measure,x1,y1,x2,y2,n_undefined,date_obs,telescope,"
             "instrument,wavelength,bunit,cdelt1,cdelt2,hpc_x,hpc_y,hgs_lon,hgs_lat,mu,raster,r_arcsec,r_mm,ln_r,n,ln_n,"
-            "d_pair,fit_points,d,d_se,r2,s,intercept,version,grid_corner,track_lon,track_lat,track_dx,track_dy,mu_plane,warnings,fit_lo,fit_hi\n");
+            "d_pair,fit_points,d,d_se,r2,s,intercept,version,grid_corner,track_lon,track_lat,track_dx,track_dy,mu_plane,warnings,fit_lo,fit_hi,"
+            "hdu,extname\n");
   const CountedImage seed = SeedMeasurement();
   for (const std::string& row : Lines(FormatCountedImage(seed, OutputFormat::Csv, {false, false})))
     EXPECT_EQ(CsvFields(row).size(), CsvFields(plain).size()) << row;

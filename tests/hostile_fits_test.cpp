@@ -180,7 +180,7 @@ TEST_F(HostileFitsTest, TileCompressedImagesDecodeToWhatAstropyReads) {
     std::vector<double> expected(expectedBytes.size() / sizeof(double));
     std::memcpy(expected.data(), expectedBytes.data(), expected.size() * sizeof(double));
     std::string error;
-    const std::optional<SamplePlane> plane = ReadFits(name, &error);
+    const std::optional<SamplePlane> plane = ReadFits(name, {}, &error);
     ASSERT_TRUE(plane.has_value()) << error;
     ASSERT_EQ(plane->width * plane->height, static_cast<int>(expected.size()));
     // The reader turns the rows upside down: its bottom row is the file's first.
@@ -198,7 +198,7 @@ TEST_F(HostileFitsTest, TileCompressedImagesDecodeToWhatAstropyReads) {
 
 TEST_F(HostileFitsTest, TheDecodedImageKeepsItsHeadersCards) {
   std::string error;
-  const std::optional<SamplePlane> plane = ReadFits("wcs.fits", &error);
+  const std::optional<SamplePlane> plane = ReadFits("wcs.fits", {}, &error);
   ASSERT_TRUE(plane.has_value()) << error;
   for (const char* card : {"CTYPE1  = 'HPLN-TAN'", "CRPIX1  =                  8.5", "BITPIX  =                   16"})
     EXPECT_NE(plane->header.find(card), std::string::npos) << card << " in " << plane->header;

@@ -77,6 +77,12 @@ std::optional<FrameExpectations> SunpyExpectations(const std::string& frame) {
 
 std::string TextOr(const std::optional<std::string>& text) { return text.value_or("<none>"); }
 
+CheckedFitsHeader Checked(const std::string& text) {
+  const Outcome<CheckedFitsHeader> checked = CheckFitsHeaderCards(text);
+  EXPECT_TRUE(checked) << checked.reason();
+  return checked ? *checked : CheckedFitsHeader();
+}
+
 std::string Expected(const FrameExpectations& e, const std::string& key) {
   const auto at = e.texts.find(key);
   return at == e.texts.end() ? "<none>" : at->second;
@@ -91,7 +97,7 @@ TEST_P(SolarCoordinatesAgainstSunpy, AgreeWithSunpyAndAstropy) {
     GTEST_SKIP() << "needs sunpy (Debian's python3-sunpy)";
   const std::optional<FrameExpectations> e = SunpyExpectations(GetParam());
   ASSERT_TRUE(e.has_value()) << "tests/solar/sunpy_expectations.py failed";
-  const SolarCoordinates solar(e->header);
+  const SolarCoordinates solar(Checked(e->header));
   ASSERT_TRUE(solar.HasWorldCoordinates());
 
   EXPECT_EQ(TextOr(solar.DateObs()), e->texts.count("DATE-OBS") ? Expected(*e, "DATE-OBS") : Expected(*e, "T_OBS"));
@@ -162,14 +168,14 @@ INSTANTIATE_TEST_SUITE_P(Frames, SolarCoordinatesAgainstSunpy,
                            return name;
                          });
 
-// Keyrecords of 80 characters from "KEY = value" texts.
-std::string Header(const std::vector<std::string>& records) {
+// Keyrecords of 80 characters from "KEY = value" texts, checked.
+CheckedFitsHeader Header(const std::vector<std::string>& records) {
   std::string header;
   for (std::string record : records) {
     record.resize(80, ' ');
     header += record;
   }
-  return header;
+  return Checked(header);
 }
 
 TEST(SolarCoordinatesTest, HeaderWithoutWorldCoordinatesGivesOnlyItsKeywords) {
@@ -187,8 +193,8 @@ TEST(SolarCoordinatesTest, HeaderWithoutWorldCoordinatesGivesOnlyItsKeywords) {
   EXPECT_FALSE(solar.Disk().has_value());
   EXPECT_FALSE(solar.PixelBoxOfArcsec({0, 0}, {10, 10}).has_value());
   // Nothing at all, or a record cut short.
-  EXPECT_FALSE(SolarCoordinates("").HasWorldCoordinates());
-  EXPECT_FALSE(SolarCoordinates("SIMPLE  =").DateObs().has_value());
+  EXPECT_FALSE(SolarCoordinates(Checked("")).HasWorldCoordinates());
+  EXPECT_FALSE(SolarCoordinates(Checked("SIMPLE  =")).DateObs().has_value());
 }
 
 TEST(SolarCoordinatesTest, CelestialAxesOtherThanHelioprojectiveAreNotTakenForTheSun) {

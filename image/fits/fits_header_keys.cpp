@@ -20,7 +20,8 @@ std::string WrittenNumber(const std::string& header, int record) {
 
 }  // namespace
 
-FitsHeaderKeys::FitsHeaderKeys(const std::string& header) {
+FitsHeaderKeys::FitsHeaderKeys(const CheckedFitsHeader& checked) {
+  const std::string& header = checked.Reserialised();
   const int records = static_cast<int>(header.size() / kRecordLength);
   if (records == 0) return;
   int rejected = 0;

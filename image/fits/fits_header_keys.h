@@ -6,13 +6,15 @@
 #include <string_view>
 #include <variant>
 
-// The keyword values of a FITS header as CFITSIO's fits_hdr2str gives it (keyrecords of 80
-// characters one after another), parsed by WCSLIB's fitshdr: quoted strings with doubled quotes
+#include "image/fits/fits_cards.h"
+
+// The keyword values of a checked FITS header (fits_cards.h: only its cards written again reach
+// the parser), parsed by WCSLIB's fitshdr: quoted strings with doubled quotes
 // and the long-string CONTINUE convention, integers and reals. The first occurrence of a
 // keyword counts; records that do not parse are left out.
 class FitsHeaderKeys {
  public:
-  explicit FitsHeaderKeys(const std::string& header);
+  explicit FitsHeaderKeys(const CheckedFitsHeader& header);
 
   // A keyword's number (an integer or a real); empty when absent or not a number.
   std::optional<double> Number(std::string_view keyword) const;

@@ -183,7 +183,7 @@ class ReadImage(namedtuple("ReadImage", ["pixels", "header"])):
                                              "header_text": self.header_text})
 
 
-def read(path: str | os.PathLike[str]) -> ReadImage:
+def read(path: str | os.PathLike[str], *, hdu: int | str | None = None) -> ReadImage:
     """Reads an image file as the program reads it: returns the pair (pixels, header).
 
     Any file the program reads: FITS (.fits .fit .fts .fits.gz .fits.fz .fz, tile-compressed ones too), JPEG
@@ -194,12 +194,15 @@ def read(path: str | os.PathLike[str]) -> ReadImage:
     samples under BSCALE/BZERO or with a BLANK value come as physical values in float64, NaN
     where undefined. Colour becomes luminance. ``header`` holds the FITS header's keywords and
     values (the first of a repeated keyword; COMMENT and HISTORY as lists of lines); it is empty
-    for other formats. The pair is a ReadImage: ``count`` takes it as the file itself. Raises
-    OSError when the file cannot be read.
+    for other formats. The pair is a ReadImage: ``count`` takes it as the file itself. ``hdu``
+    chooses the HDU of a FITS file, as the command's ``--hdu``: its number from 0 (the primary
+    HDU, as astropy numbers them) or its EXTNAME; without it, the first HDU that holds an image.
+    Raises OSError when the file cannot be read, or when its header breaks the FITS standard as
+    the command refuses it.
     """
     given = os.fspath(path)
-    pixels, header, rows_from_bottom = _core.read_image(given)
-    return ReadImage(pixels, _header_dict(header.decode("latin-1")), path=given,
+    pixels, header, rows_from_bottom = _core.read_image(given, "" if hdu is None else str(hdu))
+    return ReadImage(pixels, _header_dict(header.decode("ascii")), path=given,
                      origin="lower" if rows_from_bottom else "upper", header_text=header)
 
 
@@ -208,8 +211,29 @@ def _header_dict(text: str) -> dict[str, Any]:
         return {}
     from astropy.io import fits
 
+    try:
+        return _cards_dict(fits.Header.fromstring(text).cards)
+    except (fits.VerifyError, ValueError, TypeError, KeyError, IndexError):
+        pass
+    # Card by card: a card that astropy cannot read (the program reads the image beside it) is
+    # left out, as the program's own parser leaves it out.
+    cards = []
+    for start in range(0, len(text) - 79, 80):
+        try:
+            card = fits.Card.fromstring(text[start:start + 80])
+            card.value  # noqa: B018 (astropy parses the value when it is asked for)
+        except (fits.VerifyError, ValueError, TypeError, KeyError, IndexError):
+            continue
+        if card.keyword == "END":
+            break
+        if card.keyword != "CONTINUE":
+            cards.append(card)
+    return _cards_dict(cards)
+
+
+def _cards_dict(cards: Any) -> dict[str, Any]:
     header: dict[str, Any] = {}
-    for card in fits.Header.fromstring(text).cards:
+    for card in cards:
         if card.keyword in ("COMMENT", "HISTORY"):
             header.setdefault(card.keyword, []).append(str(card.value))
         elif card.keyword and card.keyword not in header:

@@ -10,6 +10,7 @@
 #include "count/count_held_source.h"
 #include "count/count_image.h"
 #include "count/count_source.h"
+#include "image/fits/fits_cards.h"
 #include "measurement_dict.h"
 #include "python_errors.h"
 #include "request_keywords.h"
@@ -50,7 +51,7 @@ py::list CountFile(const py::dict& keywords, const std::string& name, const std:
   std::optional<Outcome<MeasuredImage>> measured;
   {
     py::gil_scoped_release unlocked;
-    Outcome<CountSource> source = ReadCountSource(path, request.mapping);
+    Outcome<CountSource> source = ReadCountSource(path, request.mapping, request.hdu);
     if (!source) {
       py::gil_scoped_acquire locked;
       RaiseOSError(path + ": " + source.reason());
@@ -68,6 +69,10 @@ py::list CountArray(const py::dict& keywords, const std::string& name, const py:
   std::optional<Outcome<MeasuredImage>> measured;
   {
     py::gil_scoped_release unlocked;
+    if (const Outcome<CheckedFitsHeader> checked = CheckFitsHeaderCards(headerText); !checked) {
+      py::gil_scoped_acquire locked;
+      throw py::value_error(name + ": the header: " + checked.reason());
+    }
     const CountSource source = HeldCountSource(samples, rowsFromBottom, headerText);
     measured = CountReadImage(request, name, source, CheckpointOf(stop));
   }

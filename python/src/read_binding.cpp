@@ -43,11 +43,17 @@ py::array PhysicalArray(const SamplePlane& plane) {
   return values;
 }
 
-py::tuple ReadImage(const std::filesystem::path& path) {
+py::tuple ReadImage(const std::filesystem::path& path, const std::string& hdu) {
+  FitsHduChoice choice;
+  if (!hdu.empty()) {
+    const Outcome<FitsHduChoice> parsed = ParseFitsHduChoice(hdu);
+    if (!parsed) throw py::value_error("hdu=" + hdu + ": " + parsed.reason());
+    choice = *parsed;
+  }
   SourceOutcome read;
   {
     py::gil_scoped_release unlocked;
-    read = ReadSourceImage(path.string());
+    read = ReadSourceImage(path.string(), choice);
   }
   if (!read.plane) RaiseOSError(read.error);
   std::string header = std::move(read.plane->header);
@@ -59,4 +65,4 @@ py::tuple ReadImage(const std::filesystem::path& path) {
 
 }  // namespace
 
-void DefineReadImage(py::module_& module) { module.def("read_image", &ReadImage, py::arg("path")); }
+void DefineReadImage(py::module_& module) { module.def("read_image", &ReadImage, py::arg("path"), py::arg("hdu")); }

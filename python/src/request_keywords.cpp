@@ -9,6 +9,7 @@
 
 #include "count/request_text.h"
 #include "count/track_region.h"
+#include "count/value_text.h"
 
 namespace py = pybind11;
 
@@ -197,8 +198,8 @@ struct Keyword {
   std::function<void(CountRequest&, const std::string&, py::handle)> apply;
 };
 
-const std::array<Keyword, 29>& KeywordTable() {
-  static const std::array<Keyword, 29> table = {{
+const std::array<Keyword, 30>& KeywordTable() {
+  static const std::array<Keyword, 30> table = {{
       {"window", true, AddGreyWindows},
       {"values", true, AddOpenWindows<measure::ValueWindow>},
       {"abs", true, [](CountRequest& r, const std::string& k, py::handle v) { r.absolute = FlagOf(k, v); }},
@@ -271,6 +272,11 @@ const std::array<Keyword, 29>& KeywordTable() {
        [](CountRequest& r, const std::string& k, py::handle v) { r.minimumFeatureArea = WholeOf(k, v, 1, kLargestFeatureArea); }},
       {"pa_min_area", false,
        [](CountRequest& r, const std::string& k, py::handle v) { r.perimeterAreaMinimum = WholeOf(k, v, 1, kLargestFeatureArea); }},
+      {"hdu", false,
+       [](CountRequest& r, const std::string& k, py::handle v) {
+         const std::string text = py::isinstance<py::int_>(v) ? std::to_string(WholeOf(k, v, 0, INT32_MAX)) : TextOf(k, v);
+         Check(k, ReadHduChoice(text, &r.hdu));
+       }},
   }};
   return table;
 }

@@ -1,6 +1,7 @@
 # Each run loads only the libraries its work needs: the commands and the headless driver never
 # load SDL; libvips is loaded for a picture of its kinds alone (not for a PNG), and without its
-# own plugin modules; CFITSIO for a FITS file alone. What a run opened is seen with strace.
+# own plugin modules; CFITSIO for a tile-compressed or compressed FITS file alone: a plain one is
+# read by the program's own reader. What a run opened is seen with strace.
 source "$(dirname "$0")/lib.sh"
 
 command -v strace >/dev/null || skip "needs strace"
@@ -48,7 +49,7 @@ for run in "count --help" "count vlastny.VLS --origins all --rasters 32,16" "--h
   run_traced $run
   expect_opened no '/libSDL2[^/]*\.so' "SDL2"
   case $run in
-    *frame.fits*) want_fits=yes want_vips=no ;;
+    *frame.fits*) want_fits=no want_vips=no ;;
     *frame.png*) want_fits=no want_vips=no ;;  # a PNG is read with libpng, which the program links
     *frame.tif*) want_fits=yes want_vips=yes ;;  # libvips is linked with CFITSIO itself
     *) want_fits=no want_vips=no ;;

@@ -1,7 +1,9 @@
 #include "image/fits/cfitsio/fits_header_view.h"
+#include "image/fits/cfitsio/fits_sample_layout.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -128,6 +130,12 @@ std::string CardCfitsioMisreads(const std::string& header) {
     const std::string_view letters = name.substr(0, name.find_last_not_of("0123456789") + 1);
     const bool indexed = !letters.empty() && letters.size() < name.size();
     if (indexed && letters == "TTYPE" && first != '\'' && first != ' ') return std::string(name) + " holds no string";
+    // CFITSIO overruns its own buffers opening a header of many axes.
+    if (name == "NAXIS" && start != std::string_view::npos) {
+      const std::string_view value = text.substr(start, text.find('/', start) == std::string_view::npos ? std::string_view::npos : text.find('/', start) - start);
+      if (IsFitsNumber(value) && std::strtod(std::string(value).c_str(), nullptr) > kMostFitsAxes)
+        return "NAXIS holds more axes than CFITSIO reads here (" + std::to_string(kMostFitsAxes) + ")";
+    }
     const std::string_view* begin = indexed ? std::begin(kIndexedNumbers) : std::begin(kNumbers);
     const std::string_view* end = indexed ? std::end(kIndexedNumbers) : std::end(kNumbers);
     if (start != std::string_view::npos && std::find(begin, end, indexed ? letters : name) != end &&

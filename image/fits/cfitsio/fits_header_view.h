@@ -35,9 +35,10 @@ bool BlockNamesZimage(const char* block);
 
 // What is wrong with the first card that CFITSIO would overrun a buffer of its own reading
 // ("KEY holds ..."), or empty when there is none: a keyword it reads as a number (the
-// structure, the scaling and the tile compression keywords) whose value is no number, or a
-// column name (TTYPEn) that is no string. No header holding one may reach
-// CFITSIO.
+// structure, the scaling and the tile compression keywords) whose value is no number, a NAXIS
+// above kMostFitsAxes (fits_sample_layout.h: beyond some tens CFITSIO overruns buffers of its
+// own opening the header), or a column name (TTYPEn) that is no string. No header holding one
+// may reach CFITSIO.
 std::string CardCfitsioMisreads(const std::string& header);
 
 // One HDU's header as CFITSIO reads it, opened from a copy of its bytes without the data behind

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <strings.h>
 #include <limits>
 #include <vector>
 
@@ -45,9 +46,22 @@ int ReadRows(fitsfile* file, const FitsSampleLayout& layout, SamplePlane& plane)
   return status;
 }
 
+// True when CFITSIO's current HDU, number `hdu` from 1, is the one chosen by number (from 0) or
+// by EXTNAME.
+bool ChosenHdu(fitsfile* file, int hdu, const FitsHduChoice& choice) {
+  if (choice.number) return *choice.number == hdu - 1;
+  char name[FLEN_VALUE] = {};
+  int status = 0;
+  if (fits_read_key(file, TSTRING, "EXTNAME", name, nullptr, &status) != 0) {
+    fits_clear_errmsg();
+    return false;
+  }
+  return ::strcasecmp(name, choice.name.c_str()) == 0;
+}
+
 }  // namespace
 
-std::optional<SamplePlane> ReadFits(const std::string& path, std::string* error) {
+std::optional<SamplePlane> ReadFits(const std::string& path, const FitsHduChoice& choice, std::string* error) {
   FitsSource source;
   CfitsioHandle file;
   int status = 0;
@@ -56,12 +70,20 @@ std::optional<SamplePlane> ReadFits(const std::string& path, std::string* error)
   fits_get_num_hdus(file.Get(), &hduCount, &status);
   for (int hdu = 1; hdu <= hduCount && status == 0; ++hdu) {
     int hduType = 0;
-    if (fits_movabs_hdu(file.Get(), hdu, &hduType, &status) != 0 || hduType != IMAGE_HDU) continue;
+    if (fits_movabs_hdu(file.Get(), hdu, &hduType, &status) != 0) continue;
+    if (choice.Given() && !ChosenHdu(file.Get(), hdu, choice)) continue;
+    const bool named = choice.Given();
     int axes = 0;
     std::array<LONGLONG, kMostFitsAxes> size{};
-    if (fits_get_img_dim(file.Get(), &axes, &status) != 0 || axes < 2) continue;
+    if (hduType != IMAGE_HDU || fits_get_img_dim(file.Get(), &axes, &status) != 0 || axes < 2) {
+      if (named) break;
+      continue;
+    }
     if (fits_get_img_sizell(file.Get(), kMostFitsAxes, size.data(), &status) != 0) break;
-    if (size[0] == 0 || size[1] == 0) continue;
+    if (size[0] == 0 || size[1] == 0) {
+      if (named) break;
+      continue;
+    }
     if (!ImportSizeFits(size[0], size[1])) {
       *error = "the image of " + std::to_string(size[0]) + " x " + std::to_string(size[1]) + " pixels is too large";
       return std::nullopt;
@@ -82,6 +104,8 @@ std::optional<SamplePlane> ReadFits(const std::string& path, std::string* error)
     if (status != 0) break;
     return plane;
   }
-  *error = status != 0 ? "damaged FITS file: " + CfitsioStatusText(status) : "the FITS file holds no image of two axes";
+  *error = status != 0 ? "damaged FITS file: " + CfitsioStatusText(status)
+          : choice.Given()  ? "the HDU chosen holds no image of two axes"
+                            : "the FITS file holds no image of two axes";
   return std::nullopt;
 }

@@ -3,10 +3,12 @@
 #include <optional>
 #include <string>
 
+#include "image/fits/fits_file.h"
 #include "image/sample_plane.h"
 
-// Reads the first HDU of a FITS file that holds an image of two or more axes (the primary HDU,
-// or an extension after an empty primary one, tile-compressed images too) with CFITSIO. Of a
+// Reads the HDU chosen (fits_file.h; without a choice, the first HDU of a FITS file that holds an
+// image of two or more axes: the primary HDU, or an extension after an empty primary one,
+// tile-compressed images too) with CFITSIO. Of a
 // cube only the first plane is read. The plane comes turned so that the file's first row is the
 // bottom row, with the HDU's header cards.
 //
@@ -18,4 +20,4 @@
 // ZBLANK or BLANK, the NaN of a quantized real image) come as NaN or the blank value; the NaN
 // and infinities of a plain real image stay as they are. The name is taken literally, never as
 // CFITSIO's extended file name syntax. On failure: nothing, and `error` says why.
-std::optional<SamplePlane> ReadFits(const std::string& path, std::string* error);
+std::optional<SamplePlane> ReadFits(const std::string& path, const FitsHduChoice& choice, std::string* error);

@@ -1,0 +1,120 @@
+#include "image/fits/fits_file_reader.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <string_view>
+
+#include "image/fits/fits_inflate.h"
+#include "image/fits/fits_plane_reader.h"
+#include "image/reader_modules.h"
+#include "platform/posix_io.h"
+
+namespace {
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) CloseDescriptor(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+enum class Stream { Plain, Gzip, OtherCompressed };
+
+// A gzip stream, or another compressed stream (pkzip, compress, pack, LZH, bzip2), told by the
+// first two bytes as CFITSIO tells them.
+Stream StreamOf(int fd) {
+  unsigned char start[2] = {};
+  if (::pread(fd, start, sizeof start, 0) != static_cast<ssize_t>(sizeof start)) return Stream::Plain;
+  const std::string_view first(reinterpret_cast<const char*>(start), 2);
+  if (start[0] == 0x1F && start[1] == 0x8B) return Stream::Gzip;
+  if (first == "PK" || first == "BZ" || (start[0] == 0x1F && (start[1] == 0x9D || start[1] == 0x1E || start[1] == 0xA0)))
+    return Stream::OtherCompressed;
+  return Stream::Plain;
+}
+
+// The gzip stream at `fd` inflated into memory, or the reason it is not.
+Outcome<int> Inflated(int fd, const FitsHduChoice& choice) {
+  const int inflated = ::memfd_create("korva-inflated-fits", MFD_CLOEXEC);
+  if (inflated < 0) return Failure{"not enough memory to inflate it: " + ErrnoText(errno)};
+  if (Outcome<void> done = InflateFitsFile(fd, inflated, choice); !done) {
+    CloseDescriptor(inflated);
+    return Failure{done.reason()};
+  }
+  if (StreamOf(inflated) != Stream::Plain) {
+    CloseDescriptor(inflated);
+    return Failure{"a compressed stream inside its gzip stream"};
+  }
+  return inflated;
+}
+
+// The notes of what the reader leaves unread or out.
+std::vector<std::string> NotesOf(const ChosenFitsHdu& chosen) {
+  std::vector<std::string> notes;
+  const std::string read = FitsHduName(chosen.number, chosen.hdu.extname);
+  if (chosen.imageHdus > 1)
+    notes.push_back("the file holds " + std::to_string(chosen.imageHdus) + " images; " + read +
+                    " is read (--hdu chooses another)");
+  const std::vector<std::int64_t>& axes = chosen.hdu.ImageAxes();
+  std::int64_t planes = 1;
+  for (std::size_t axis = 2; axis < axes.size(); ++axis) planes = axes[axis] > 0 && planes <= INT64_MAX / axes[axis] ? planes * axes[axis] : planes;
+  if (planes > 1) notes.push_back(read + " is a cube of " + std::to_string(planes) + " planes; only its first is read");
+  for (const std::string& warning : chosen.header.Warnings()) notes.push_back(read + ": " + warning);
+  return notes;
+}
+
+}  // namespace
+
+Outcome<SamplePlane> ReadFitsFile(const std::string& path, const FitsHduChoice& choice) {
+  const Descriptor file(OpenRetrying(path.c_str(), O_RDONLY));
+  if (file.Get() < 0) return Failure{"not a readable FITS file: " + ErrnoText(errno)};
+  struct stat status {};
+  if (::fstat(file.Get(), &status) != 0) return Failure{"not a readable FITS file: " + ErrnoText(errno)};
+  const Stream stream = StreamOf(file.Get());
+  if (stream == Stream::OtherCompressed) return Failure{"a compressed file of a kind the import does not inflate (only gzip)"};
+  std::optional<Descriptor> inflated;
+  if (stream == Stream::Gzip) {
+    const Outcome<int> bytes = Inflated(file.Get(), choice);
+    if (!bytes) return Failure{bytes.reason()};
+    inflated.emplace(*bytes);
+    if (::fstat(*bytes, &status) != 0) return Failure{"not a readable FITS file: " + ErrnoText(errno)};
+  }
+  const int source = inflated ? inflated->Get() : file.Get();
+  const Outcome<ChosenFitsHdu> chosen = FindFitsHdu(source, status.st_size, choice);
+  if (!chosen) return Failure{chosen.reason()};
+  Outcome<SamplePlane> plane = Failure{};
+  if (chosen->hdu.tileCompressed) {
+    // The inflated bytes are handed over as a file of their own.
+    const std::string bytes = inflated ? "/proc/self/fd/" + std::to_string(source) : path;
+    std::string error;
+    std::optional<SamplePlane> read = ReadThroughFitsModule(bytes, FitsHduChoice{chosen->number, {}}, &error);
+    if (!read) return Failure{error};
+    // The header of the image in the tiles, as CFITSIO gives it, is checked as every other.
+    const Outcome<CheckedFitsHeader> header = CheckFitsHeaderCards(read->header);
+    if (!header) return Failure{"damaged FITS file: " + FitsHduName(chosen->number, "") + ": " + header.reason()};
+    read->header = header->Text();
+    plane = std::move(*read);
+  } else {
+    plane = ReadFitsPlane(source, *chosen);
+    if (!plane) return Failure{"damaged FITS file: " + plane.reason()};
+  }
+  // The HDU is named where there was one to choose: an image of a file of several, or one after
+  // the primary HDU.
+  if (chosen->number != 0 || chosen->imageHdus > 1) {
+    plane->hdu = chosen->number;
+    plane->hduName = chosen->hdu.extname;
+  }
+  plane->notes = NotesOf(*chosen);
+  return plane;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "image/fits/fits_file.h"
+#include "image/sample_plane.h"
+#include "platform/outcome.h"
+
+// Reads a FITS file (the name taken literally, never as CFITSIO's extended file name syntax)
+// into the plane of the HDU chosen (fits_file.h). Every header of the file is checked by the
+// FITS standard first (fits_cards.h, fits_hdu.h); a gzip-compressed file is inflated against
+// its headers into memory first (fits_inflate.h). A plain image is read in the process by our
+// own row reader (fits_plane_reader.h); a tile-compressed image by the CFITSIO reader module
+// (reader_modules.h), which decompresses the tiles in a process of its own. Other compressed
+// streams are refused. The plane's notes say what was left unread: the other images of the file, the
+// other planes of a cube, the cards left out of the header.
+Outcome<SamplePlane> ReadFitsFile(const std::string& path, const FitsHduChoice& choice);
