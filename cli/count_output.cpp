@@ -37,22 +37,24 @@ void AppendJson(const CountCell& cell, std::string* out) {
   }
 }
 
-// With --features, a row is the image's columns, then a feature's, then the population's: a row a
-// feature with the population's columns empty, and the population's row with the feature's empty.
-bool InFeatureRows(const CountColumn& column) {
-  return column.group == ColumnGroup::Image || column.group == ColumnGroup::Feature ||
-         column.group == ColumnGroup::Population;
+// With --features, a row is the image's columns, then a feature's, then the population's (each in
+// the table's order): a row a feature with the population's columns empty, and the population's
+// row with the feature's empty.
+std::vector<CountColumn> FeatureRowColumns(const std::vector<CountColumn>& columns) {
+  std::vector<CountColumn> ordered;
+  for (const ColumnGroup group : {ColumnGroup::Image, ColumnGroup::Feature, ColumnGroup::Population})
+    for (const CountColumn& column : columns)
+      if (column.group == group) ordered.push_back(column);
+  return ordered;
 }
 
 std::string FeatureCsvRows(const CountedImage& image, const std::vector<CountColumn>& columns) {
+  const std::vector<CountColumn> ordered = FeatureRowColumns(columns);
   std::string rows;
   const auto row = [&](ColumnGroup empty, std::size_t feature) {
-    bool first = true;
-    for (const CountColumn& column : columns) {
-      if (!InFeatureRows(column)) continue;
-      if (!first) rows += ',';
-      first = false;
-      if (column.group != empty) AppendCsv(column.value(image, feature), &rows);
+    for (std::size_t c = 0; c < ordered.size(); ++c) {
+      if (c > 0) rows += ',';
+      if (ordered[c].group != empty) AppendCsv(ordered[c].value(image, feature), &rows);
     }
     rows += '\n';
   };
@@ -132,8 +134,8 @@ std::string JsonObject(const CountedImage& image, const std::vector<CountColumn>
 
 std::string CsvHeader(const CountLayout& layout) {
   std::string header;
-  for (const CountColumn& column : ColumnsOf(layout)) {
-    if (layout.features && !InFeatureRows(column)) continue;
+  const std::vector<CountColumn> columns = ColumnsOf(layout);
+  for (const CountColumn& column : layout.features ? FeatureRowColumns(columns) : columns) {
     if (!header.empty()) header += ',';
     header += column.name;
   }

@@ -41,9 +41,9 @@ CountCell SizeOf(const std::vector<std::optional<double>>& sizes, std::size_t k)
   return k < sizes.size() ? Cell(sizes[k]) : CountCell();
 }
 
-CountCell WarningCodes(const CountedImage& image) {
+CountCell WarningCodes(const std::vector<measure::FitWarning>& warnings) {
   CountTexts codes;
-  for (const measure::FitWarning& w : image.warnings) codes.emplace_back(measure::FitWarningName(w.code));
+  for (const measure::FitWarning& w : warnings) codes.emplace_back(measure::FitWarningName(w.code));
   return codes;
 }
 
@@ -244,6 +244,8 @@ const ColumnRow kColumns[] = {
     KORVA_FEATURE("inner_area_px", nullptr, Cell(f.innerAreaPx)),
     KORVA_FEATURE("inner_area_msh", nullptr, Cell(f.innerAreaMsh)),
 
+    KORVA_FEATURE("feature_warnings", "warnings", WarningCodes(f.warnings)),
+
     KORVA_POPULATION("n_features", PopulationOf(i).features),
     KORVA_POPULATION("n_small", PopulationOf(i).small),
     KORVA_POPULATION("area_total_px", PopulationOf(i).areaTotalPx),
@@ -282,7 +284,7 @@ const ColumnRow kColumns[] = {
     // mu of the region's centre in the image plane, beside the sphere's `mu`.
     {{"mu_plane", nullptr, G::Image, [](I i, K) { return Cell(SeenOf(i).muPlane); }}},
 
-    {{"warnings", nullptr, G::Image, [](I i, K) { return WarningCodes(i); }}, false, false, false, MeasureKind::Occupancy},
+    {{"warnings", nullptr, G::Image, [](I i, K) { return WarningCodes(i.warnings); }}, false, false, false, MeasureKind::Occupancy},
     {{"fit_lo", nullptr, G::Fit, [](I i, K) { return FitEnd(i, false); }}},
     {{"fit_hi", nullptr, G::Fit, [](I i, K) { return FitEnd(i, true); }}},
     {{"d_ci_lo", nullptr, G::OverOrigins, [](I i, K) { return Cell(i.measurement.dimensionLow); }}, true},

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "count/solar_place.h"
+#include "measure/fit_warnings.h"
 
 // What `count --features` found of each feature of a window's selection and of their population,
 // as the outputs write it. Coordinates are the source's own (FITS numbering on a FITS image, rows
@@ -27,8 +28,10 @@ struct FeatureRecord {
   // For a magnetogram: the sums of B and of |B| times each pixel's area on the sphere, Mx.
   std::optional<double> fluxMx, fluxAbsMx;
   std::int64_t perimeterPx = 0, boundaryPx = 0;
-  // The box-counting dimension of the feature alone, over its bounding box.
+  // The box-counting dimension of the feature alone, over its bounding box, and its fit's
+  // warnings.
   std::optional<double> d, dSe;
+  std::vector<measure::FitWarning> warnings;
   // With a window nested inside this one: the numbers of its features inside this feature, their
   // pixels and their area in millionths of the hemisphere.
   std::optional<std::vector<std::int64_t>> inner;

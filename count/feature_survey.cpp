@@ -9,8 +9,11 @@
 
 #include "count/sphere_pixel_areas.h"
 #include "measure/boundary_mask.h"
+#include "measure/fit_range.h"
+#include "measure/fit_warnings.h"
 #include "measure/perimeter_area_fit.h"
 #include "measure/sample_values.h"
+#include "measure/selection_facts.h"
 #include "measure/series_measurement.h"
 
 namespace {
@@ -94,16 +97,29 @@ std::vector<PixelSums> SumPixels(const measure::FeatureLabels& labels, const std
 }
 
 // The feature's own dimension: its pixels (or their outline) counted over its bounding box with
-// the covering grid at the rasters of the request.
+// the covering grid at the rasters of the request (those it leaves to the region chosen over the
+// box, as for a region), the fit's range and warnings by the request's rules.
 void MeasureOwnDimension(std::span<const measure::FeatureRun> runs, const measure::FeatureShape& shape,
                          const CountRequest& request, measure::ScanOrder order, FeatureRecord& record) {
   measure::WindowMask mask = measure::FeatureMask(runs, shape, order);
   if (request.counted == CountedPixels::Boundary) mask = measure::BoundaryMask(mask);
   const measure::Region box{1, 1, mask.width(), mask.height()};
-  const measure::SeriesPlan plan{request.plan.rasters, measure::Grid::Cover, {}};
+  measure::SeriesPlan plan = request.plan;
+  plan.grid = measure::Grid::Cover;
+  plan.origins = {};
+  if (plan.rasters.empty()) plan.rasters = measure::RangeCandidates(box);
   const measure::SeriesMeasurement measured = measure::MeasureSeries(mask, box, plan);
   record.d = measured.fit.dimension;
   record.dSe = measured.fit.dimensionError;
+  measure::SelectionFacts facts;
+  facts.selectedPixels = shape.area;
+  facts.regionWidth = box.x2, facts.regionHeight = box.y2;
+  for (const measure::RasterSeries& r : measured.FittedRasters())
+    if (r.boxes > 0) {
+      facts.inCutBoxes = measure::SelectionInCutBoxes(mask, box, plan, r.raster);
+      break;
+    }
+  record.warnings = measure::FitWarnings(measured, facts);
 }
 
 void TakeSums(const PixelSums& s, double hemisphere, bool magnetogram, bool relative, FeatureRecord& record) {

@@ -271,7 +271,10 @@ TEST(CountOutputTest, WithFeaturesTheCsvHasARowAFeatureAndOneForThePopulation) {
   for (std::size_t k = 0; k < header.size(); ++k) EXPECT_TRUE(at.emplace(header[k], k).second) << header[k] << " twice";
   EXPECT_EQ(at.count("raster") + at.count("d_pair") + at.count("fit_points"), 0u);
   ASSERT_EQ(at.count("feature_x1") + at.count("n_features") + at.count("inner"), 3u);
+  // Every image column comes first, those at the end of the table too.
   EXPECT_LT(at["grid_corner"], at["feature"]);
+  EXPECT_LT(at["warnings"], at["feature"]);
+  EXPECT_LT(at["feature_warnings"], at["n_features"]);
   EXPECT_LT(at["inner_area_msh"], at["n_features"]);
   const std::vector<std::string> second = CsvFields(rows[1]), population = CsvFields(rows[2]);
   ASSERT_EQ(second.size(), header.size());

@@ -53,8 +53,10 @@ struct Frame {
   }
 };
 
-std::vector<CountedImage> CountFeatures(const Frame& frame, std::vector<CountWindow> windows) {
+std::vector<CountedImage> CountFeatures(const Frame& frame, std::vector<CountWindow> windows,
+                                        std::vector<int> rasters = {8, 4}) {
   CountRequest request;
+  request.plan.rasters = std::move(rasters);
   request.images = {"frame"};
   request.windows = std::move(windows);
   request.features = true;
@@ -107,6 +109,9 @@ TEST(FeatureSurvey, ASpotAtDiskCentreHasThePerspectiveAreaFluxAndPlace) {
   EXPECT_NEAR(*spot.place.hpcX, 0, 1e-9);
   EXPECT_NEAR(*spot.place.mu, 1, 1e-12);
   EXPECT_DOUBLE_EQ(*spot.valueSum, 36 * 1500.0);
+  // Its own dimension is judged as any count is: 36 pixels are too few.
+  ASSERT_FALSE(spot.warnings.empty());
+  EXPECT_EQ(spot.warnings.front().code, measure::FitWarningCode::FewPixels);
   const FeaturePopulation& population = counted[0].features->population;
   EXPECT_EQ(population.features, 1);
   ASSERT_TRUE(population.areaTotalMsh);
@@ -137,6 +142,17 @@ TEST(FeatureSurvey, NestedWindowsNameTheInnerFeaturesOfEachOuterOne) {
   EXPECT_EQ(spots[0].inner, std::vector<std::int64_t>{});
   EXPECT_EQ(spots[0].innerAreaPx, 0);
   EXPECT_FALSE(umbrae[0].inner);
+}
+
+TEST(FeatureSurvey, RastersLeftToTheRegionAreChosenOverEachFeaturesBox) {
+  Frame frame;
+  frame.Fill(40, 40, 79, 79, 1500);  // a filled square of 40 x 40 pixels: D = 2
+  const std::vector<CountedImage> counted = CountFeatures(frame, {measure::ValueWindow{1000, std::nullopt}}, {});
+  ASSERT_EQ(counted.size(), 1u);
+  const std::vector<FeatureRecord>& features = counted[0].features->features;
+  ASSERT_EQ(features.size(), 1u);
+  ASSERT_TRUE(features[0].d);
+  EXPECT_NEAR(*features[0].d, 2, 1e-9);
 }
 
 TEST(FeatureSurvey, OnlyTwoWindowsOfOneKindWithNestedRangesAreNested) {
