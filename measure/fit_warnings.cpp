@@ -34,6 +34,9 @@ std::optional<std::string> FewBoxes(const std::vector<RasterSeries>& fitted) {
   return std::nullopt;
 }
 
+// The detail's words name the share.
+static_assert(kLargestRasterShareOfSide == 0.5);
+
 std::optional<std::string> RasterOverRegion(const std::vector<RasterSeries>& fitted, const SelectionFacts& facts) {
   const std::int64_t shorter = std::min(facts.regionWidth, facts.regionHeight);
   for (const RasterSeries& r : fitted)
@@ -72,7 +75,8 @@ std::optional<std::string> NotStraight(const std::vector<RasterSeries>& fitted, 
       worst = std::fabs(*local - *fit.dimension);
       slope = "the local slope " + Figure(*local, 4) + " of rasters " + Raster(fitted[k - 1].raster) + " and " +
               Raster(fitted[k].raster) + " lies " + Figure(worst, 4) + " from D " + Figure(*fit.dimension, 4) +
-              ", more than max(3 SE, 0.05) = " + Figure(tolerance, 4);
+              ", more than max(" + Figure(kSlopeStandardErrors, 0) + " SE, " + Figure(kLeastSlopeTolerance, 2) +
+              ") = " + Figure(tolerance, 4);
     }
     if (!slope.empty()) detail += (detail.empty() ? "" : "; ") + slope;
   }

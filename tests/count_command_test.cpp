@@ -659,3 +659,25 @@ TEST_F(CountCommandLineTest, WarningsAreInTheColumnsAlwaysAndOnStandardErrorWith
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CountCommandLineTest, AChosenRangeWithoutARunFromFourPixelsTakesTheRunsFromAnyRaster) {
+  // The carpet of side 81 over 81, 27, 9, 3, 1: no run of four ends at 4 pixels or more, and every
+  // run from any raster is exactly straight, so the longest, all five, is fitted.
+  std::string pgm = "P5\n81 81\n255\n";
+  for (int y = 0; y < 81; ++y)
+    for (int x = 0; x < 81; ++x) {
+      bool kept = true;
+      for (int a = x, b = y; a > 0 || b > 0; a /= 3, b /= 3) kept = kept && !(a % 3 == 1 && b % 3 == 1);
+      pgm += static_cast<char>(kept ? 255 : 0);
+    }
+  scratch_.WriteFile("carpet.pgm", pgm);
+  const BinaryRun run =
+      RunBinary(Folder(), {"count", "carpet.pgm", "--window", "128,255", "--rasters", "auto:1,3,9,27,81", "--format", "json"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("\"fit_lo\": 1, \"fit_hi\": 81"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\"points\": 5, \"d\": 1.89278926071437"), std::string::npos) << "ln 8 / ln 3: " << run.out;
+}
+
+}  // namespace
