@@ -89,6 +89,8 @@ def main():
     runs = int(sys.argv[sys.argv.index("--runs") + 1]) if "--runs" in sys.argv else 3
     import korvalumetrika
 
+    warnings.simplefilter("ignore")  # the fit's warnings of the whole frame, which is not timed here
+
     with tempfile.TemporaryDirectory() as folder:
         path = os.path.join(folder, "disk.fits")
         frame(path)

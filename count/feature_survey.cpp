@@ -61,10 +61,20 @@ std::vector<PixelSums> SumPixels(const measure::FeatureLabels& labels, const std
   SpherePixelAreas areas(source.coordinates, source.width, source.height, source.rowsFromBottom);
   const SampleView view = source.Samples();
   double values[measure::kValuesPerWord];
-  for (const measure::FeatureRun& run : labels.runs) {
+  std::vector<SpherePixelAreas::Span> rowRuns;
+  int preparedRow = -1;
+  for (std::size_t r = 0; r < labels.runs.size(); ++r) {
+    const measure::FeatureRun& run = labels.runs[r];
     if (numbers[run.feature] == 0) continue;
+    // At a row's first kept run, the corners of all its kept runs at once.
+    if (run.row != preparedRow) {
+      preparedRow = run.row;
+      rowRuns.clear();
+      for (std::size_t k = r; k < labels.runs.size() && labels.runs[k].row == run.row; ++k)
+        if (numbers[labels.runs[k].feature] != 0) rowRuns.push_back({labels.runs[k].first, labels.runs[k].last});
+      areas.Prepare(run.row, rowRuns);
+    }
     PixelSums& s = sums[run.feature];
-    areas.Prepare(run.row, run.first, run.last);
     for (int first = run.first; first <= run.last; first += measure::kValuesPerWord) {
       const int count = std::min(measure::kValuesPerWord, run.last - first + 1);
       measure::ReadPhysicalValues(view, run.row, first, count, values);

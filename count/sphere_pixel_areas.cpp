@@ -40,23 +40,24 @@ const std::optional<measure::SpherePoint>& SpherePixelAreas::Corner(int column, 
   return kept.points[at];
 }
 
-void SpherePixelAreas::Prepare(int row, int firstColumn, int lastColumn) {
+void SpherePixelAreas::Prepare(int row, std::span<const Span> runs) {
   if (!known_) return;
   for (const int line : {row, row + 1}) {
     CornerLine& kept = Line(line);
     batchColumns_.clear();
     batchPixels_.clear();
-    for (int column = firstColumn; column <= lastColumn + 1; ++column) {
-      if (kept.foundFor[static_cast<std::size_t>(column)] == line) continue;
-      batchColumns_.push_back(column);
-      batchPixels_.push_back(CornerPixel(column, line));
-    }
+    for (const Span& run : runs)
+      for (int column = run.first; column <= run.last + 1; ++column) {
+        // Marked at once, so that a corner that two runs share enters the batch once.
+        if (kept.foundFor[static_cast<std::size_t>(column)] == line) continue;
+        kept.foundFor[static_cast<std::size_t>(column)] = line;
+        batchColumns_.push_back(column);
+        batchPixels_.push_back(CornerPixel(column, line));
+      }
     batchPoints_.resize(batchPixels_.size());
     coordinates_.PixelsToSphere(batchPixels_, batchPoints_);
     for (std::size_t k = 0; k < batchColumns_.size(); ++k) {
-      const std::size_t at = static_cast<std::size_t>(batchColumns_[k]);
-      kept.foundFor[at] = line;
-      kept.points[at] = DirectionOf(batchPoints_[k]);
+      kept.points[static_cast<std::size_t>(batchColumns_[k])] = DirectionOf(batchPoints_[k]);
     }
   }
 }

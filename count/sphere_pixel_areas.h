@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "image/solar_coordinates.h"
@@ -19,9 +20,13 @@ class SpherePixelAreas {
   // Whether the frame gives the geometry at all (world coordinates and DSUN_OBS).
   bool Known() const { return known_; }
 
-  // Finds the corners of the pixels of a run, columns first..last of a row, all at once (WCSLIB
-  // sets up its work once a call); At finds a corner not found before by itself.
-  void Prepare(int row, int firstColumn, int lastColumn);
+  // A run of pixels of a row: columns first..last.
+  struct Span {
+    int first = 0, last = 0;
+  };
+  // Finds the corners of the pixels of a row's runs all at once (WCSLIB sets up its work once a
+  // call); At finds a corner not found before by itself.
+  void Prepare(int row, std::span<const Span> runs);
 
   // The area in square metres of the pixel at the plane's 0-based column and row (row 0 at the
   // top); empty where a corner's line of sight misses the sphere.
