@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int kLargestRaster = 256;
+constexpr const char* kForeignResultFile = "!! Zly format .DAT !!";
 
 }  // namespace
 
@@ -52,6 +53,10 @@ void MeasureDimension() {
 
 void AppendResults() {
   const AppState& app = App();
-  AppendResultPairToOpenFile({std::log(static_cast<double>(app.raster1)), std::log(static_cast<double>(app.count1))},
-                             {std::log(static_cast<double>(app.raster2)), std::log(static_cast<double>(app.count2))});
+  const bool appended =
+      AppendResultPairToOpenFile({std::log(static_cast<double>(app.raster1)), std::log(static_cast<double>(app.count1))},
+                                 {std::log(static_cast<double>(app.raster2)), std::log(static_cast<double>(app.count2))});
+  // A file of the image's .DAT name that holds anything but measurements (a text, a picture)
+  // is somebody's file: it is never written into. The panel still shows the measurement.
+  if (!appended) ShowMessage(kForeignResultFile, kFileMessageMs);
 }

@@ -15,4 +15,5 @@ void MeasureDimension();
 
 // Appends the records (ln raster1, ln count1) and (ln raster2, ln count2) as one pair at the
 // real end of the open ResultFile, on the disk before it returns. Both counts are at least 1.
+// When the file is not a result file it is left untouched and a message says so.
 void AppendResults();

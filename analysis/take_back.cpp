@@ -23,6 +23,8 @@ constexpr int kQuestionColour = 12;  // the colour of the number prompts
 constexpr const char* kQuestion = "Zmazat posledne meranie? (A/N)";
 constexpr const char* kNothingToTakeBack = "Ziadne meranie";
 constexpr const char* kTakenBack = "Meranie zmazane";
+// Another program appended after this window's last measurement: it is no longer the last.
+constexpr const char* kNotTheLast = "Meranie nie je posledne";
 
 // Asks the question on the prompt line and reads one whole key; true for A.
 bool Confirmed() {
@@ -67,16 +69,21 @@ void ShowMeasurement(const std::optional<ResultPair>& pair) {
 
 }  // namespace
 
+// U takes back only what this window measured, and only while it is the file's last pair: the
+// measurements of the command line and of other windows in the same file are never removed.
 void TakeBackMeasurement() {
-  if (ResultRecordCount() < 2) return ShowMessage(kNothingToTakeBack, kMessageMs);
+  SeekResultFile(ResultRecordCount());  // at the end, however far other programs took it
+  if (!HoldsOwnAppendedPair()) return ShowMessage(kNothingToTakeBack, kMessageMs);
+  // A look before the question, so that nobody is asked about what cannot be done; the cut
+  // itself looks again under the lock.
+  if (ResultFileLength() != LengthAfterOwnAppendedPair()) return ShowMessage(kNotTheLast, kMessageMs);
   if (!Confirmed()) return;
   ResultTakeBack done;
-  if (const auto error = TakeBackResultPair(ResultFileEntryName(), &done)) {
+  if (const auto error = TakeBackOwnResultPair(&done)) {
     EndIfSignalled();  // a lock wait given up for a signal
     RuntimeError(error->step == ResultTakeBackError::Step::Cut ? kErrorWriteFailed : error->errnoValue, error->text);
   }
-  SeekResultFile(ResultRecordCount());  // the next measurement follows the last record left
-  if (!done.removed) return ShowMessage(kNothingToTakeBack, kMessageMs);  // another program took them first
+  if (!done.removed) return ShowMessage(kNotTheLast, kMessageMs);  // another program appended meanwhile
   ShowMeasurement(done.lastPair);
   ShowMessage(kTakenBack, kMessageMs);
 }

@@ -18,6 +18,7 @@ void ResetProgram() {
   gfx::ResetGraphics();
   ReleaseImageStore();
   CloseResultFileQuietly();
+  ForgetOwnAppendedPairs();
   ResetTestImageGenerator();
   ReleaseCursorImages();
 }

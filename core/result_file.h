@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "core/result_records.h"
 #include "core/result_scan.h"
+#include "core/result_take_back.h"
 
 // The ResultFile of the current image, the one result file the window program holds open from
 // the selection of an image to the end. These operations act on it; each is checked and a
@@ -27,6 +29,8 @@ void CloseResultFile();
 void CloseResultFileQuietly();
 
 std::int64_t ResultRecordCount();
+// The open file's length in bytes, a cut-short record at its end included.
+std::int64_t ResultFileLength();
 std::int64_t ResultFilePosition();
 void SeekResultFile(std::int64_t record);
 
@@ -41,6 +45,22 @@ std::vector<ResultRecord> ReadResultRecords(std::int64_t most);
 std::int64_t ScanResultRecords(std::int64_t limit, const ResultRecordBlockVisitor& visit);
 
 // Appends one measurement's pair at the file's real end and has it on the disk before it
-// returns (result_append.h tells how). A failed or short write, or a failed sync, ends the
-// program with error 101 and leaves the file as it was. The position is then the file's end.
-void AppendResultPairToOpenFile(const ResultRecord& first, const ResultRecord& second);
+// returns (result_append.h tells how), and answers true. A file that is not a result file
+// (result_file_check.h) is left untouched, and the answer is false. A failed or short write, or
+// a failed sync, ends the program with error 101 and leaves the file as it was. The position is
+// then the file's end.
+bool AppendResultPairToOpenFile(const ResultRecord& first, const ResultRecord& second);
+
+// Whether a pair that this program appended to the open file, in this run, is still to be taken
+// back: the file is the one it went to (by its identity, not its name), and no take-back has
+// removed it.
+bool HoldsOwnAppendedPair();
+// Forgets the pairs this program appended, as a new run of the program starts.
+void ForgetOwnAppendedPairs();
+// The length the open file had when this program's last pair still to be taken back was
+// appended; only when HoldsOwnAppendedPair().
+std::int64_t LengthAfterOwnAppendedPair();
+// Takes back the pair this program appended last to the open file, while it is still the file's
+// last pair (result_take_back.h); only when HoldsOwnAppendedPair(). Once removed, the pair
+// appended before it is the one to take back next. The position is then the file's end.
+std::optional<ResultTakeBackError> TakeBackOwnResultPair(ResultTakeBack* done);

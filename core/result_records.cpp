@@ -98,3 +98,9 @@ void ResultFileSurvey::Add(std::span<const ResultRecord> records) {
 bool ResultFileSurvey::HoldsAMeasurement() const {
   return measurement_ || (records_ % 2 == 1 && openPlausible_ && !openZero_);
 }
+
+bool IsAppendableResultFile(const ResultFileSurvey& survey, std::int64_t length) {
+  const std::int64_t tail = length - survey.Records() * kResultRecordBytes;
+  if (tail < 0 || tail >= kResultRecordBytes) return false;  // not all of it was seen
+  return survey.ImplausibleRecords() == 0 && survey.Records() % 2 == 0 && (tail == 0 || survey.Records() > 0);
+}

@@ -16,6 +16,12 @@ struct ResultRecord {
 
 inline constexpr int kResultRecordBytes = 12;
 
+// One measurement's pair: the larger raster's record, then the smaller one's.
+struct ResultPair {
+  ResultRecord first;
+  ResultRecord second;
+};
+
 using ResultRecordBytes = std::array<std::uint8_t, kResultRecordBytes>;
 
 // The 12 bytes of a record as the file holds them.
@@ -76,3 +82,9 @@ class ResultFileSurvey {
   bool openPlausible_ = false;
   bool openZero_ = false;
 };
+
+// True for a file of `length` bytes whose whole records `survey` has seen, all of them, when a
+// measurement may be appended to it: it is empty, or whole pairs of plausible records, perhaps
+// followed by a cut-short record that an interrupted write left (the append writes over it). A
+// text, a picture or a file of any other program is refused, and so is a cut-short record alone.
+bool IsAppendableResultFile(const ResultFileSurvey& survey, std::int64_t length);

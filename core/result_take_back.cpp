@@ -1,26 +1,24 @@
 #include "core/result_take_back.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/durable_append.h"
-#include "platform/guarded_open.h"
 #include "platform/posix_io.h"
 
 namespace {
 
-constexpr off_t kRecordBytes = kResultRecordBytes;
-constexpr off_t kPairBytes = 2 * kRecordBytes;
+constexpr std::int64_t kPairBytes = 2 * kResultRecordBytes;
 
-ResultTakeBackError Error(ResultTakeBackError::Step step, int errnoValue, const std::string& path) {
-  return {step, errnoValue, path + ": " + ErrnoText(errnoValue)};
+ResultTakeBackError Error(ResultTakeBackError::Step step, int errnoValue, const std::string& name) {
+  return {step, errnoValue, name + ": " + ErrnoText(errnoValue)};
 }
 
 // Reads exactly `size` bytes at `offset`; answers 0 or the errno (EIO when the file ends early).
-int ReadExactlyAt(int fd, unsigned char* data, std::size_t size, off_t offset) {
+int ReadExactlyAt(int fd, std::uint8_t* data, std::size_t size, off_t offset) {
   while (size > 0) {
     const ssize_t got = ::pread(fd, data, size, offset);
     if (got < 0 && errno == EINTR) continue;
@@ -34,49 +32,43 @@ int ReadExactlyAt(int fd, unsigned char* data, std::size_t size, off_t offset) {
 }
 
 // The work under the lock, on a file of `length` bytes.
-std::optional<ResultTakeBackError> CutLastPair(int fd, off_t length, const std::string& path, ResultTakeBack* done) {
-  const off_t records = length / kRecordBytes;
-  *done = {false, records, std::nullopt};
-  if (records < 2) return std::nullopt;
-  const off_t cutAt = (records - 2) * kRecordBytes;
-  // The pair that will be the last one, then everything that goes: kept to tell the caller and
-  // to be put back should the cut fail.
-  const off_t keptFrom = records >= 4 ? cutAt - kPairBytes : cutAt;
-  std::vector<unsigned char> bytes(static_cast<std::size_t>(length - keptFrom));
-  if (const int failure = ReadExactlyAt(fd, bytes.data(), bytes.size(), keptFrom); failure != 0)
-    return Error(ResultTakeBackError::Step::Other, failure, path);
-  if (::ftruncate(fd, cutAt) != 0) return Error(ResultTakeBackError::Step::Cut, errno, path);
+std::optional<ResultTakeBackError> CutOwnPair(int fd, std::int64_t length, const std::string& name, const AppendedPair& mine,
+                                              ResultTakeBack* done) {
+  *done = {false, length / kResultRecordBytes, std::nullopt};
+  if (length != mine.lengthAfter || mine.offset < 0 || mine.offset + kPairBytes != length) return std::nullopt;
+  // The pair before ours, which will be the last one, then ours: read to compare, to tell the
+  // caller and to be put back should the cut fail.
+  const std::int64_t from = std::max<std::int64_t>(mine.offset - kPairBytes, 0);
+  std::array<std::uint8_t, 2 * kPairBytes> bytes{};
+  const auto size = static_cast<std::size_t>(length - from);
+  if (const int failure = ReadExactlyAt(fd, bytes.data(), size, static_cast<off_t>(from)); failure != 0)
+    return Error(ResultTakeBackError::Step::Other, failure, name);
+  const std::uint8_t* ours = bytes.data() + (mine.offset - from);
+  if (!std::equal(mine.bytes.begin(), mine.bytes.end(), ours)) return std::nullopt;  // another's pair took its place
+  if (::ftruncate(fd, static_cast<off_t>(mine.offset)) != 0) return Error(ResultTakeBackError::Step::Cut, errno, name);
   if (const int failure = SyncFileData(fd); failure != 0) {
-    const unsigned char* removed = bytes.data() + (cutAt - keptFrom);
-    if (WriteAllAt(fd, removed, static_cast<std::size_t>(length - cutAt), cutAt) == 0) SyncFileData(fd);
-    return Error(ResultTakeBackError::Step::Cut, failure, path);
+    if (WriteAllAt(fd, ours, mine.bytes.size(), static_cast<off_t>(mine.offset)) == 0) SyncFileData(fd);
+    return Error(ResultTakeBackError::Step::Cut, failure, name);
   }
   done->removed = true;
-  done->recordsLeft = records - 2;
-  if (records >= 4) done->lastPair = ResultPair{DecodeResultRecord(bytes.data()), DecodeResultRecord(bytes.data() + kRecordBytes)};
+  done->recordsLeft = mine.offset / kResultRecordBytes;
+  if (mine.offset >= kPairBytes)
+    done->lastPair = ResultPair{DecodeResultRecord(bytes.data()), DecodeResultRecord(bytes.data() + kResultRecordBytes)};
   return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<ResultTakeBackError> TakeBackResultPair(const std::string& path, ResultTakeBack* done) {
-  // There is nothing to take back from a file that is not there, and nothing to create.
-  struct stat entry;
-  if (::stat(path.c_str(), &entry) != 0 && errno == ENOENT) return Error(ResultTakeBackError::Step::Open, ENOENT, path);
-  const GuardedOpenResult opened = OpenRegularForUpdate(path);
-  if (opened.fd < 0) return ResultTakeBackError{ResultTakeBackError::Step::Open, opened.errnoValue, path + ": " + opened.reason};
+std::optional<ResultTakeBackError> TakeBackAppendedPair(int fd, const std::string& name, const AppendedPair& mine,
+                                                        ResultTakeBack* done) {
+  if (const int failure = LockWholeFileExclusive(fd); failure != 0) return Error(ResultTakeBackError::Step::Other, failure, name);
   std::optional<ResultTakeBackError> error;
-  if (const int failure = LockWholeFileExclusive(opened.fd); failure != 0) {
-    error = Error(ResultTakeBackError::Step::Other, failure, path);
+  struct stat status;
+  if (::fstat(fd, &status) != 0) {
+    error = Error(ResultTakeBackError::Step::Other, errno, name);
   } else {
-    struct stat status;
-    if (::fstat(opened.fd, &status) != 0) {
-      error = Error(ResultTakeBackError::Step::Other, errno, path);
-    } else {
-      error = CutLastPair(opened.fd, status.st_size, path, done);
-    }
-    UnlockWholeFile(opened.fd);
+    error = CutOwnPair(fd, status.st_size, name, mine, done);
   }
-  ::close(opened.fd);
+  UnlockWholeFile(fd);
   return error;
 }

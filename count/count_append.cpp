@@ -28,14 +28,15 @@ std::string SameFileKey(const std::string& path) {
 }  // namespace
 
 Outcome<std::string> AppendCountRecords(const std::string& resultFile, const measure::SeriesMeasurement& m) {
-  bool appended = false;
+  std::vector<ResultPair> pairs;
   for (std::size_t k = 1; k < m.rasters.size(); ++k) {
     if (m.rasters[k - 1].boxes == 0 || m.rasters[k].boxes == 0) continue;
-    if (const auto error = AppendResultPair(resultFile, RecordOf(m.rasters[k - 1]), RecordOf(m.rasters[k])))
-      return Failure{error->Report()};
-    appended = true;
+    pairs.push_back({RecordOf(m.rasters[k - 1]), RecordOf(m.rasters[k])});
   }
-  return appended ? resultFile : std::string();
+  if (pairs.empty()) return std::string();
+  // All of an image's pairs in one append: the file takes them all or, when it cannot, none.
+  if (const auto error = AppendResultPairs(resultFile, pairs)) return Failure{error->Report()};
+  return resultFile;
 }
 
 std::optional<std::string> SharedResultFile(const std::vector<std::string>& images) {

@@ -8,8 +8,9 @@
 #include "measure/series_result.h"
 
 // What `korvalumetrika count --append` writes: for each consecutive pair of rasters whose counts
-// are both above 0, the two records V writes, (ln R1, ln N1) then (ln R2, ln N2), each pair one
-// locked, synced append to the image's result file (ResultFilePathFor).
+// are both above 0, the two records V writes, (ln R1, ln N1) then (ln R2, ln N2); all the pairs
+// of one image are one locked, synced append to the image's result file (ResultFilePathFor),
+// which must be a result file (result_append.h).
 
 // Appends the measurement's pairs to the result file; answers the file when a pair went to it,
 // the empty text when no pair had two counts above 0.

@@ -9,6 +9,7 @@
 #include "platform/program_end.h"
 #include "platform/sdl_keys.h"
 #include "platform/sdl_library.h"
+#include "platform/sdl_display_loss.h"
 #include "platform/sdl_signal_wake.h"
 #include "platform/video_driver.h"
 #include "platform/video_memory.h"
@@ -148,6 +149,7 @@ Outcome<void> Open() {
   FitScreenToWindow();
   sdl.call->StartTextInput();
   StartSignalWake(*sdl.call);
+  if (driver == "x11") EndOnLostX11Display();
   return {};
 }
 

@@ -1,5 +1,6 @@
 #include "platform/durable_append.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <string>
@@ -38,12 +39,16 @@ int SyncData(int fd) {
   return 0;
 }
 
-// Puts the file back as it was before the append: its old length, and the bytes of a trailing
-// part of a record that the new records went over. Answers whether it could; nothing more can
-// be done when it cannot.
-bool CutBack(int fd, off_t length, const unsigned char* tail, std::size_t tailSize, off_t tailAt) {
-  if (::ftruncate(fd, length) != 0) return false;
-  if (tailSize > 0 && WriteAllAt(fd, tail, tailSize, tailAt) != 0) return false;
+// Puts the file back as it was before an append that stored `written` bytes from `end` on: its
+// old length `length`, and the bytes of a trailing part of a record (`tail`, from `end`) that
+// the new records went over, as far as they did. Nothing is cut below `length`, and nothing
+// that was not written over is written. Answers whether it could; nothing more can be done
+// when it cannot.
+bool PutBack(int fd, off_t length, off_t end, const std::vector<unsigned char>& tail, std::size_t written) {
+  if (written == 0) return true;
+  if (end + static_cast<off_t>(written) > length && ::ftruncate(fd, length) != 0) return false;
+  const std::size_t overwritten = std::min(written, tail.size());
+  if (overwritten > 0 && WriteAllAt(fd, tail.data(), overwritten, end) != 0) return false;
   return SyncData(fd) == 0;
 }
 
@@ -54,28 +59,33 @@ void UnlockWholeFile(int fd) { LockWholeFile(fd, F_UNLCK); }
 int LockWholeFileExclusive(int fd) { return LockWholeFile(fd, F_WRLCK); }
 int SyncFileData(int fd) { return SyncData(fd); }
 
-std::optional<AppendFailure> AppendRecordsDurably(int fd, const void* data, std::size_t size,
-                                                  std::size_t recordSize, std::int64_t* recordsAfter) {
+std::optional<AppendFailure> AppendRecordsDurably(int fd, const void* data, std::size_t size, std::size_t recordSize,
+                                                  AppendedAt* done, const AppendCheck& check) {
   assert(recordSize > 0 && size % recordSize == 0);
   if (const int failure = LockWholeFile(fd, F_WRLCK); failure != 0) return AppendFailure{AppendFailure::Step::Lock, failure};
   std::optional<AppendFailure> result;
   struct stat status;
   if (::fstat(fd, &status) != 0) {
     result = AppendFailure{AppendFailure::Step::Size, errno};
+  } else if (const int verdict = check ? check(fd, status.st_size) : 0; verdict != 0) {
+    result = verdict == kAppendRefused ? AppendFailure{AppendFailure::Step::Refused, 0}
+                                       : AppendFailure{AppendFailure::Step::Size, verdict};
   } else {
     const off_t length = status.st_size;
     const off_t end = length - length % static_cast<off_t>(recordSize);
     // The bytes of a cut-short record, kept to be put back should the write fail.
     std::vector<unsigned char> tail(static_cast<std::size_t>(length - end));
-    const bool tailKept = ::pread(fd, tail.data(), tail.size(), end) == static_cast<ssize_t>(tail.size());
-    if (const int failure = WriteAllAt(fd, data, size, end); failure != 0) {
+    std::size_t written = 0;
+    if (const ssize_t got = ::pread(fd, tail.data(), tail.size(), end); got != static_cast<ssize_t>(tail.size())) {
+      result = AppendFailure{AppendFailure::Step::Size, got < 0 ? errno : EIO};
+    } else if (const int failure = WriteAllAt(fd, data, size, end, &written); failure != 0) {
       result = AppendFailure{AppendFailure::Step::Write, failure};
     } else if (const int failed = SyncData(fd); failed != 0) {
       result = AppendFailure{AppendFailure::Step::Sync, failed};
-    } else if (recordsAfter != nullptr) {
-      *recordsAfter = static_cast<std::int64_t>((end + static_cast<off_t>(size)) / static_cast<off_t>(recordSize));
+    } else if (done != nullptr) {
+      *done = {static_cast<std::int64_t>(end), static_cast<std::int64_t>(end + static_cast<off_t>(size))};
     }
-    if (result) result->cutBack = CutBack(fd, length, tail.data(), tailKept ? tail.size() : 0, end);
+    if (result && result->step != AppendFailure::Step::Size) result->cutBack = PutBack(fd, length, end, tail, written);
   }
   LockWholeFile(fd, F_UNLCK);
   return result;

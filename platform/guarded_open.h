@@ -19,12 +19,17 @@ struct GuardedOpenResult {
   std::string reason;    // the failure in words: the system's text, or kStrangersLinkReason
 };
 
+// What an open for update does when no entry of the name exists.
+enum class IfMissing { Create, Fail };
+
 // Opens the regular file `path` for reading and writing, creating it empty (0666 less the
-// umask) when no entry of that name exists. A directory fails with EISDIR, any other kind of
-// file that is not a regular file (a named pipe, a device) with ESPIPE; a link of another user
-// with EACCES, as does a link of the user's own that another user's link stands in for by the
-// time it is opened. A dangling link is not created through: it fails with ENOENT.
-GuardedOpenResult OpenRegularForUpdate(const std::string& path);
+// umask) when no entry of that name exists, or failing with ENOENT, as `ifMissing` says. A
+// directory fails with EISDIR, any other kind of file that is not a regular file (a named pipe,
+// a device) with ESPIPE. Every symbolic link on the way, in the name's last part and in the
+// folders and last parts of the links' targets, must be the user's own: another user's fails
+// with EACCES, also when it is put in the place of one of the user's by the time it is reached.
+// A dangling link is not created through: it fails with ENOENT.
+GuardedOpenResult OpenRegularForUpdate(const std::string& path, IfMissing ifMissing = IfMissing::Create);
 
 // Opens `path` for reading when it is a regular file (through any links), at once: a named pipe
 // without a writer, a device or a directory is refused without waiting and without being read,

@@ -88,11 +88,12 @@ std::size_t ReadUpTo(int fd, void* data, std::size_t size, const std::string& na
 
 namespace {
 
-// Repeats `put` (a write of `size - done` bytes from `bytes + done`) until every byte is stored.
+// Repeats `put` (a write of `size - done` bytes from `bytes + done`) until every byte is stored;
+// `done` ends as the number stored.
 template <typename Put>
-int PutAll(const void* data, std::size_t size, Put put) {
+int PutAll(const void* data, std::size_t size, std::size_t& done, Put put) {
   const auto* bytes = static_cast<const unsigned char*>(data);
-  std::size_t done = 0;
+  done = 0;
   while (done < size) {
     const ssize_t stored = put(bytes + done, size - done, done);
     if (stored < 0) {
@@ -108,15 +109,19 @@ int PutAll(const void* data, std::size_t size, Put put) {
 }  // namespace
 
 int WriteAll(int fd, const void* data, std::size_t size) {
-  return PutAll(data, size, [fd](const unsigned char* from, std::size_t count, std::size_t) {
+  std::size_t done = 0;
+  return PutAll(data, size, done, [fd](const unsigned char* from, std::size_t count, std::size_t) {
     return ::write(fd, from, count);
   });
 }
 
-int WriteAllAt(int fd, const void* data, std::size_t size, off_t offset) {
-  return PutAll(data, size, [fd, offset](const unsigned char* from, std::size_t count, std::size_t done) {
-    return ::pwrite(fd, from, count, offset + static_cast<off_t>(done));
+int WriteAllAt(int fd, const void* data, std::size_t size, off_t offset, std::size_t* written) {
+  std::size_t done = 0;
+  const int failure = PutAll(data, size, done, [fd, offset](const unsigned char* from, std::size_t count, std::size_t at) {
+    return ::pwrite(fd, from, count, offset + static_cast<off_t>(at));
   });
+  if (written != nullptr) *written = done;
+  return failure;
 }
 
 int CloseDescriptor(int fd) {

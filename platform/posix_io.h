@@ -36,8 +36,9 @@ std::size_t ReadUpTo(int fd, void* data, std::size_t size, const std::string& na
 // Writes all `size` bytes and answers 0, or the errno of the write that failed. A write that
 // stores nothing counts as a full device (ENOSPC).
 int WriteAll(int fd, const void* data, std::size_t size);
-// The same at `offset`, leaving the descriptor's position as it was.
-int WriteAllAt(int fd, const void* data, std::size_t size, off_t offset);
+// The same at `offset`, leaving the descriptor's position as it was; `written` (if given)
+// receives how many bytes were stored, also when a write failed after some.
+int WriteAllAt(int fd, const void* data, std::size_t size, off_t offset, std::size_t* written = nullptr);
 
 // Closes the descriptor and answers 0, or the errno of the failure. An interrupted close has
 // released the descriptor on Linux, so it counts as done and is not repeated.

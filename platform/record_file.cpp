@@ -93,15 +93,17 @@ void RecordFile::ReadRecords(void* records, std::size_t count) {
   position_ += static_cast<std::int64_t>(count);
 }
 
-void RecordFile::AppendRecords(const void* records, std::size_t count) {
+std::optional<AppendedAt> RecordFile::AppendRecords(const void* records, std::size_t count, const AppendCheck& check) {
   assert(IsOpen());
-  std::int64_t recordsAfter = 0;
-  if (const auto failure = AppendRecordsDurably(fd_, records, count * recordSize_, recordSize_, &recordsAfter)) {
+  AppendedAt done;
+  if (const auto failure = AppendRecordsDurably(fd_, records, count * recordSize_, recordSize_, &done, check)) {
+    if (failure->step == AppendFailure::Step::Refused) return std::nullopt;
     EndIfSignalled();  // a lock wait given up for a signal
     const bool written = failure->step == AppendFailure::Step::Write || failure->step == AppendFailure::Step::Sync;
     FailWithErrno(written ? kErrorWriteFailed : failure->errnoValue, name_, failure->errnoValue);
   }
-  Seek(recordsAfter);
+  Seek(done.lengthAfter / static_cast<std::int64_t>(recordSize_));
+  return done;
 }
 
 RecordFile::SharedLock::SharedLock(const RecordFile& file) : fd_(file.fd_) {

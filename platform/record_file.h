@@ -2,7 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "platform/durable_append.h"
 
 // A file of fixed-size records in the current directory. Every operation is checked at once;
 // a failure ends the program with its run-time error number (program_end.h). Records are
@@ -29,6 +32,8 @@ class RecordFile {
   static RecordFile Adopt(int fd, std::string name, std::size_t recordSize);
 
   bool IsOpen() const { return fd_ >= 0; }
+  // The open descriptor, for work under the file's lock that goes beyond records (durable_append.h).
+  int Descriptor() const { return fd_; }
   const std::string& Name() const { return name_; }
 
   // Whole records in the file; a trailing part of a record does not count.
@@ -44,8 +49,10 @@ class RecordFile {
   // Appends `count` records at the file's real end as one write, with a cut-short record at the
   // end written over, and syncs them to the disk (durable_append.h); the position is then the
   // end. A failed or short write, or a failed sync, is error 101 and leaves the file as it was;
-  // a failing lock or size is its errno.
-  void AppendRecords(const void* records, std::size_t count);
+  // a failing lock or size is its errno. `check` (when given) looks at the file under the lock
+  // first (durable_append.h); when it refuses, nothing is written and the answer is empty.
+  // Answers where the records went.
+  std::optional<AppendedAt> AppendRecords(const void* records, std::size_t count, const AppendCheck& check = {});
   // Holds a shared lock of the whole file while it lives, so that no durable append runs
   // meanwhile: what is read then is whole appends only.
   class SharedLock {

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
+#include <random>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -21,6 +21,7 @@
 #include "platform/guarded_open.h"
 #include "platform/posix_io.h"
 #include "platform/program_end.h"
+#include "platform/unnamed_file.h"
 
 namespace {
 
@@ -28,7 +29,6 @@ namespace {
 // the marker tells it from any file of the user's, so that a stale one can be removed safely.
 constexpr std::string_view kMarker = "korva-";
 constexpr std::string_view kRandomSuffix = "XXXXXX";
-constexpr std::time_t kStaleSeconds = 60 * 60;
 
 // The folder part of a path ("" for a name in the current folder, else ending in '/') and the
 // last part.
@@ -61,27 +61,57 @@ bool IsTemporaryName(std::string_view entry, std::string_view extension) {
   return EqualIgnoringCase(saved.substr(saved.size() - extension.size()), extension);
 }
 
-// Removes from `folder` the temporary files of earlier saves of files with the extension of
-// `base` that belong to the user and have not changed for an hour; a save in progress changes
-// its file all the time. What cannot be removed is left.
-void RemoveStaleTemporaryFiles(const std::string& folder, const std::string& base) {
+// Takes the lock that tells a temporary file in use from one that a killed save left: an open
+// file description lock, held until the descriptor is closed, after the rename. Where the file
+// system keeps no locks, nothing tells them apart; the file is then made without the lock.
+void HoldInUseLock(int fd) {
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  [[maybe_unused]] const int held = ::fcntl(fd, F_OFD_SETLK, &lock);
+}
+
+// True when the temporary file `name` in the folder `folder` is the user's own regular file and
+// no save holds its lock: its save was killed.
+bool IsLeftOver(int folder, const char* name) {
+  const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat status;
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  const bool left = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid() &&
+                    ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type == F_UNLCK;
+  ::close(fd);
+  return left;
+}
+
+// Removes from `folder` the temporary files that killed saves of files with the extension of
+// `base` left behind: the user's own, which no save in progress holds (a save holds its
+// temporary file's lock until the rename). What cannot be removed is left.
+void RemoveLeftOverTemporaryFiles(const std::string& folder, const std::string& base) {
   const std::size_t dot = base.rfind('.');
   if (dot == std::string::npos || dot == 0) return;
   const std::string extension = base.substr(dot);
   DIR* directory = ::opendir(folder.empty() ? "." : folder.c_str());
   if (directory == nullptr) return;
-  const std::time_t now = std::time(nullptr);
-  std::vector<std::string> stale;
+  const int fd = ::dirfd(directory);
+  std::vector<std::string> left;
   while (const dirent* entry = ::readdir(directory)) {
-    if (!IsTemporaryName(entry->d_name, extension)) continue;
-    const std::string path = folder + entry->d_name;
-    struct stat status;
-    if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid() &&
-        now - status.st_mtime > kStaleSeconds)
-      stale.push_back(path);
+    if (IsTemporaryName(entry->d_name, extension) && IsLeftOver(fd, entry->d_name)) left.push_back(entry->d_name);
   }
+  for (const std::string& name : left) ::unlinkat(fd, name.c_str(), 0);
   ::closedir(directory);
-  for (const std::string& path : stale) ::unlink(path.c_str());
+}
+
+// A fresh name for a temporary file of `target` in its folder: ".BASE.korva-" and six letters
+// and digits.
+std::string TemporaryNameFor(const std::string& folder, const std::string& base) {
+  static constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::mt19937 random{std::random_device{}()};
+  std::string name = folder + "." + base + "." + std::string(kMarker);
+  for (std::size_t k = 0; k < kRandomSuffix.size(); ++k) name += kLetters[random() % kLetters.size()];
+  return name;
 }
 
 // Gives the new file the owner and group of the old one. Only root may give a file away, but a
@@ -106,13 +136,20 @@ std::optional<ReplaceFailure> FileReplacement::Begin(const std::string& name) {
   // bytes all the same, as it would against a plain rewrite.
   if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) return DiscardFor(errno, errno);
   const auto [folder, base] = SplitPath(target_);
-  RemoveStaleTemporaryFiles(folder, base);
-  std::string pattern = folder + "." + base + "." + std::string(kMarker) + std::string(kRandomSuffix);
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  fd_ = ::mkostemp(buffer.data(), O_CLOEXEC);
-  if (fd_ < 0) return DiscardFor(errno, errno);
-  temporaryName_ = buffer.data();
+  RemoveLeftOverTemporaryFiles(folder, base);
+  // A file without a name until it is complete, where the file system makes one: a kill leaves
+  // nothing. Elsewhere a named temporary file, which the next save removes should a kill leave it.
+  fd_ = OpenUnnamedFile(folder, 0600);
+  if (fd_ < 0) {
+    if (!UnnamedFilesUnsupported(errno)) return DiscardFor(errno, errno);
+    std::string pattern = folder + "." + base + "." + std::string(kMarker) + std::string(kRandomSuffix);
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    fd_ = ::mkostemp(buffer.data(), O_CLOEXEC);
+    if (fd_ < 0) return DiscardFor(errno, errno);
+    temporaryName_ = buffer.data();
+  }
+  HoldInUseLock(fd_);
 
   struct stat old;
   mode_t mode = NewFileMode();
@@ -137,11 +174,30 @@ std::optional<ReplaceFailure> FileReplacement::Commit() {
   // The data must be on the disk before the new name points at it, or a crash right after the
   // rename could leave an empty file in place of the old one.
   if (::fsync(fd_) != 0) return DiscardFor(kErrorWriteFailed, errno);
-  if (const int failure = CloseDescriptor(std::exchange(fd_, -1)); failure != 0) return DiscardFor(failure, failure);
   // The last moment at which a signal still leaves the old file in place.
   if (auto signalled = DiscardIfSignalled()) return signalled;
+  if (temporaryName_.empty()) {
+    // The unnamed file takes a new name at once; over an existing file it goes through a
+    // temporary name, as a link cannot replace a name.
+    const int linked = LinkUnnamedFile(fd_, target_);
+    if (linked == 0) return Close();
+    if (linked != EEXIST) return DiscardFor(linked, linked);
+    const auto [folder, base] = SplitPath(target_);
+    for (int tries = 0; temporaryName_.empty(); ++tries) {
+      const std::string candidate = TemporaryNameFor(folder, base);
+      const int failure = LinkUnnamedFile(fd_, candidate);
+      if (failure == 0) temporaryName_ = candidate;
+      else if (failure != EEXIST || tries == 100) return DiscardFor(failure, failure);
+    }
+  }
   if (std::rename(temporaryName_.c_str(), target_.c_str()) != 0) return DiscardFor(errno, errno);
   temporaryName_.clear();
+  return Close();
+}
+
+std::optional<ReplaceFailure> FileReplacement::Close() {
+  // The data is on the disk and in place: the close lets the in-use lock go.
+  CloseDescriptor(std::exchange(fd_, -1));
   return std::nullopt;
 }
 

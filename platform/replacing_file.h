@@ -42,20 +42,25 @@ class FileReplacement {
 
  private:
   void Discard();
+  std::optional<ReplaceFailure> Close();
   ReplaceFailure DiscardFor(int code, int errnoValue);
   std::optional<ReplaceFailure> DiscardIfSignalled();
 
   std::string target_;  // the file replaced, after the user's own links
-  std::string temporaryName_;
+  std::string temporaryName_;  // empty while the new file has no name
   int fd_ = -1;
 };
 
 class ReplacingFile {
  public:
-  // Creates the temporary file ".NAME.korva-XXXXXX" in the folder of the file it replaces. An existing
-  // file that may not be written is refused at once, with the errno of that test. Temporary
-  // files of this kind (of any name with the same extension) that belong to the user and are
-  // older than an hour are what a killed save left behind: they are removed from the folder.
+  // Creates the new file in the folder of the file it replaces: without a name (O_TMPFILE)
+  // where the file system allows, so that a killed save leaves nothing, and linked into place
+  // at the commit (through a temporary name ".NAME.korva-XXXXXX" over an existing file);
+  // elsewhere as the temporary file of that name. An existing file that may not be written is
+  // refused at once, with the errno of that test. Temporary files of this kind (of any name with
+  // the same extension) that belong to the user and that no save holds (a save holds its
+  // temporary file's lock until the rename) are what a killed save left behind: they are
+  // removed from the folder.
   explicit ReplacingFile(const std::string& name);
   // Removes the temporary file when Commit() has not run.
   ~ReplacingFile() = default;

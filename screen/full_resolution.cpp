@@ -9,6 +9,13 @@
 
 namespace {
 
+// Where the cursor stood before X brought it into the part shown, and where X put it: X again
+// puts it back where the user had it, unless the user has moved it meanwhile.
+struct BroughtCursor {
+  bool brought = false;
+  int userColumn = 0, userRow = 0;
+  int placedColumn = 0, placedRow = 0;
+} broughtCursor;
 
 bool RegionIsWholeImage(const AppState& app) {
   return app.regionX1 == 1 && app.regionY1 == 1 && app.regionX2 == kImageColumns && app.regionY2 == kImageRows;
@@ -30,8 +37,15 @@ void FullResolutionCommand() {
     app.viewColumn1 = FirstShown(centreColumn, kViewColumns, kImageColumns);
     app.viewRow1 = FirstShown(centreRow, kViewRows, kImageRows);
     const ViewSpan columns = ViewColumns(), rows = ViewRows();
-    app.cursorX = std::clamp(app.cursorX, columns.first, columns.last);
-    app.cursorY = std::clamp(app.cursorY, rows.first, rows.last);
+    broughtCursor = {false, app.cursorX, app.cursorY, std::clamp(app.cursorX, columns.first, columns.last),
+                     std::clamp(app.cursorY, rows.first, rows.last)};
+    broughtCursor.brought = broughtCursor.placedColumn != app.cursorX || broughtCursor.placedRow != app.cursorY;
+    app.cursorX = broughtCursor.placedColumn;
+    app.cursorY = broughtCursor.placedRow;
+  } else if (broughtCursor.brought && app.cursorX == broughtCursor.placedColumn && app.cursorY == broughtCursor.placedRow) {
+    app.cursorX = broughtCursor.userColumn;
+    app.cursorY = broughtCursor.userRow;
   }
+  if (!app.fullResolution) broughtCursor.brought = false;
   DrawImage();
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -165,26 +166,28 @@ TEST(BadFilesTest, PcxFilesWithAbsurdHeadersGiveABlackImageOrAreRefused) {
   }
 }
 
-TEST(BadFilesTest, AResultFileOf13BytesCountsOneRecordAndTheNextMeasurementFollowsIt) {
+TEST(BadFilesTest, AResultFileOf25BytesCountsTwoRecordsAndTheNextMeasurementFollowsThem) {
   ScratchDirectory directory;
   WriteFile("SUN.VLS", std::string(kVlsBytes, '\x40'));
   ASSERT_EQ(RunScript("{Enter}sun{Enter}V").exitCode, 0);
   const std::string measurement = ReadFile("SUN.DAT");
   ASSERT_EQ(measurement.size(), 24u);
 
-  const std::string record = RecordBytes(1.5, 2.5);
+  // A measurement of rasters 16 and 2 (counts 5 and 150), then a stray byte.
+  const std::string record = RecordBytes(std::log(16.0), std::log(5.0)) + RecordBytes(std::log(2.0), std::log(150.0));
   WriteFile("SUN.DAT", record + '\xAB');
   std::vector<video::Page> keyWaits;
   const ScriptRun run = RunScript("{Enter}sun{Enter}L{Esc}V", [&](headless::WaitKind kind, int) {
     if (kind == headless::WaitKind::Key) keyWaits.push_back(video::Vram().pages[0]);
   });
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(ReadFile("SUN.DAT"), record + measurement) << "the stray 13th byte is written over";
-  // The wait for Esc, the seventh key, finds the listing of the one record.
+  EXPECT_EQ(ReadFile("SUN.DAT"), record + measurement) << "the stray 25th byte is written over";
+  // The wait for Esc, the seventh key, finds the listing of the two records.
   ASSERT_EQ(keyWaits.size(), 9u);
   video::Vram().pages[0] = keyWaits[6];
-  EXPECT_EQ(TextMismatch(30, 403, "1.50000,2.50000", 11), "");
-  EXPECT_TRUE(AllColour(1, 412, 638, 469, 0)) << "no second entry";
+  EXPECT_EQ(TextMismatch(30, 403, "2.77259,1.60944", 11), "");
+  EXPECT_EQ(TextMismatch(30, 416, "0.69315,5.01064", 11), "");
+  EXPECT_TRUE(AllColour(1, 425, 638, 469, 0)) << "no third entry";
 }
 
 TEST(BadFilesTest, HugeValuesInTheResultFileAreListedAndGraphed) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,12 +17,13 @@
 
 namespace {
 
-// Record k of a test file; every value is exact in the file's format.
-ResultRecord NumberedRecord(int k) { return {k + 0.25, 2 * k + 0.5}; }
+// Record k of a test file: the logarithms of the whole numbers k + 2 and 3k + 5, as a
+// measurement writes them, so that a measurement may be appended after them.
+ResultRecord NumberedRecord(int k) { return {std::log(k + 2.0), std::log(3 * k + 5.0)}; }
 
 std::string EntryText(int k) {
   char text[64];
-  std::snprintf(text, sizeof text, "%.5f,%.5f", k + 0.25, 2 * k + 0.5);
+  std::snprintf(text, sizeof text, "%.5f,%.5f", std::log(k + 2.0), std::log(3 * k + 5.0));
   return text;
 }
 
@@ -152,8 +154,8 @@ TEST_F(ListingTest, AfterEscTheNextRecordIsAppendedAndAListingStartsAgainAtRecor
   SeekResultFile(26);
   const std::vector<ResultRecord> appended = ReadResultRecords(5);
   ASSERT_EQ(appended.size(), 2u);
-  EXPECT_EQ(appended[0].lnN, NumberedRecord(26).lnN);
-  EXPECT_EQ(appended[1].lnN, NumberedRecord(27).lnN);
+  EXPECT_EQ(EncodeResultRecord(appended[0]), EncodeResultRecord(NumberedRecord(26)));
+  EXPECT_EQ(EncodeResultRecord(appended[1]), EncodeResultRecord(NumberedRecord(27)));
   listing.seen.clear();
   ShowListing();
   EXPECT_EQ(listing.seen, std::vector<std::string>{"0-19"});

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <ctime>
 #include <filesystem>
 #include <iterator>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -79,25 +79,31 @@ TEST_F(ReplacingFileTest, AnUncommittedFileIsDiscarded) {
   {
     ReplacingFile file("SUN.VLS");
     file.Write("new", 3);
-    EXPECT_EQ(DirectoryNames().size(), 2u) << "the temporary file sits beside the target";
+    EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"SUN.VLS"}) << "the new file has no name: a kill leaves nothing";
   }
   EXPECT_EQ(ReadFileBytes("SUN.VLS"), kOld);
   EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"SUN.VLS"});
 }
 
-// Beside it, the rename stays within one file system wherever the file lies.
-TEST_F(ReplacingFileTest, TheTemporaryFileSitsInTheFolderOfTheFileItReplaces) {
+// The new file is made in the folder of the file it replaces, so that it is linked and renamed
+// within one file system wherever the file lies; until the commit it has no name there.
+TEST_F(ReplacingFileTest, TheNewFileIsMadeInTheFolderOfTheFileItReplaces) {
   std::filesystem::create_directory("sub");
-  {
-    ReplacingFile file("sub/X.VLS");
+  const auto namesInSub = [] {
+    return std::distance(std::filesystem::directory_iterator("sub"), std::filesystem::directory_iterator());
+  };
+  for (const bool existing : {false, true}) {
+    SCOPED_TRACE(existing);
+    {
+      ReplacingFile file("sub/X.VLS");
+      file.Write("new", 3);
+      EXPECT_EQ(namesInSub(), existing ? 1 : 0);
+      file.Commit();
+    }
     EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"sub"});
-    const auto entry = std::filesystem::directory_iterator("sub");
-    ASSERT_NE(entry, std::filesystem::directory_iterator());
-    EXPECT_TRUE(entry->path().filename().string().starts_with(".X.VLS.korva-"));
-    file.Commit();
+    EXPECT_EQ(ReadFileBytes("sub/X.VLS"), (std::vector<std::uint8_t>{'n', 'e', 'w'}));
+    EXPECT_EQ(namesInSub(), 1);
   }
-  EXPECT_TRUE(std::filesystem::is_regular_file("sub/X.VLS"));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("sub"), std::filesystem::directory_iterator()), 1);
 }
 
 TEST_F(ReplacingFileTest, TheNewFileKeepsTheOldOnesPermissionsAndOwner) {
@@ -153,34 +159,40 @@ TEST_F(ReplacingFileTest, ALinkOfAnotherUserIsRefusedAndItsTargetKept) {
   EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"SUN.VLS", "victim"}));
 }
 
-// A save removes what killed saves left: the user's own temporary files of the same extension
-// that have not changed for an hour. Everything else stays.
-TEST_F(ReplacingFileTest, ASaveRemovesStaleTemporaryFilesOfEarlierSaves) {
-  const std::time_t twoHoursAgo = std::time(nullptr) - 2 * 60 * 60;
+// A save removes what killed saves left, however fresh: the user's own temporary files of the
+// same extension that no save holds (a save holds its file's lock until the rename). Everything
+// else stays.
+TEST_F(ReplacingFileTest, ASaveRemovesTheTemporaryFilesThatKilledSavesLeft) {
   struct Case {
     int line;
     const char* name;
-    bool old;
+    bool held;
     bool othersFile;
     bool removed;
   };
   const Case cases[] = {
-      {__LINE__, ".SUN.VLS.korva-a1B2c3", true, false, true},
-      {__LINE__, ".vlastny.vls.korva-Zz9Zz9", true, false, true},  // another image, another spelling
-      {__LINE__, ".SUN.VLS.korva-d4E5f6", false, false, false},    // a save in progress, perhaps
-      {__LINE__, ".SUN.VLS.korva-g7H8i9", true, true, false},      // another user's
-      {__LINE__, ".SUN.DAT.korva-j1K2l3", true, false, false},     // no image's
-      {__LINE__, ".SUN.VLS.backup", true, false, false},           // the user's own file
-      {__LINE__, ".SUN.VLS.korva-ab-cde", true, false, false},     // not six letters and digits
-      {__LINE__, ".VLS.korva-m4N5o6", true, false, false},         // no name before the extension
-      {__LINE__, "SUN.VLS.korva-p7Q8r9", true, false, false},      // not hidden
+      {__LINE__, ".SUN.VLS.korva-a1B2c3", false, false, true},
+      {__LINE__, ".vlastny.vls.korva-Zz9Zz9", false, false, true},  // another image, another spelling
+      {__LINE__, ".SUN.VLS.korva-d4E5f6", true, false, false},      // a save in progress
+      {__LINE__, ".SUN.VLS.korva-g7H8i9", false, true, false},      // another user's
+      {__LINE__, ".SUN.DAT.korva-j1K2l3", false, false, false},     // no image's
+      {__LINE__, ".SUN.VLS.backup", false, false, false},           // the user's own file
+      {__LINE__, ".SUN.VLS.korva-ab-cde", false, false, false},     // not six letters and digits
+      {__LINE__, ".VLS.korva-m4N5o6", false, false, false},         // no name before the extension
+      {__LINE__, "SUN.VLS.korva-p7Q8r9", false, false, false},      // not hidden
   };
   const bool root = ::geteuid() == 0;
+  std::vector<int> holders;
   for (const Case& c : cases) {
     WriteFileBytes(c.name, {1});
-    if (c.old) {
-      const timespec times[2] = {{twoHoursAgo, 0}, {twoHoursAgo, 0}};
-      ASSERT_EQ(::utimensat(AT_FDCWD, c.name, times, 0), 0);
+    if (c.held) {
+      const int fd = ::open(c.name, O_RDWR | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      struct flock lock = {};
+      lock.l_type = F_WRLCK;
+      lock.l_whence = SEEK_SET;
+      ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
+      holders.push_back(fd);
     }
     if (c.othersFile && root) {
       ASSERT_EQ(::chown(c.name, kOtherUser, kOtherUser), 0);
@@ -190,6 +202,7 @@ TEST_F(ReplacingFileTest, ASaveRemovesStaleTemporaryFilesOfEarlierSaves) {
     ReplacingFile file("vlastny.VLS");
     file.Commit();
   }
+  for (const int fd : holders) ::close(fd);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     if (c.othersFile && !root) continue;

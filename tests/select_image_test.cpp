@@ -1,9 +1,11 @@
 #include "app/select_image.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "tests/support/screen_pixels.h"
 #include "tests/support/store_bytes.h"
 #include "tests/support/harness.h"
+#include "tests/support/result_file_bytes.h"
 #include "tests/support/message_log.h"
 #include "tests/support/pcx_writer.h"
 #include "tests/support/image_files.h"
@@ -145,11 +148,13 @@ TEST_F(SelectImageTest, PcxFileIsConvertedOnceAndTheVlsFileReadAfterwards) {
 
 TEST_F(SelectImageTest, ExistingResultFileIsOpenedAtItsLastWholeRecord) {
   directory_.WriteFile("SUN.VLS", UniformVls('\x40'));
-  directory_.WriteFile("SUN.DAT", std::string(25, '\x01'));
+  // A measurement (rasters 8 and 4, counts 2 and 3), then a cut-short record.
+  const std::string measurement = ResultFileBytes({{std::log(8.0), std::log(2.0)}, {std::log(4.0), std::log(3.0)}});
+  directory_.WriteFile("SUN.DAT", measurement + '\x01');
   ASSERT_EQ(Run("SUN{Enter}v").exitCode, 0);
   const std::string dat = directory_.ReadFile("SUN.DAT");
   ASSERT_EQ(dat.size(), 48u) << "the two records start at byte 24";
-  EXPECT_EQ(dat.substr(0, 24), std::string(24, '\x01'));
+  EXPECT_EQ(dat.substr(0, 24), measurement);
   EXPECT_EQ(static_cast<unsigned char>(dat[24]), 0x82) << "ln 8 = 2.079... has the exponent 129 + 1";
 }
 

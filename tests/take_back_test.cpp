@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,84 +13,94 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "core/result_append.h"
 #include "core/result_records.h"
 #include "platform/video_memory.h"
 #include "tests/support/harness.h"
 
 namespace {
 
-// Record k of a test file: ln R = k and ln N = k + 0.25, both exact in the file's reals.
+// Record k of a test file: the logarithms of the whole numbers k + 2 and k + 5, as a
+// measurement writes them.
+ResultRecord RecordValue(int k) { return {std::log(k + 2.0), std::log(k + 5.0)}; }
+
 std::string Record(int k) {
-  const ResultRecordBytes bytes = EncodeResultRecord({static_cast<double>(k), k + 0.25});
+  const ResultRecordBytes bytes = EncodeResultRecord(RecordValue(k));
   return std::string(bytes.begin(), bytes.end());
 }
 
-std::string Records(int count) {
+std::string Records(int count, int from = 0) {
   std::string bytes;
-  for (int k = 0; k < count; ++k) bytes += Record(k);
+  for (int k = from; k < from + count; ++k) bytes += Record(k);
   return bytes;
 }
 
-class TakeBackResultPairTest : public ::testing::Test {
+// The pair of records k and k + 1 as an append that put it at record k left it, in a file that
+// it made `lengthAfter` bytes long.
+AppendedPair Appended(int k, std::int64_t lengthAfter) {
+  AppendedPair pair{k * kResultRecordBytes, lengthAfter, {}};
+  const std::string bytes = Record(k) + Record(k + 1);
+  std::copy(bytes.begin(), bytes.end(), pair.bytes.begin());
+  return pair;
+}
+
+class TakeBackAppendedPairTest : public ::testing::Test {
  protected:
   std::string PathOf(const std::string& name) const { return directory_.Path() + "/" + name; }
+  int OpenFile(const std::string& name) const { return ::open(PathOf(name).c_str(), O_RDWR | O_CLOEXEC); }
   ScratchDirectory directory_;
 };
 
-TEST_F(TakeBackResultPairTest, CutsTheLastTwoWholeRecordsAndTellsThePairLeftAtTheEnd) {
+TEST_F(TakeBackAppendedPairTest, CutsOnlyThePairThatIsStillTheFilesLastAsItsAppendLeftIt) {
   struct Case {
     int line;
     std::string before;
+    AppendedPair mine;
     std::string after;
-    bool removed;
-    int recordsLeft;
     int lastPairFirst;  // the record that begins the pair left at the end; -1 for none
   };
   const std::string torn = "\x81\x01\x02\x03\x04";  // part of a record
+  const std::string others = Record(0) + Record(1);  // another program's pair, in the place of ours
   const Case cases[] = {
-      {__LINE__, "", "", false, 0, -1},
-      {__LINE__, Records(1), Records(1), false, 1, -1},
-      {__LINE__, Records(1) + torn, Records(1) + torn, false, 1, -1},  // left alone as it is
-      {__LINE__, Records(2), "", true, 0, -1},
-      {__LINE__, Records(3), Records(1), true, 1, -1},
-      {__LINE__, Records(4), Records(2), true, 2, 0},
-      {__LINE__, Records(6) + torn, Records(4), true, 4, 2},  // a trailing part goes with the pair
+      {__LINE__, Records(2), Appended(0, 24), "", -1},
+      {__LINE__, Records(4), Appended(2, 48), Records(2), 0},
+      {__LINE__, Records(6), Appended(4, 72), Records(4), 2},
+      // Another program appended after ours: ours is no longer the last.
+      {__LINE__, Records(6), Appended(2, 48), Records(6), -1},
+      // A cut-short record after ours: the file is no longer as the append left it.
+      {__LINE__, Records(4) + torn, Appended(2, 48), Records(4) + torn, -1},
+      // Ours was taken away and another pair of the same length came in its place.
+      {__LINE__, Records(2) + others, Appended(2, 48), Records(2) + others, -1},
+      // The file is shorter than the append left it.
+      {__LINE__, Records(2), Appended(2, 48), Records(2), -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     directory_.WriteFile("SUN.DAT", c.before);
+    const int fd = OpenFile("SUN.DAT");
+    ASSERT_GE(fd, 0);
     ResultTakeBack done;
     done.recordsLeft = -1;
-    EXPECT_EQ(TakeBackResultPair(PathOf("SUN.DAT"), &done), std::nullopt);
+    EXPECT_EQ(TakeBackAppendedPair(fd, "SUN.DAT", c.mine, &done), std::nullopt);
+    ::close(fd);
     EXPECT_EQ(directory_.ReadFile("SUN.DAT"), c.after);
-    EXPECT_EQ(done.removed, c.removed);
-    EXPECT_EQ(done.recordsLeft, c.recordsLeft);
+    const bool removed = c.after != c.before;
+    EXPECT_EQ(done.removed, removed);
+    EXPECT_EQ(done.recordsLeft, static_cast<std::int64_t>(c.after.size()) / kResultRecordBytes);
     ASSERT_EQ(done.lastPair.has_value(), c.lastPairFirst >= 0);
     if (done.lastPair) {
-      EXPECT_EQ(done.lastPair->first.lnR, c.lastPairFirst);
-      EXPECT_EQ(done.lastPair->first.lnN, c.lastPairFirst + 0.25);
-      EXPECT_EQ(done.lastPair->second.lnR, c.lastPairFirst + 1);
-      EXPECT_EQ(done.lastPair->second.lnN, c.lastPairFirst + 1.25);
+      EXPECT_EQ(EncodeResultRecord(done.lastPair->first), EncodeResultRecord(RecordValue(c.lastPairFirst)));
+      EXPECT_EQ(EncodeResultRecord(done.lastPair->second), EncodeResultRecord(RecordValue(c.lastPairFirst + 1)));
     }
   }
-}
-
-TEST_F(TakeBackResultPairTest, AMissingFileIsAnErrorAndIsNotCreated) {
-  ResultTakeBack done;
-  const auto error = TakeBackResultPair(PathOf("NONE.DAT"), &done);
-  ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->step, ResultTakeBackError::Step::Open);
-  EXPECT_EQ(error->errnoValue, ENOENT);
-  EXPECT_NE(error->text.find("NONE.DAT: "), std::string::npos);
-  EXPECT_FALSE(directory_.Exists("NONE.DAT"));
 }
 
 // Another program's append or read holds the lock of the whole file: the cut waits for it. (A
 // cut that did not wait could be seen at any time; one that waits can never be seen early, so
 // the check below cannot fail by the machine's speed.)
-TEST_F(TakeBackResultPairTest, WaitsWhileAnotherHoldsTheLockOfTheFile) {
+TEST_F(TakeBackAppendedPairTest, WaitsWhileAnotherHoldsTheLockOfTheFile) {
   directory_.WriteFile("SUN.DAT", Records(4));
-  const int other = ::open(PathOf("SUN.DAT").c_str(), O_RDWR);
+  const int other = OpenFile("SUN.DAT");
   ASSERT_GE(other, 0);
   struct flock lock = {};
   lock.l_type = F_RDLCK;
@@ -97,8 +108,10 @@ TEST_F(TakeBackResultPairTest, WaitsWhileAnotherHoldsTheLockOfTheFile) {
   ASSERT_EQ(::fcntl(other, F_OFD_SETLK, &lock), 0);
   std::atomic<bool> finished = false;
   std::thread cut([&] {
+    const int fd = OpenFile("SUN.DAT");
     ResultTakeBack done;
-    EXPECT_EQ(TakeBackResultPair(PathOf("SUN.DAT"), &done), std::nullopt);
+    EXPECT_EQ(TakeBackAppendedPair(fd, "SUN.DAT", Appended(2, 48), &done), std::nullopt);
+    ::close(fd);
     finished = true;
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -137,15 +150,17 @@ struct Seen {
   bool AskedBeforeEnd(std::size_t k) const { return asked[asked.size() - k]; }
 };
 
-Seen RunAndWatch(const std::string& keys) {
+// `meanwhile` runs at every key wait, as another program would between two keys.
+Seen RunAndWatch(const std::string& keys, const std::function<void()>& meanwhile = {}) {
   Seen seen;
-  const ScriptRun run = RunScript(keys, [&seen](headless::WaitKind kind, int ms) {
+  const ScriptRun run = RunScript(keys, [&seen, &meanwhile](headless::WaitKind kind, int ms) {
     if (kind == headless::WaitKind::Key) {
+      if (meanwhile) meanwhile();
       seen.panels.push_back(ResultsPanel());
       seen.asked.push_back(TextMismatch(0, 340, kQuestion, 12).empty());
       return;
     }
-    for (const char* text : {"Ziadne meranie", "Meranie zmazane", "Nedefinovany subor"})
+    for (const char* text : {"Ziadne meranie", "Meranie zmazane", "Nedefinovany subor", "Meranie nie je posledne"})
       if (TextMismatch(450, 360, text, 15).empty()) seen.messages.push_back(text + ("/" + std::to_string(ms)));
   });
   EXPECT_EQ(run.exitCode, 0);
@@ -234,6 +249,60 @@ TEST_F(TakeBackCommandTest, TheNextMeasurementFollowsTheLastRecordLeft) {
   const std::string measurement = FileAfter("f50{Enter}150{Enter}v");
   ASSERT_EQ(measurement.size(), 24u);
   EXPECT_EQ(FileAfter("vuaf50{Enter}150{Enter}v", Records(2)), Records(2) + measurement);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TakeBackCommandTest, NothingMeasuredInThisRunIsNothingToTakeBack) {
+  // The file's pairs are of earlier runs, of the command line or of other windows.
+  directory_.WriteFile("VLASTNY.DAT", Records(4));
+  const Seen seen = RunAndWatch(std::string(kTestImage) + "ua");
+  EXPECT_EQ(directory_.ReadFile("VLASTNY.DAT"), Records(4));
+  EXPECT_EQ(seen.messages, std::vector<std::string>{"Ziadne meranie/500"});
+  for (bool asked : seen.asked) EXPECT_FALSE(asked);
+}
+
+// Another program appends its pair after the window's V: U removes nothing, whether the pair
+// came before U was pressed or while its question waited for the answer.
+TEST_F(TakeBackCommandTest, APairAppendedByAnotherProgramAfterOursKeepsBoth) {
+  const std::string measurement = FileAfter("v");
+  ASSERT_EQ(measurement.size(), 24u);
+  const std::string others = Records(2, 7);
+  struct Case {
+    int line;
+    bool duringQuestion;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {__LINE__, false, {"Meranie nie je posledne/500"}},
+      {__LINE__, true, {"Meranie nie je posledne/500"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    directory_.WriteFile("VLASTNY.DAT", Records(2));
+    bool appended = false;
+    const Seen seen = RunAndWatch(std::string(kTestImage) + "vua", [&] {
+      const bool questionShown = TextMismatch(0, 340, kQuestion, 12).empty();
+      if (appended || directory_.ReadFile("VLASTNY.DAT").size() != 48 || questionShown != c.duringQuestion) return;
+      const ResultRecord first = DecodeResultRecord(reinterpret_cast<const std::uint8_t*>(others.data()));
+      const ResultRecord second = DecodeResultRecord(reinterpret_cast<const std::uint8_t*>(others.data()) + kResultRecordBytes);
+      ASSERT_EQ(AppendResultPair(directory_.Path() + "/VLASTNY.DAT", first, second), std::nullopt);
+      appended = true;
+    });
+    ASSERT_TRUE(appended);
+    EXPECT_EQ(directory_.ReadFile("VLASTNY.DAT"), Records(2) + measurement + others);
+    EXPECT_EQ(seen.messages, c.messages);
+  }
+}
+
+TEST_F(TakeBackCommandTest, EachUTakesBackTheWindowsOwnMeasurementsLastFirst) {
+  // Two measurements, then U twice; N of the same image between them keeps what the window
+  // appended to its file.
+  EXPECT_EQ(FileAfter("vf50{Enter}150{Enter}vuanvlastny{Enter}uaua", Records(2)), Records(2));
+  const Seen seen = RunAndWatch(std::string(kTestImage) + "vua" + "ua");
+  EXPECT_EQ(seen.messages, (std::vector<std::string>{"Meranie zmazane/500", "Ziadne meranie/500"}));
 }
 
 }  // namespace

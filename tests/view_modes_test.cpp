@@ -162,6 +162,46 @@ TEST(FullResolutionTest, ShowsTheImageOneToOneAroundTheCursorOrTheRegionKeptInsi
   }
 }
 
+// X brings a cursor outside the part shown into it; X again puts it back where the user had
+// it, unless the user moved it in the full-resolution view, and the panel's position is the
+// cursor's all along.
+TEST(FullResolutionTest, XAndXAgainLeaveTheCursorWhereTheUserPutIt) {
+  struct Case {
+    int line;
+    int cursorX, cursorY;
+    bool movedBetween;  // J moved it by one column to the left between the two X
+    int endCursorX, endCursorY;
+  };
+  // The region 150..262 square: the part shown is columns and rows 78..333.
+  const Case cases[] = {
+      {__LINE__, 396, 396, false, 396, 396},  // outside the part shown, brought to 333,333
+      {__LINE__, 300, 320, false, 300, 320},  // inside it
+      {__LINE__, 396, 396, true, 332, 333},   // moved from where X brought it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    HeadlessSession session(c.movedBetween ? "{Left}{Enter}" : "");
+    FillSceneImage();
+    PaintScreen();
+    PrepareCursorImages();
+    AppState& app = App();
+    app.cursorX = c.cursorX;
+    app.cursorY = c.cursorY;
+    app.regionX1 = 150;
+    app.regionY1 = 150;
+    app.regionX2 = 262;
+    app.regionY2 = 262;
+    FullResolutionCommand();
+    ASSERT_EQ(app.viewColumn1, 78);
+    ASSERT_EQ(app.viewRow1, 79);
+    if (c.movedBetween) BrightnessCutCommand();
+    FullResolutionCommand();
+    ASSERT_FALSE(app.fullResolution);
+    EXPECT_EQ(app.cursorX, c.endCursorX);
+    EXPECT_EQ(app.cursorY, c.endCursorY);
+  }
+}
+
 TEST(FullResolutionTest, XAgainShowsTheWholeImageAsBefore) {
   HeadlessSession session;
   FillSceneImage();

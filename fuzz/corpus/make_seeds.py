@@ -86,6 +86,30 @@ write("dat_fuzzer", "partial_tail.dat", records(measurements[:3]) + b"\x81\x00\x
 write("dat_fuzzer", "level_line.dat", records([(1, 2), (2, 2), (3, 2)]))
 write("dat_fuzzer", "far_values.dat", records([(-1e30, 1e30), (1e-30, -5), (200, 200)]))
 
+# --- Result files to append to and take back from: the first byte 1 has another program's
+# pair appended between V and U ---
+
+def off_by(value, units):
+    data = bytearray(real6(value))
+    fraction = int.from_bytes(data[1:6], "little") + units
+    data[1:6] = fraction.to_bytes(5, "little")
+    return bytes(data)
+
+
+for flag in (0, 1):
+    write("result_append_fuzzer", f"empty_{flag}", bytes([flag]))
+    write("result_append_fuzzer", f"three_{flag}.dat", bytes([flag]) + records(measurements))
+    write("result_append_fuzzer", f"cut_short_{flag}.dat", bytes([flag]) + records(measurements[:4]) + b"\x81\x00\x00")
+write("result_append_fuzzer", "precious.txt", b"\0precious")
+write("result_append_fuzzer", "text.txt", b"\0" + (b"The observations of the night, by hand.\n" * 100)[:4000])
+write("result_append_fuzzer", "odd_records.dat", b"\0" + records(measurements[:3]))
+write("result_append_fuzzer", "tail_alone.dat", b"\0\x81\x00\x00\x00\x00")
+write("result_append_fuzzer", "rounded.dat",
+      b"\1" + off_by(math.log(8), 8) + off_by(math.log(1000), -8) + off_by(math.log(4), 12) + off_by(math.log(3000), 20))
+write("result_append_fuzzer", "largest.dat", b"\0" + records([(math.log(32768), 0), (0, math.log(2 ** 27))]))
+write("result_append_fuzzer", "zeros.dat", bytes(1 + 48))
+write("result_append_fuzzer", "half_raster.dat", b"\0" + records([(math.log(8.5), math.log(10)), (math.log(4), math.log(3))]))
+
 # --- Key sequences, typed after the image "vlastny" is selected ---
 
 extended = {"Up": 72, "Down": 80, "Left": 75, "Right": 77, "Home": 71, "End": 79, "PgUp": 73, "PgDn": 81}

@@ -8,7 +8,7 @@ command -v strace >/dev/null || skip "strace is missing to make the sync fail"
 # The leak checker of a sanitized build cannot work in a process that strace traces.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
-random_file "$WORK/records" 240
+result_file "$WORK/records" 10
 pcx_file "$WORK/SUN.PCX" 20 20
 
 # $1: strace's injections; $2: the line count must write; $3: how many bytes SUN.DAT then holds.

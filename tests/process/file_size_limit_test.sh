@@ -23,12 +23,12 @@ expect_runtime_error 101 "SUN.VLS: File too large"
 expect_names "$dir" SUN.PCX
 expect_same_bytes "$WORK/old.PCX" "$dir/SUN.PCX"
 
-# V with 85 records in SUN.DAT, and a limit that cuts the pair short: 4 bytes above the file
-# (the first record cannot be written whole) or 20 bytes above it (the first record fits, the
-# second does not). The file comes back to its 85 records, and without the limit the next V
+# V with 42 measurements in SUN.DAT, and a limit that cuts the pair short: 4 bytes above the
+# file (the first record cannot be written whole) or 20 bytes above it (the first record fits,
+# the second does not). The file comes back to its 84 records, and without the limit the next V
 # finds them and writes its pair after them.
-random_file "$WORK/records" 1020
-for limit in 1024 1040; do
+result_file "$WORK/records" 42
+for limit in 1012 1028; do
   dir=$(new_directory)
   reference=$(new_directory)
   random_file "$dir/SUN.VLS" "$VLS_BYTES"
@@ -41,13 +41,14 @@ for limit in 1024 1040; do
 done
 
 # The command line under the same limits: count --append cuts the result file back as V does,
-# and import keeps the old image, each ending with its error code instead of being killed.
-for limit in 1024 1040; do
+# and import keeps the old image, each ending with its error code instead of being killed. The
+# count's four pairs go in whole or not at all: a limit with room for some of them leaves none.
+for limit in 1012 1028 $((1008 + 24 * 2)) $((1008 + 24 * 3 + 12)); do
   dir=$(new_directory)
   random_file "$dir/SUN.VLS" "$VLS_BYTES"
   cp "$WORK/records" "$dir/SUN.DAT"
   code=0
-  (cd "$dir" && exec prlimit --fsize=$limit "$KORVA_BINARY" count SUN --append) >/dev/null 2>"$WORK/stderr" || code=$?
+  (cd "$dir" && exec prlimit --fsize=$limit "$KORVA_BINARY" count SUN --rasters 32,16,8,4,2 --append) >/dev/null 2>"$WORK/stderr" || code=$?
   [ "$code" -eq 1 ] || fail "count --append under a limit of $limit ended with $code: $(cat "$WORK/stderr")"
   grep -q "SUN.DAT: File too large" "$WORK/stderr" || fail "count did not name the failed append: $(cat "$WORK/stderr")"
   expect_same_bytes "$WORK/records" "$dir/SUN.DAT"

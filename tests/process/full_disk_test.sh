@@ -39,16 +39,16 @@ expect_names "$dir" SUN.PCX filler
 expect_same_bytes "$WORK/old.PCX" "$dir/SUN.PCX"
 rm -r "$dir"
 
-# V on a full disk, with the result file 4 bytes short of a whole page (341 records: the first
-# record of the pair cannot be written whole) or 16 bytes short (340 records: the first record
-# fits, the second does not). The file comes back to what it held, and with room again the next
-# V finds those records and writes its pair after them.
-for size in 4092 4080; do
+# V on a full disk, with the result file 8 bytes short of a whole page (1365 measurements: the
+# first record of the pair cannot be written whole) or 16 bytes short (170 measurements: the
+# first record fits, the second does not). The file comes back to what it held, and with room
+# again the next V finds those records and writes its pair after them.
+for size in 32760 4080; do
   dir=$(new_directory "$disk")
   reference=$(new_directory)
   random_file "$dir/SUN.VLS" "$VLS_BYTES"
   cp "$dir/SUN.VLS" "$reference/SUN.VLS"
-  random_file "$WORK/records" $size
+  result_file "$WORK/records" $((size / 24))
   cp "$WORK/records" "$dir/SUN.DAT"
   fill_up "$dir"
   run_program "$dir" '{Enter}sun{Enter}V'

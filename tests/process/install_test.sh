@@ -16,7 +16,7 @@ printf '%s' '{Enter}{Enter}t' >"$WORK/keys"
 # LeakSanitizer cannot run under strace; the program's leaks are checked by the other tests.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 code=0
-(cd "$data" && exec strace -f -qq -e trace=open,openat,creat -o "$WORK/opened" "$installed" --headless --keys "$WORK/keys") \
+(cd "$data" && exec strace -f -qq -e trace=open,openat,creat,linkat -o "$WORK/opened" "$installed" --headless --keys "$WORK/keys") \
   >/dev/null 2>"$WORK/stderr" || code=$?
 [ "$code" -eq 0 ] || fail "exit code $code: $(cat "$WORK/stderr")"
 [ -f "$data/vlastny.VLS" ] || fail "T wrote no vlastny.VLS in the folder the program ran in"

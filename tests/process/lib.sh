@@ -77,6 +77,27 @@ random_file() {
   head -c "$2" /dev/urandom >"$1"
 }
 
+# Writes to the file $1 a result file of $2 measurements, each a pair of records of a whole
+# raster and a whole count as the program writes them (their Real6 logarithms), all different.
+result_file() {
+  python3 - "$1" "$2" <<'PYTHON'
+import math, sys
+def real6(value):
+    if value == 0:
+        return bytes(6)
+    m, e = math.frexp(value)
+    mantissa = round(math.ldexp(m, 40))
+    if mantissa == 1 << 40:
+        mantissa, e = 1 << 39, e + 1
+    fraction = mantissa & ((1 << 39) - 1)
+    return bytes([e - 1 + 129]) + fraction.to_bytes(5, "little")
+with open(sys.argv[1], "wb") as out:
+    for k in range(int(sys.argv[2])):
+        for raster, count in ((16, 10 + k), (4, 100 + 3 * k)):
+            out.write(real6(math.log(raster)) + real6(math.log(count)))
+PYTHON
+}
+
 # The two bytes of a 16-bit number, low byte first.
 le16() {
   printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8)))"
@@ -113,6 +134,20 @@ expect_next_measurement_appends() {
   cat "$records" "$reference/SUN.DAT" >"$WORK/expected.DAT"
   expect_same_bytes "$WORK/expected.DAT" "$dir/SUN.DAT"
   expect_names "$dir" SUN.VLS SUN.DAT
+}
+
+# Whether the save of the file $2 in directory $1 has begun in the process $3 or a child of it:
+# it holds a file without a name there (which /proc shows as "DIR/#INODE (deleted)"), or, where
+# the file system makes none, the hidden temporary file ".$2.korva-XXXXXX" is there.
+save_began() {
+  local dir=$1 name=$2 pid link
+  compgen -G "$dir/.$name.*" >/dev/null && return 0
+  for pid in "$3" $(pgrep -P "$3" || true); do
+    for link in /proc/"$pid"/fd/*; do
+      [[ "$(readlink "$link" 2>/dev/null)" == "$dir/#"*" (deleted)" ]] && return 0
+    done
+  done
+  return 1
 }
 
 # Whether the program under test is built with AddressSanitizer: g++ links its runtime as a shared

@@ -15,7 +15,7 @@ readonly TEST_IMAGE=$fresh/vlastny.VLS
 dir=$(new_directory)
 mkdir "$dir/kept"
 random_file "$dir/SUN.VLS" "$VLS_BYTES"
-random_file "$dir/kept/real.DAT" 48
+result_file "$dir/kept/real.DAT" 2
 cp "$dir/kept/real.DAT" "$WORK/records"
 ln -s kept/real.DAT "$dir/SUN.DAT"
 reference=$(new_directory)

@@ -84,11 +84,12 @@ if command -v strace >/dev/null; then
     (cd "$RUN_DIR" && exec env --default-signal=TERM,INT,HUP strace -f -qq -o /dev/null -e trace=fsync \
       -e inject=fsync:delay_enter=2s "$KORVA_BINARY" "${arguments[@]}") >/dev/null 2>"$WORK/stderr" &
     PROGRAM_PID=$!
+    began=""
     for _ in $(seq 200); do
-      compgen -G "$RUN_DIR/.g.png.*" >/dev/null && break
+      save_began "$RUN_DIR" g.png "$PROGRAM_PID" && began=yes && break
       sleep 0.05
     done
-    compgen -G "$RUN_DIR/.g.png.*" >/dev/null || fail "$writer began no picture"
+    [ -n "$began" ] || fail "$writer began no picture"
     kill -"$signal" "$(pgrep -P "$PROGRAM_PID")"
     code=0
     wait "$PROGRAM_PID" || code=$?

@@ -45,11 +45,12 @@ start_traced_arguments() {
   [ -n "$TRACEE_PID" ] || fail "the program did not start under strace"
 }
 
-# Waits until directory $1 holds a hidden temporary file of a save of the image $2 (by default
-# the test image).
+# Waits until the traced program holds the new file of a save in directory $1: a file without a
+# name there (which /proc shows as "DIR/#INODE (deleted)"), or, where the file system makes
+# none, a hidden temporary file of the image $2 (by default the test image).
 await_temporary_file() {
   for _ in $(seq 200); do
-    compgen -G "$1/.${2:-vlastny.VLS}.*" >/dev/null && return 0
+    save_began "$1" "${2:-vlastny.VLS}" "$TRACEE_PID" && return 0
     sleep 0.05
   done
   fail "no save began in $1"
@@ -92,19 +93,27 @@ for signal in TERM INT HUP; do
   expect_same_bytes "$WORK/old.VLS" "$dir/SUN.VLS"
 done
 
-# Killed outright inside the save, the program leaves the temporary file; an hour later the
-# next save removes it, and a fresh one of another save in progress stays.
+# Killed outright inside the save, the program leaves nothing: the new file had no name yet. A
+# temporary file that a killed save left where the file system could make none is removed by
+# the next save, however fresh, while one that a save in progress holds (by its lock) stays.
 dir=$(new_directory)
 start_traced "$dir" '{Enter}{Enter}T' -e trace=fsync -e inject=fsync:delay_enter=2s
 await_temporary_file "$dir"
 kill -KILL "$TRACEE_PID"
 expect_traced_exit 137
-left=$(cd "$dir" && compgen -G ".vlastny.VLS.*")
-touch -d '2 hours ago' "$dir/$left"
-touch "$dir/.SUN.VLS.korva-Abc123"
+[ -z "$(ls -A "$dir")" ] || fail "the killed save left: $(ls -A "$dir")"
+touch "$dir/.vlastny.VLS.korva-Abc123" "$dir/.SUN.VLS.korva-Def456"
+python3 -c 'import fcntl, sys, time
+held = open(sys.argv[1], "r+")
+fcntl.lockf(held, fcntl.LOCK_EX)
+print("held", flush=True)
+time.sleep(60)' "$dir/.SUN.VLS.korva-Def456" >"$WORK/holder" &
+holder=$!
+for _ in $(seq 100); do [ -s "$WORK/holder" ] && break; sleep 0.05; done
 run_program "$dir" '{Enter}{Enter}T'
+kill "$holder"
 expect_clean_end
-expect_names "$dir" vlastny.VLS .SUN.VLS.korva-Abc123
+expect_names "$dir" vlastny.VLS .SUN.VLS.korva-Def456
 
 # An image read from a named pipe whose writer has sent part of it and stalls: the program waits
 # for the rest, and SIGTERM ends it there.

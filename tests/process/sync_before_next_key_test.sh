@@ -12,13 +12,13 @@ TRACED_ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 dir=$(new_directory)
 random_file "$dir/SUN.VLS" "$VLS_BYTES"
 printf '%s' "{Enter}sun{Enter}V{Screenshot $WORK/first.png}V{Screenshot $WORK/second.png}" >"$WORK/keys"
-(cd "$dir" && ASAN_OPTIONS=$TRACED_ASAN_OPTIONS exec strace -f -qq -o "$WORK/trace" -e trace=openat,fcntl,pwrite64,write,fdatasync,fsync \
+(cd "$dir" && ASAN_OPTIONS=$TRACED_ASAN_OPTIONS exec strace -f -qq -o "$WORK/trace" -e trace=openat,linkat,close,fcntl,pwrite64,write,fdatasync,fsync \
   "$KORVA_BINARY" --headless --keys "$WORK/keys") >/dev/null 2>"$WORK/stderr" || fail "the run failed: $(cat "$WORK/stderr")"
 
 # The trace as a line of events: the result file's creation and its descriptor, the folder's
 # sync (of the descriptor the folder was opened on, until that sync closes it: a later file,
 # such as a screenshot's temporary file, may get the same number), the lock, each write to the result file with its size and offset, its sync, the unlock,
-# and each key wait.
+# and each key wait. Once the result file is closed, its number may go to another file.
 events=$(awk '
   /openat\(.*"SUN\.DAT", .*O_CREAT/ { match($0, /= [0-9]+$/); fd = substr($0, RSTART + 2); printf "create "; next }
   /openat\(.*"\.", .*O_DIRECTORY/ { match($0, /= [0-9]+$/); folder = substr($0, RSTART + 2); next }
@@ -27,6 +27,7 @@ events=$(awk '
   fd != "" && $0 ~ "fcntl\\(" fd ", F_OFD_SETLK, \\{l_type=F_UNLCK" { printf "unlock "; next }
   fd != "" && $0 ~ "(pwrite64|write)\\(" fd "," { s = $0; sub(/\) = .*/, "", s); n = split(s, part, ", "); printf "write:%s@%s ", part[n - 1], part[n]; next }
   fd != "" && $0 ~ "fdatasync\\(" fd "\\)" { printf "synced "; next }
+  fd != "" && $0 ~ "close\\(" fd "\\)" { fd = "-"; next }
   /first\.png/ { printf "key-wait "; next }
   /second\.png/ { printf "key-wait "; next }
 ' "$WORK/trace")

@@ -21,6 +21,8 @@ fail() {
 
 # Starts an Xvfb of the size $1 (640x480 if not given) on a free display and exports DISPLAY.
 start_xvfb() {
+  # Emptied first: a second server of the same test must not be taken for the first.
+  : >"$WORK/displayfd"
   exec 3<> "$WORK/displayfd"
   Xvfb -displayfd 3 -screen 0 "${1:-640x480}x24" -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
