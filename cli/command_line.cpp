@@ -10,7 +10,7 @@ const std::vector<CommandLineCommand>& CommandLineCommands() {
       {"import", RunImportCommand, "import SOURCE [--name NAME] [options]  an image file into NAME.VLS"},
       {"count", RunCountCommand, "count IMAGE... [options]  boxes over a series of rasters, D and its spread"},
       {"dat", RunDatCommand, "dat FILE.DAT [--format text|csv|json]  the records of a result file"},
-      {"plot", RunPlotCommand, "plot FILE.DAT -o FILE.png  the graph of a result file as a picture"},
+      {"plot", RunPlotCommand, "plot FILE.DAT -o FILE.png  the graph of a result file as a picture; of a SERIES.csv, D over time"},
   };
   return commands;
 }

@@ -11,6 +11,7 @@
 #include "count/count_image.h"
 #include "count/warning_line.h"
 #include "cli/count_options.h"
+#include "cli/count_pictures.h"
 #include "cli/count_output.h"
 #include "cli/ordered_jobs.h"
 #include "cli/progress_bar.h"
@@ -72,7 +73,14 @@ int RunCountCommand(const std::vector<std::string>& arguments) {
   std::optional<CountedImage> plotted;
   ProgressBar progress(request.images.size(), StandardErrorIsTerminal(), std::cerr);
   RunInOrder<Outcome<MeasuredImage>>(
-      request.images.size(), o.jobs, [&](std::size_t i) { return CountImageFile(request, request.images[i]); },
+      request.images.size(), o.jobs,
+      [&](std::size_t i) {
+        const std::string& image = request.images[i];
+        if (!request.keepSelections) return CountImageFile(request, image);
+        return CountImageFile(request, image, [&](const CountSource& source, const MeasuredImage& measured) {
+          return MakeCountPictures(o, image, source, measured);
+        });
+      },
       [&](std::size_t i, Outcome<MeasuredImage>& measured) {
         progress.Clear();
         if (measured && warningLines)

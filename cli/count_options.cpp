@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#include "analysis/selection_palette.h"
+#include "cli/picture_paths.h"
 #include "count/request_text.h"
+#include "count/selection_mask.h"
 #include "count/track_region.h"
 #include "count/value_text.h"
 
@@ -146,6 +149,22 @@ const char* const kCountHelp =
     "  --jobs N             images measured on N threads at once (default: all cores)\n"
     "  --plot FILE.png      the log-log picture of the fit (one IMAGE only); with multifractal\n"
     "                       tau(q) and f(alpha)\n"
+    "  --overlay PATH.png   the frame in its grey levels with each window's selected pixels of\n"
+    "                       the region in a colour of its own (at most 4 windows), undefined\n"
+    "                       pixels checkered, the region outlined, axes (arcsec where the\n"
+    "                       header gives them; north up when the header allows) and a legend\n"
+    "                       with each window's D +- d_se. With several IMAGEs PATH holds\n"
+    "                       {name} or {stem} (the image's file name, without its extension),\n"
+    "                       or is a folder, which gets STEM-overlay.png\n"
+    "  --overlay-scale F    shrink the frame by the whole factor F (default: 1 up to 2048\n"
+    "                       pixels a side, else the factor that brings it to 2048 or below); a\n"
+    "                       picture pixel is coloured where a selected pixel lies under it\n"
+    "  --overlay-grid R     outline the boxes of raster R that hold a counted pixel\n"
+    "  --mask-out PATH.fits the selection as a FITS image of bytes with the source's world\n"
+    "                       coordinates: bit k set where the k-th window selects (the first\n"
+    "                       is 1; at most 7 windows), 255 undefined, 0 outside the region; a\n"
+    "                       grey PNG for an image without a FITS header. {name}, {stem} or a\n"
+    "                       folder (STEM-mask.fits) as for --overlay\n"
     "  --levels LO,HI       grey mapping of 16-bit and real images: LO to 0, HI to 255\n"
     "  --stretch P1,P2      grey mapping from the percentiles P1 and P2 of the pixels\n"
     "                       (default: from the smallest to the largest finite value)\n"
@@ -237,6 +256,24 @@ std::string ReadBoundedReal(const std::string& text, double low, double high, co
   return {};
 }
 
+// What stands against the pictures and masks asked for, or nothing.
+std::optional<std::string> PicturesProblem(const CountOptions& options) {
+  const CountRequest& o = options.request;
+  if (options.overlayFile.empty() && (options.overlayScale || options.overlayGrid))
+    return std::string(options.overlayScale ? "--overlay-scale" : "--overlay-grid") + " shapes the picture of --overlay PATH.png; give it";
+  if (!options.overlayFile.empty() && o.windows.size() > kMostColouredWindows)
+    return "--overlay shows at most " + std::to_string(kMostColouredWindows) + " windows in colours of their own, not " +
+           std::to_string(o.windows.size());
+  if (!options.maskFile.empty() && o.windows.size() > kMostMaskWindows)
+    return "--mask-out holds at most " + std::to_string(kMostMaskWindows) + " windows, one a bit, not " +
+           std::to_string(o.windows.size());
+  if (!options.overlayFile.empty())
+    if (auto problem = PicturePatternProblem("--overlay", options.overlayFile, o.images, kOverlaySuffix)) return problem;
+  if (!options.maskFile.empty())
+    if (auto problem = PicturePatternProblem("--mask-out", options.maskFile, o.images, kMaskSuffix)) return problem;
+  return std::nullopt;
+}
+
 std::string ReadFeatureArea(const std::string& text, std::optional<std::int64_t>* area) {
   std::int64_t pixels = 0;
   const std::string problem = ReadWholeNumber(text, 1, kLargestFeatureArea, &pixels);
@@ -252,7 +289,17 @@ CountCommandLine ReadCountCommandLine(const std::vector<std::string>& arguments,
   CountRequest& o = options.request;
   options.jobs = defaultJobs;
   std::vector<CountWindow> windows;
-  const std::array<OptionRule, 36> rules = {{
+  const auto readFile = [](const std::string& v, std::string* file) {
+    *file = v;
+    return v.empty() ? std::string("needs a file name") : std::string();
+  };
+  const auto readFactor = [](const std::string& v, std::optional<int>* factor) {
+    std::int64_t number = 0;
+    const std::string problem = ReadWholeNumber(v, 1, kLargestCountRaster, &number);
+    if (problem.empty()) *factor = static_cast<int>(number);
+    return problem;
+  };
+  const std::array<OptionRule, 40> rules = {{
       {"--window", true, [&](const std::string& v) { return ReadWindow(v, &windows); }},
       {"--values", true, [&](const std::string& v) { return ReadValues(v, &windows); }},
       {"--abs", false, [&](const std::string&) { o.absolute = true; return std::string(); }},
@@ -310,6 +357,10 @@ CountCommandLine ReadCountCommandLine(const std::vector<std::string>& arguments,
          options.plotFile = v;
          return v.empty() ? std::string("needs a file name") : std::string();
        }},
+      {"--overlay", true, [&](const std::string& v) { return readFile(v, &options.overlayFile); }},
+      {"--overlay-scale", true, [&](const std::string& v) { return readFactor(v, &options.overlayScale); }},
+      {"--overlay-grid", true, [&](const std::string& v) { return readFactor(v, &options.overlayGrid); }},
+      {"--mask-out", true, [&](const std::string& v) { return readFile(v, &options.maskFile); }},
       {"--levels", true, [&](const std::string& v) { return ReadGreyMapping(v, GreyMapping::Kind::Levels, &o.mapping); }},
       {"--stretch", true, [&](const std::string& v) { return ReadGreyMapping(v, GreyMapping::Kind::Stretch, &o.mapping); }},
       {"--track", true,
@@ -348,5 +399,7 @@ CountCommandLine ReadCountCommandLine(const std::vector<std::string>& arguments,
     return fail("--plot draws the fit of the box counts or the multifractal spectrum, not the lacunarity");
   if (!options.plotFile.empty() && o.windows.size() > 1)
     return fail("--plot draws the fit of one window, not of " + std::to_string(o.windows.size()));
+  if (const std::optional<std::string> problem = PicturesProblem(options)) return fail(*problem);
+  o.keepSelections = !options.overlayFile.empty() || !options.maskFile.empty();
   return line;
 }

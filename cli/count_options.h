@@ -19,6 +19,11 @@ struct CountOptions {
   std::string plotFile;  // empty: no picture
   // The warnings of each image on standard error even when it is no terminal.
   bool verbose = false;
+  // The pictures of what each image's windows selected (picture_paths.h patterns; empty: none).
+  std::string overlayFile;
+  std::optional<int> overlayScale;  // frame pixels per picture pixel; by default from the size
+  std::optional<int> overlayGrid;   // the raster whose occupied boxes are outlined
+  std::string maskFile;
 };
 
 struct CountCommandLine {

@@ -7,6 +7,7 @@ CountSource HeldCountSource(const SampleView& samples, bool rowsFromBottom, cons
   source.height = samples.height;
   source.rowsFromBottom = rowsFromBottom;
   source.coordinates = SolarCoordinates(checked ? *checked : CheckedFitsHeader());
+  source.header = header;
   source.heldSamples = samples;
   // Only reals and integers with a blank value can have undefined pixels; counting them finds
   // the range the grey mapping needs on the way. Other samples are left unread until a grey

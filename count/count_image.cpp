@@ -115,7 +115,7 @@ Outcome<MeasuredImage> CountReadImage(const CountRequest& o, const std::string& 
   return measured;
 }
 
-Outcome<MeasuredImage> CountImageFile(const CountRequest& o, const std::string& argument) {
+Outcome<MeasuredImage> CountImageFile(const CountRequest& o, const std::string& argument, const SourceUse& use) {
   try {
     std::vector<std::string> notes;
     const Outcome<CountSource> source = ReadCountSource(argument, o.mapping, o.hdu, &notes);
@@ -123,6 +123,10 @@ Outcome<MeasuredImage> CountImageFile(const CountRequest& o, const std::string& 
     Outcome<MeasuredImage> measured = CountReadImage(o, argument, *source);
     if (measured)
       for (const std::string& note : notes) measured->notes.push_back(argument + ": " + note);
+    if (measured && use && !measured->counted.empty()) {
+      const Outcome<void> used = use(*source, *measured);
+      if (!used && measured->failure.empty()) measured->failure = argument + ": " + used.reason();
+    }
     return measured;
   } catch (const std::bad_alloc&) {
     return Failed(argument, "not enough memory to count it so");

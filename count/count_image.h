@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,11 @@ struct MeasuredImage {
 // A failure of the image (not found, unreadable, a region beyond it or a region centre beyond
 // --max-angle, memory) fails the outcome, "ARGUMENT: why", never as an exception; a request that
 // would not fit the limits of a count on this image is refused (exit code 2).
-Outcome<MeasuredImage> CountImageFile(const CountRequest& request, const std::string& argument);
+// `use`, when given, runs after the count while the image is still held (the pictures and masks of
+// what was counted); its failure is reported as a window's.
+using SourceUse = std::function<Outcome<void>(const CountSource& source, const MeasuredImage& measured)>;
+Outcome<MeasuredImage> CountImageFile(const CountRequest& request, const std::string& argument,
+                                      const SourceUse& use = {});
 
 // The steps of CountImageFile after the image is read, for an image read already or held in
 // memory (a script's array): its region, the limits, the count and the appends. The checkpoint

@@ -1,6 +1,7 @@
 #include "count/count_measure.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -200,9 +201,18 @@ std::vector<Outcome<CountedImage>> MeasureCountSource(const std::string& argumen
     if (options.features)
       surveyed[measured.size()] = SurveyFeatures(selection->mask, source, region, options, selection->relative);
     const std::int64_t selected = measure::SelectedPixels(selection->mask, region);
-    selection->mask = CountedMask(std::move(selection->mask), options.counted);
-    const measure::WindowMask& mask = selection->mask;
     CountedImage counted;
+    // A selection kept for the pictures is shared with the count where the count takes it as it
+    // is, and copied where it takes its outline.
+    if (options.keepSelections) {
+      counted.selection = std::make_shared<const measure::WindowMask>(std::move(selection->mask));
+      if (options.counted != CountedPixels::Area)
+        selection->mask = CountedMask(measure::WindowMask(*counted.selection), options.counted);
+    } else {
+      selection->mask = CountedMask(std::move(selection->mask), options.counted);
+    }
+    const measure::WindowMask& mask =
+        options.keepSelections && options.counted == CountedPixels::Area ? *counted.selection : selection->mask;
     counted.name = argument;
     counted.window = window;
     counted.counted = options.counted;

@@ -94,6 +94,9 @@ struct CountRequest {
   std::optional<std::int64_t> minimumFeatureArea, perimeterAreaMinimum;
   // The HDU of a FITS image to count; the first that holds an image without it.
   FitsHduChoice hdu;
+  // Each measured window keeps the pixels it selected (CountedImage::selection), for the pictures
+  // and masks of what was counted.
+  bool keepSelections = false;
 };
 
 // The connectivity of --connectivity N: 8 or 4 neighbours.

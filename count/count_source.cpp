@@ -64,6 +64,7 @@ Outcome<CountSource> ReadCountSource(const std::string& argument, const GreyMapp
   source.statistics = StatisticsOf(plane);
   source.undefined = source.statistics->undefined;
   source.coordinates = SolarCoordinates(*header);
+  source.header = plane.header;
   source.hdu = plane.hdu;
   source.hduName = plane.hduName;
   source.samples = std::move(plane);

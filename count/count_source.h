@@ -34,6 +34,8 @@ struct CountSource {
   std::optional<SampleView> heldSamples;
   // What the FITS header says; nothing for a source without one.
   SolarCoordinates coordinates{CheckedFitsHeader()};
+  // The FITS header itself, every card of 80 characters; empty for a source without one.
+  std::string header;
   // FITS: the HDU read (from 0, the primary) and its EXTNAME; -1 for other formats.
   int hdu = -1;
   std::string hduName;

@@ -1,5 +1,6 @@
 #include "count/count_window.h"
 
+#include <charconv>
 
 namespace {
 
@@ -30,4 +31,19 @@ std::optional<double> WindowHigh(const CountWindow& window) {
   return std::visit(Overloaded{[](const measure::BrightnessWindow& w) -> std::optional<double> { return w.high; },
                                [](const auto& w) { return w.high; }},
                     window);
+}
+
+namespace {
+
+std::string BoundText(const std::optional<double>& bound) {
+  if (!bound) return {};
+  char digits[32];
+  const auto written = std::to_chars(digits, digits + sizeof digits, *bound);
+  return std::string(digits, written.ptr);
+}
+
+}  // namespace
+
+std::string WindowText(const CountWindow& window) {
+  return WindowKindName(window) + " " + BoundText(WindowLow(window)) + ".." + BoundText(WindowHigh(window));
 }

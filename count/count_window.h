@@ -23,3 +23,7 @@ std::string WindowKindName(const CountWindow& window);
 // The window's bounds; empty where a side is open.
 std::optional<double> WindowLow(const CountWindow& window);
 std::optional<double> WindowHigh(const CountWindow& window);
+
+// The window in words for a legend: its kind and bounds, "relative 0..0.65", "abs 50.." (an open
+// side left empty), the numbers in the fewest digits that read back to them.
+std::string WindowText(const CountWindow& window);

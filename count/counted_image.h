@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,6 +71,9 @@ struct CountedImage {
   // HDUs to choose from (SamplePlane::hdu); -1 and empty else.
   int hdu = -1;
   std::string extname;
+  // With CountRequest::keepSelections: the pixels of the whole picture (rows from the top) that
+  // the window selects, before the outline is taken of them; the region's are those counted.
+  std::shared_ptr<const measure::WindowMask> selection;
 };
 
 // The number of grid origins the image's measurement was made at; 0 for the grid at (0, 0).

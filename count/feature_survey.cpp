@@ -53,11 +53,12 @@ std::optional<double> RelativeAt(const RelativeScale& scale, int column, int row
 }
 
 // One pass over the kept features' runs in the scan order, so that each corner of a pixel is
-// taken to the sphere once.
+// taken to the sphere once; the sums of feature number n at n - 1 (the features left out, perhaps
+// millions of single pixels, take no room).
 std::vector<PixelSums> SumPixels(const measure::FeatureLabels& labels, const std::vector<std::int64_t>& numbers,
-                                 const CountSource& source, const std::optional<RelativeScale>& relative,
-                                 bool magnetogram) {
-  std::vector<PixelSums> sums(labels.features.size());
+                                 std::int64_t kept, const CountSource& source,
+                                 const std::optional<RelativeScale>& relative, bool magnetogram) {
+  std::vector<PixelSums> sums(static_cast<std::size_t>(kept));
   SpherePixelAreas areas(source.coordinates, source.width, source.height, source.rowsFromBottom);
   const SampleView view = source.Samples();
   double values[measure::kValuesPerWord];
@@ -74,7 +75,7 @@ std::vector<PixelSums> SumPixels(const measure::FeatureLabels& labels, const std
         if (numbers[labels.runs[k].feature] != 0) rowRuns.push_back({labels.runs[k].first, labels.runs[k].last});
       areas.Prepare(run.row, rowRuns);
     }
-    PixelSums& s = sums[run.feature];
+    PixelSums& s = sums[static_cast<std::size_t>(numbers[run.feature] - 1)];
     for (int first = run.first; first <= run.last; first += measure::kValuesPerWord) {
       const int count = std::min(measure::kValuesPerWord, run.last - first + 1);
       measure::ReadPhysicalValues(view, run.row, first, count, values);
@@ -190,7 +191,7 @@ SurveyedFeatures SurveyFeatures(const measure::WindowMask& selection, const Coun
   }
 
   const bool magnetogram = IsMagnetogram(source.coordinates.Bunit());
-  const std::vector<PixelSums> sums = SumPixels(labels, surveyed.numbers, source, relative, magnetogram);
+  const std::vector<PixelSums> sums = SumPixels(labels, surveyed.numbers, next - 1, source, relative, magnetogram);
   const measure::RunsByFeature runs = measure::GatherRuns(labels);
   const double radius = source.coordinates.SolarRadius();
   const double hemisphere = 2 * std::numbers::pi * radius * radius;
@@ -217,7 +218,7 @@ SurveyedFeatures SurveyFeatures(const measure::WindowMask& selection, const Coun
     r.perimeterPx = shape.perimeter;
     r.boundaryPx = shape.boundary;
     r.place = PlaceOf(source.coordinates, {r.cx, r.cy});
-    TakeSums(sums[k], hemisphere, magnetogram, relative.has_value(), r);
+    TakeSums(sums[static_cast<std::size_t>(r.number - 1)], hemisphere, magnetogram, relative.has_value(), r);
     MeasureOwnDimension(runs.Of(k), shape, request, order, r);
     records.push_back(std::move(r));
   }

@@ -79,37 +79,47 @@ def frame(longitude, seed):
     return np.where(on, local * relative * (1 + noise), np.nan).astype(np.float32)
 
 
+def frame_header(header, hours):
+    """The world coordinates and the observation of a frame taken `hours` after START."""
+    for key, value in (("CTYPE1", "HPLN-TAN"), ("CTYPE2", "HPLT-TAN"), ("CUNIT1", "arcsec"),
+                       ("CUNIT2", "arcsec"), ("CDELT1", CDELT), ("CDELT2", CDELT),
+                       ("CRPIX1", (SIZE + 1) / 2), ("CRPIX2", (SIZE + 1) / 2), ("CRVAL1", 0.0),
+                       ("CRVAL2", 0.0), ("RSUN_OBS", RSUN), ("RSUN_REF", 695700000.0), ("DSUN_OBS", DSUN),
+                       ("HGLN_OBS", 0.0), ("HGLT_OBS", 0.0), ("TELESCOP", "SYNTHETIC"), ("BUNIT", "DN/s"),
+                       ("DATE-OBS", str(np.datetime64(START) + np.timedelta64(int(hours * 60), "m")))):
+        header[key] = value
+
+
 def write_frames(folder):
     for k in range(FRAMES):
         hours = k * HOURS
         longitude = carried_longitude(hours)
         hdu = fits.PrimaryHDU(frame(longitude, 100 + k))
-        h = hdu.header
-        for key, value in (("CTYPE1", "HPLN-TAN"), ("CTYPE2", "HPLT-TAN"), ("CUNIT1", "arcsec"),
-                           ("CUNIT2", "arcsec"), ("CDELT1", CDELT), ("CDELT2", CDELT),
-                           ("CRPIX1", (SIZE + 1) / 2), ("CRPIX2", (SIZE + 1) / 2), ("CRVAL1", 0.0),
-                           ("CRVAL2", 0.0), ("RSUN_OBS", RSUN), ("RSUN_REF", 695700000.0), ("DSUN_OBS", DSUN),
-                           ("HGLN_OBS", 0.0), ("HGLT_OBS", 0.0), ("TELESCOP", "SYNTHETIC"), ("BUNIT", "DN/s"),
-                           ("DATE-OBS", str(np.datetime64(START) + np.timedelta64(int(hours * 60), "m")))):
-            h[key] = value
+        frame_header(hdu.header, hours)
         hdu.writeto(os.path.join(folder, "spot_%02d.fits" % k), overwrite=True)
+
+
+def measure_series(binary, folder):
+    """Writes the frames into `folder`, counts them in one run and writes the rows to
+    folder/series.csv, which it returns."""
+    write_frames(folder)
+    frames = sorted(name for name in os.listdir(folder) if name.endswith(".fits"))
+    # One run over the series: the region follows the spot from its position in the first frame.
+    run = subprocess.run([os.path.abspath(binary), "count", *frames,
+                          "--track", "%g,%g@%s" % (FIRST_LONGITUDE, LATITUDE, START), "--size", "150,150",
+                          "--relative", "0,0.65", "--relative", "0.65,0.9", "--max-angle", "60",
+                          "--rasters", "1,2,4,8", "--format", "csv"], cwd=folder, capture_output=True, text=True)
+    if run.returncode != 0:
+        print(run.stderr.strip(), file=sys.stderr)
+    with open(os.path.join(folder, "series.csv"), "w") as out:
+        out.write(run.stdout)
+    return os.path.join(folder, "series.csv")
 
 
 def main():
     binary, picture = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as folder:
-        write_frames(folder)
-        frames = sorted(name for name in os.listdir(folder) if name.endswith(".fits"))
-        # One run over the series: the region follows the spot from its position in the first frame.
-        run = subprocess.run([os.path.abspath(binary), "count", *frames,
-                              "--track", "%g,%g@%s" % (FIRST_LONGITUDE, LATITUDE, START), "--size", "150,150",
-                              "--relative", "0,0.65", "--relative", "0.65,0.9", "--max-angle", "60",
-                              "--rasters", "1,2,4,8", "--format", "csv"], cwd=folder, capture_output=True, text=True)
-        if run.returncode != 0:
-            print(run.stderr.strip(), file=sys.stderr)
-        with open(os.path.join(folder, "series.csv"), "w") as out:
-            out.write(run.stdout)
-        table = pd.read_csv(os.path.join(folder, "series.csv"), parse_dates=["date_obs"])
+        table = pd.read_csv(measure_series(binary, folder), parse_dates=["date_obs"])
     fits_ = table.drop_duplicates(["image", "window_lo"])
     figure, axes = plt.subplots(figsize=(8, 4.5), dpi=100)
     for (low, high), label in (((0.0, 0.65), "umbra, I/I_QS 0-0.65"), ((0.65, 0.9), "penumbra, I/I_QS 0.65-0.9")):
@@ -125,4 +135,5 @@ def main():
     print("%d frames measured, %d within --max-angle 60" % (FRAMES, fits_.image.nunique()))
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -1,7 +1,6 @@
 #include "measure/fit_range.h"
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 
 #include "measure/log_log_fit.h"

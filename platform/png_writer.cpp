@@ -1,6 +1,7 @@
 #include "platform/png_writer.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -18,11 +19,21 @@
 
 namespace {
 
-constexpr std::size_t kRowBytes = static_cast<std::size_t>(video::kWidth) * 3;
-constexpr std::size_t kPixelBytes = kRowBytes * video::kHeight;
-// Room for any encoding of a page: deflate's stored blocks, which bound every other form, add
+// What libpng is given to encode: the rows of a picture and how to compress them.
+struct EncodingJob {
+  int width = 0, height = 0;
+  int colourType = PNG_COLOR_TYPE_RGB;
+  std::size_t rowBytes = 0;
+  std::vector<png_bytep> rows;
+  bool fast = false;  // the quickest compression, for large pictures
+};
+
+// Room for any encoding of the rows: deflate's stored blocks, which bound every other form, add
 // 5 bytes a block of 16 KiB to the rows and their filter bytes; the headers need some hundred.
-constexpr std::size_t kMostPngBytes = kPixelBytes + video::kHeight + (kPixelBytes / 16384 + 1) * 5 + 4096;
+std::size_t MostPngBytes(const EncodingJob& job) {
+  const std::size_t pixelBytes = job.rowBytes * static_cast<std::size_t>(job.height);
+  return pixelBytes + static_cast<std::size_t>(job.height) + (pixelBytes / 16384 + 1) * 5 + 4096;
+}
 
 // The encoded file grows in memory reserved beforehand, so that the callback, which runs
 // inside libpng, never has to allocate (or throw through its C frames).
@@ -36,38 +47,51 @@ void NoFlush(png_structp) {}
 
 // libpng reports its errors by a long jump back here; nothing with a destructor lives in this
 // frame.
-bool EncodeRows(png_structp png, png_infop info, std::vector<std::uint8_t>* encoded, png_bytep* rows) {
+bool EncodeRows(png_structp png, png_infop info, std::vector<std::uint8_t>* encoded, EncodingJob* job) {
   if (setjmp(png_jmpbuf(png)) != 0) return false;
   png_set_write_fn(png, encoded, AppendEncoded, NoFlush);
-  png_set_IHDR(png, info, video::kWidth, video::kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_rows(png, info, rows);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(job->width), static_cast<png_uint_32>(job->height), 8,
+               job->colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (job->fast) {
+    // The filter of the row above alone and deflate's quickest level with runs only: a large
+    // picture then takes about as long to write as to draw.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_set_compression_level(png, 1);
+    png_set_compression_strategy(png, Z_RLE);
+  }
+  png_set_rows(png, info, job->rows.data());
   png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
   return true;
+}
+
+// The rows as the bytes of a PNG, or nothing when libpng fails.
+std::optional<std::vector<std::uint8_t>> Encode(EncodingJob& job) {
+  std::vector<std::uint8_t> encoded;
+  encoded.reserve(MostPngBytes(job));
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  const bool ok = info != nullptr && EncodeRows(png, info, &encoded, &job);
+  png_destroy_write_struct(&png, &info);
+  if (!ok) return std::nullopt;
+  return encoded;
 }
 
 // The page as the bytes of an RGB PNG, or nothing when libpng fails.
 std::optional<std::vector<std::uint8_t>> EncodePage(const video::Page& page) {
   const auto colours = video::ShownColours();
-  std::vector<png_byte> pixels(kPixelBytes);
-  std::vector<png_bytep> rows(video::kHeight);
+  EncodingJob job{video::kWidth, video::kHeight, PNG_COLOR_TYPE_RGB, static_cast<std::size_t>(video::kWidth) * 3, {}};
+  std::vector<png_byte> pixels(job.rowBytes * video::kHeight);
+  job.rows.resize(video::kHeight);
   for (int y = 0; y < video::kHeight; ++y) {
-    rows[y] = pixels.data() + static_cast<std::size_t>(y) * kRowBytes;
+    job.rows[y] = pixels.data() + static_cast<std::size_t>(y) * job.rowBytes;
     for (int x = 0; x < video::kWidth; ++x) {
       const std::uint32_t rgb = colours[page[y * video::kWidth + x] & 0x0F];
-      rows[y][x * 3 + 0] = static_cast<png_byte>(rgb >> 16);
-      rows[y][x * 3 + 1] = static_cast<png_byte>(rgb >> 8);
-      rows[y][x * 3 + 2] = static_cast<png_byte>(rgb);
+      job.rows[y][x * 3 + 0] = static_cast<png_byte>(rgb >> 16);
+      job.rows[y][x * 3 + 1] = static_cast<png_byte>(rgb >> 8);
+      job.rows[y][x * 3 + 2] = static_cast<png_byte>(rgb);
     }
   }
-  std::vector<std::uint8_t> encoded;
-  encoded.reserve(kMostPngBytes);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  const bool ok = info != nullptr && EncodeRows(png, info, &encoded, rows.data());
-  png_destroy_write_struct(&png, &info);
-  if (!ok) return std::nullopt;
-  return encoded;
+  return Encode(job);
 }
 
 // A named pipe or a character device (a reader waiting on a pipe, /dev/stdout) takes the
@@ -98,15 +122,18 @@ std::optional<ReplaceFailure> Replace(const std::string& path, const std::vector
   return file.Commit();
 }
 
+Outcome<void> WriteEncoded(const std::string& path, const std::optional<std::vector<std::uint8_t>>& encoded) {
+  if (!encoded) return Failure{"the PNG could not be encoded"};
+  return WritePictureFile(path, *encoded);
+}
+
 }  // namespace
 
-Outcome<void> WritePagePng(const std::string& path, const video::Page& page) {
-  const std::optional<std::vector<std::uint8_t>> encoded = EncodePage(page);
-  if (!encoded) return Failure{"the PNG could not be encoded"};
+Outcome<void> WritePictureFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::optional<ReplaceFailure> failure;
   {
     const EndingSignalsDeferred deferred;
-    failure = Replace(path, *encoded);
+    failure = Replace(path, bytes);
   }  // a signal that the deferral held back ends the program here, the old file in place
   if (!failure) return {};
   if (failure->signalled) {
@@ -114,4 +141,20 @@ Outcome<void> WritePagePng(const std::string& path, const video::Page& page) {
     return Failure{"stopped by a signal"};
   }
   return Failure{failure->reason};
+}
+
+Outcome<void> WritePagePng(const std::string& path, const video::Page& page) { return WriteEncoded(path, EncodePage(page)); }
+
+Outcome<void> WritePicturePng(const std::string& path, const PngPicture& picture) {
+  // Pictures beyond this size are compressed for speed.
+  constexpr std::int64_t kFastFromPixels = 1 << 20;
+  if (picture.width <= 0 || picture.height <= 0 || (picture.channels != 1 && picture.channels != 3))
+    return Failure{"the PNG could not be encoded"};
+  EncodingJob job{picture.width, picture.height, picture.channels == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB,
+                  static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.channels), {}};
+  job.fast = static_cast<std::int64_t>(picture.width) * picture.height >= kFastFromPixels;
+  job.rows.resize(static_cast<std::size_t>(picture.height));
+  for (int y = 0; y < picture.height; ++y)
+    job.rows[y] = const_cast<png_bytep>(picture.pixels) + static_cast<std::size_t>(y) * job.rowBytes;
+  return WriteEncoded(path, Encode(job));
 }

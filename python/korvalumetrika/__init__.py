@@ -20,13 +20,23 @@ import numpy as np
 
 from korvalumetrika import _core
 
-__all__ = ["Measurement", "ReadImage", "count", "count_many", "read"]
+__all__ = ["Measurement", "ReadImage", "count", "count_many", "plot_series", "read"]
 __version__ = _core.version
 
 # Options of the command line that shape its output or its run rather than the measurement: a
 # script has the results as values and its own threads, and the result file that append writes
-# is the window program's own, kept by image file.
-_COMMAND_ONLY_OPTIONS = {"format", "no_header", "jobs", "plot", "help", "append", "verbose"}
+# is the window program's own, kept by image file; the pictures and masks a script draws from
+# Measurement.mask and plot.
+_COMMAND_ONLY_OPTIONS = {"format", "no_header", "jobs", "plot", "help", "append", "overlay", "overlay_scale",
+                         "overlay_grid", "mask_out", "verbose"}
+
+# The units of the columns that carry one (the rest are counts, logarithms, ratios or texts).
+_UNITS = {"x1": "pixel", "y1": "pixel", "x2": "pixel", "y2": "pixel", "cdelt1": "arcsec / pixel",
+          "cdelt2": "arcsec / pixel", "hpc_x": "arcsec", "hpc_y": "arcsec", "hgs_lon": "deg", "hgs_lat": "deg",
+          "raster": "pixel", "r_arcsec": "arcsec", "r_mm": "Mm"}
+
+# Each window's colour in the pictures, as the command line's --overlay and plot draw it.
+WINDOW_COLOURS = ["#%02x%02x%02x" % colour for colour in _core.window_colours]
 
 
 class Measurement:
@@ -54,12 +64,18 @@ class Measurement:
     ``lacunarity_slope``. ``to_pandas()`` gives the rows as a DataFrame either way.
     """
 
-    def __init__(self, result: dict[str, Any]) -> None:
+    def __init__(self, result: dict[str, Any], source: tuple[Any, ...] | None = None, index: int = 0) -> None:
         self.rows: list[dict[str, Any]] = result["rows"]
         self.image: dict[str, Any] = result["image"]
         self.fit: dict[str, Any] = result["fit"]
         self.over_origins: dict[str, Any] | None = result["over_origins"]
         self.warning_line: str = result["warning_line"]
+        self._selection: dict[str, Any] | None = result.get("selection")
+        # What plot reads the frame's grey levels from: ("file", path, keywords) or ("array",
+        # array, rows_from_bottom, keywords, the mask turned back to the array's rows), and the
+        # window's place among the count's windows.
+        self._source = source
+        self._index = index
         self._features: list[dict[str, Any]] | None = result.get("features")
         self._feature_columns: list[str] = result.get("feature_columns", [])
         self._population: dict[str, Any] | None = result.get("population")
@@ -118,18 +134,80 @@ class Measurement:
         raise AttributeError(f"a Measurement has no figure {key!r}")
 
     def __reduce__(self) -> tuple[Any, ...]:
-        # For Dask and multiprocessing, which send results between processes.
+        # For Dask and multiprocessing, which send results between processes; a file is read
+        # again where plot is called, an array stays behind.
+        source = self._source if self._source is not None and self._source[0] == "file" else None
         return (Measurement, ({"rows": self.rows, "image": self.image, "fit": self.fit,
                                "over_origins": self.over_origins, "features": self._features,
                                "feature_columns": self._feature_columns, "population": self._population,
-                               "warning_line": self.warning_line},))
+                               "warning_line": self.warning_line, "selection": self._selection}, source, self._index))
+
+    @property
+    def mask(self) -> np.ndarray:
+        """The pixels the window selected in the region, as a 2-D bool array of the image's size:
+        in the input's orientation (a map's data, first row the bottom, as given; an array as
+        given); for a path, in the orientation of ``read()``'s pixels, the top row first. With
+        ``measure="boundary"`` it is still the selection, of which the outline was counted."""
+        selection = self._selection
+        if selection is None:
+            raise AttributeError("this Measurement holds no selection")
+        height, width = selection["height"], selection["width"]
+        words = np.frombuffer(selection["words"], dtype=np.uint8).reshape(height, -1)
+        selected = np.unpackbits(words, axis=1, bitorder="little")[:, :width].astype(bool)
+        x1, y1, x2, y2 = selection["region"]
+        mask = np.zeros_like(selected)
+        mask[y1 - 1:y2, x1 - 1:x2] = selected[y1 - 1:y2, x1 - 1:x2]
+        if self._source is not None and self._source[0] == "array" and self._source[4]:
+            return mask[::-1]
+        return mask
+
+    def _grey_picture(self) -> tuple[np.ndarray, np.ndarray]:
+        """The frame's grey levels as the import maps them and its undefined pixels, top row first."""
+        if self._source is None:
+            raise ValueError("plot needs the image, which stayed in the process that counted it")
+        if self._source[0] == "file":
+            return _core.grey_levels_of_file(self._source[2], self._source[1])
+        return _core.grey_levels_of_array(self._source[3], self._source[1], self._source[2])
+
+    def plot(self, ax: Any = None) -> Any:
+        """Draws the frame in its grey levels with the window's selected pixels in its colour, as
+        ``count --overlay`` does, undefined pixels in a neutral grey and the region dashed, on a
+        matplotlib Axes (a new figure's when None); the axes are the image's pixel numbers, a FITS
+        image's first row at the bottom. Returns the Axes."""
+        import matplotlib.patches as patches
+        import matplotlib.pyplot as plt
+
+        greys, undefined = self._grey_picture()
+        picture = np.repeat(greys[:, :, None], 3, axis=2).astype(float) / 255
+        picture[undefined] = 0.35
+        mask = self.mask
+        from_bottom = self._selection["rows_from_bottom"]
+        if self._source[0] == "array" and self._source[4]:
+            mask = mask[::-1]
+        colour = np.array(_core.window_colours[self._index % len(_core.window_colours)]) / 255
+        picture[mask] = colour
+        height, width = greys.shape
+        if ax is None:
+            _, ax = plt.subplots(figsize=(8, 8 * height / max(width, 1) + 1))
+        extent = (0.5, width + 0.5, 0.5, height + 0.5) if from_bottom else (0.5, width + 0.5, height + 0.5, 0.5)
+        ax.imshow(picture, extent=extent, interpolation="nearest", origin="upper")
+        x1, y1, x2, y2 = (self.image[key] for key in ("x1", "y1", "x2", "y2"))
+        ax.add_patch(patches.Rectangle((x1 - 0.5, y1 - 0.5), x2 - x1 + 1, y2 - y1 + 1, fill=False, edgecolor="white",
+                                       linestyle="--", linewidth=1))
+        low, high = self.image.get("window_lo"), self.image.get("window_hi")
+        window = f"{self.image.get('window_kind', '')} {'' if low is None else low}..{'' if high is None else high}"
+        ax.legend(handles=[patches.Patch(color=colour, label=f"{window}: D = {_figure(self.d)} +- {_figure(self.d_se)}")],
+                  loc="upper right", fontsize="small")
+        ax.set_title(f"{self.name}  {self.image.get('date_obs') or ''}".strip())
+        ax.set_xlabel("column (pixel)")
+        ax.set_ylabel("row (pixel)")
+        return ax
 
     def to_pandas(self) -> Any:
-        """The rows as a pandas DataFrame, the CSV's columns in their order (needs pandas)."""
-        import pandas
-
-        columns = list(self.rows[0]) if self.rows else []
-        return pandas.DataFrame(self.rows, columns=columns)
+        """The rows as a pandas DataFrame, the CSV's columns in their order (needs pandas):
+        ``date_obs`` as datetime64 in UTC (NaT where the header gives no date), and the units of
+        the columns that have one in ``frame.attrs["units"]`` ({"r_arcsec": "arcsec", ...})."""
+        return _frame_of(self.rows)
 
     def __repr__(self) -> str:
         window = ""
@@ -156,6 +234,50 @@ class Measurement:
         for row in self.rows:
             lines.append(f"  {row['raster']:>8} {row['n']:>12} {_figure(row.get('d_pair')):>9}")
         return "\n".join(lines)
+
+
+def _frame_of(rows: list[dict[str, Any]]) -> Any:
+    import pandas
+
+    columns = list(rows[0]) if rows else []
+    frame = pandas.DataFrame(rows, columns=columns)
+    if "date_obs" in frame:
+        frame["date_obs"] = pandas.to_datetime(frame["date_obs"], utc=True, errors="coerce")
+    frame.attrs["units"] = {column: unit for column, unit in _UNITS.items() if column in frame}
+    return frame
+
+
+def plot_series(frame: Any, ax: Any = None, time: str = "date_obs") -> Any:
+    """Draws D against time from a series of measurements, as ``korvalumetrika plot SERIES.csv``
+    does: ``frame`` is a DataFrame of count's columns (``pandas.read_csv`` of a count's csv, or
+    ``to_pandas()`` of many measurements concatenated), one point for each image and window with
+    ``d_se`` as its error bar, one curve per window in its colour, and ``mu`` of each image on a
+    second axis from 0 to 1. ``time`` is the column of the times (dates, or numbers). Returns the
+    Axes of D (a new figure's when ``ax`` is None)."""
+    import matplotlib.pyplot as plt
+    import pandas
+
+    table = frame.copy()
+    if table[time].dtype == object:
+        table[time] = pandas.to_datetime(table[time], utc=True, errors="coerce")
+    windows = ["window_kind", "window_lo", "window_hi"]
+    points = table.drop_duplicates(["image", *windows]).dropna(subset=[time, "d"])
+    if ax is None:
+        _, ax = plt.subplots(figsize=(12, 8))
+    for k, (key, curve) in enumerate(points.groupby(windows, sort=False, dropna=False)):
+        kind, low, high = ("" if isinstance(v, float) and math.isnan(v) else v for v in key)
+        ax.errorbar(curve[time], curve["d"], yerr=curve.get("d_se"), fmt="s-", markersize=4, capsize=3,
+                    color=WINDOW_COLOURS[k % len(WINDOW_COLOURS)], label=f"{kind} {low}..{high}")
+    ax.set_xlabel(f"{time} (UTC)" if pandas.api.types.is_datetime64_any_dtype(points[time]) else time)
+    ax.set_ylabel("D")
+    ax.legend(loc="upper left")
+    if "mu" in points:
+        frames = points.drop_duplicates("image")
+        second = ax.twinx()
+        second.plot(frames[time], frames["mu"], ".", color="grey", label="mu")
+        second.set_ylim(0, 1)
+        second.set_ylabel("mu of the region's centre")
+    return ax
 
 
 def _figure(value: float | None) -> str:
@@ -271,7 +393,8 @@ def _is_map(image: Any) -> bool:
 
 
 def _count(image: Any, name: str | None, options: dict[str, Any], stop: Any) -> Measurement | list[Measurement]:
-    measured = [Measurement(result) for result in _count_windows(image, name, options, stop)]
+    results, source = _count_windows(image, name, options, stop)
+    measured = [Measurement(result, source, k) for k, result in enumerate(results)]
     for measurement in measured:
         if measurement.warning_line:
             warnings.warn(measurement.warning_line, UserWarning, stacklevel=3)
@@ -281,7 +404,8 @@ def _count(image: Any, name: str | None, options: dict[str, Any], stop: Any) -> 
 _ORIGINS = ("upper", "lower")
 
 
-def _count_windows(image: Any, name: str | None, options: dict[str, Any], stop: Any) -> list[dict[str, Any]]:
+def _count_windows(image: Any, name: str | None, options: dict[str, Any],
+                   stop: Any) -> tuple[list[dict[str, Any]], tuple[Any, ...]]:
     options = dict(options)
     origin = options.pop("origin", None)
     if origin is not None and origin not in _ORIGINS:
@@ -291,8 +415,10 @@ def _count_windows(image: Any, name: str | None, options: dict[str, Any], stop: 
         if origin is not None:
             raise ValueError("origin is for arrays: a file numbers its rows as its format does")
         path = os.fspath(image)
-        return _core.count_file(keywords, path if name is None else name, path, stop)
+        return _core.count_file(keywords, path if name is None else name, path, stop), ("file", path, keywords)
     header = b""
+    # The mask comes in the orientation of what was given: read()'s pixels top row first.
+    given_top_first = isinstance(image, ReadImage)
     if isinstance(image, ReadImage):
         # The picture's top row first, numbered as its file numbers it.
         if origin is not None and origin != image.origin:
@@ -319,8 +445,12 @@ def _count_windows(image: Any, name: str | None, options: dict[str, Any], stop: 
     name = "array" if name is None else name
     rows_from_bottom = origin == "lower"
     if image.dtype == np.bool_:
-        return _core.count_selection(keywords, name, image, rows_from_bottom, stop)
-    return _core.count_array(keywords, name, image, rows_from_bottom, header, stop)
+        # Its picture is the selection itself, in black and white.
+        levels = image.astype(np.uint8) * 255
+        return (_core.count_selection(keywords, name, image, rows_from_bottom, stop),
+                ("array", levels, rows_from_bottom, {}, rows_from_bottom and not given_top_first))
+    return (_core.count_array(keywords, name, image, rows_from_bottom, header, stop),
+            ("array", image, rows_from_bottom, keywords, rows_from_bottom and not given_top_first))
 
 
 def count(image: Any, *, name: str | None = None, **options: Any) -> Any:

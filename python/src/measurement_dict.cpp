@@ -75,3 +75,22 @@ py::dict MeasurementDict(const CountedImage& image, const CountLayout& layout) {
   }
   return result;
 }
+
+py::dict SelectionDict(const CountedImage& image, const CountSource& source) {
+  py::dict selection;
+  const measure::WindowMask& mask = *image.selection;
+  std::string words(static_cast<std::size_t>(mask.WordsPerRow()) * mask.height() * 8, '\0');
+  for (int row = 0; row < mask.height(); ++row)
+    for (int w = 0; w < mask.WordsPerRow(); ++w) {
+      const std::uint64_t word = mask.Row(row)[w];
+      for (int b = 0; b < 8; ++b)
+        words[(static_cast<std::size_t>(row) * mask.WordsPerRow() + w) * 8 + b] = static_cast<char>(word >> (8 * b));
+    }
+  selection["words"] = py::bytes(words);
+  selection["width"] = mask.width();
+  selection["height"] = mask.height();
+  const measure::Region r = RegionInSource(image.region, source);
+  selection["region"] = py::make_tuple(r.x1, r.y1, r.x2, r.y2);
+  selection["rows_from_bottom"] = source.rowsFromBottom;
+  return selection;
+}

@@ -1,6 +1,7 @@
 #include <pybind11/pybind11.h>
 
 #include "core/program_version.h"
+#include "core/window_colours.h"
 #include "count_binding.h"
 #include "read_binding.h"
 
@@ -11,4 +12,7 @@ PYBIND11_MODULE(_core, module) {
   DefineReadImage(module);
   DefineCount(module);
   module.attr("version") = ProgramVersion();
+  pybind11::list colours;
+  for (const WindowColour& c : kWindowColourTable) colours.append(pybind11::make_tuple(c.r, c.g, c.b));
+  module.attr("window_colours") = colours;
 }

@@ -200,7 +200,9 @@ def test_every_option_of_the_command_has_its_keyword_and_every_keyword_its_optio
     # The keywords are the options' names with _ for -, but for follow (--track-follow).
     renamed = {"follow": "track-follow"}
     keywords = {renamed.get(keyword, keyword.replace("_", "-")) for keyword in _core.count_keywords()}
-    output_only = {"format", "no-header", "jobs", "plot", "append", "verbose"}
+    # Each writes a file of the command's own; a script has Measurement.mask and plot instead.
+    output_only = {"format", "no-header", "jobs", "plot", "append", "overlay", "overlay-scale", "overlay-grid",
+                   "mask-out", "verbose"}
     assert options - output_only == keywords
     for option in output_only:
         with pytest.raises(ValueError, match=option.replace("-", "_")):
