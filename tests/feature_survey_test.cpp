@@ -54,8 +54,10 @@ struct Frame {
 };
 
 std::vector<CountedImage> CountFeatures(const Frame& frame, std::vector<CountWindow> windows,
-                                        std::vector<int> rasters = {8, 4}) {
+                                        std::vector<int> rasters = {8, 4},
+                                        CountedPixels counted = CountedPixels::Area) {
   CountRequest request;
+  request.counted = counted;
   request.plan.rasters = std::move(rasters);
   request.images = {"frame"};
   request.windows = std::move(windows);
@@ -153,6 +155,20 @@ TEST(FeatureSurvey, RastersLeftToTheRegionAreChosenOverEachFeaturesBox) {
   ASSERT_EQ(features.size(), 1u);
   ASSERT_TRUE(features[0].d);
   EXPECT_NEAR(*features[0].d, 2, 1e-9);
+}
+
+TEST(FeatureSurvey, WithTheOutlineCountedAFeaturesOwnDimensionIsThatOfItsOutline) {
+  Frame frame;
+  frame.Fill(40, 40, 79, 79, 1500);
+  const std::vector<CountedImage> counted =
+      CountFeatures(frame, {measure::ValueWindow{1000, std::nullopt}}, {8, 4}, CountedPixels::Boundary);
+  const FeatureRecord& square = counted.at(0).features->features.at(0);
+  EXPECT_EQ(square.areaPx, 1600) << "the feature is its pixels, whatever is counted";
+  EXPECT_EQ(square.boundaryPx, 4 * 40 - 4);
+  // The outline of a 40-pixel square lies in the ring of boxes of the grid of n x n boxes,
+  // 4 n - 4 of them: n = 5 for the raster 8, 10 for the raster 4.
+  ASSERT_TRUE(square.d);
+  EXPECT_NEAR(*square.d, std::log((4.0 * 10 - 4) / (4.0 * 5 - 4)) / std::log(2.0), 1e-12);
 }
 
 TEST(FeatureSurvey, OnlyTwoWindowsOfOneKindWithNestedRangesAreNested) {

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <iterator>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -157,6 +158,37 @@ TEST_F(ReplacingFileTest, ALinkOfAnotherUserIsRefusedAndItsTargetKept) {
   EXPECT_EQ(ReadFileBytes("victim"), kOld);
   EXPECT_TRUE(std::filesystem::is_symlink("SUN.VLS"));
   EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"SUN.VLS", "victim"}));
+}
+
+// The user's own link that leads through another user's (SUN.VLS -> hop -> victim), or through
+// another user's link in the place of a folder (SUN.VLS -> through/victim): refused as well.
+TEST_F(ReplacingFileTest, AnotherUsersLinkAnywhereOnTheWayIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user here";
+  std::filesystem::create_directory("folder");
+  WriteFileBytes("victim", kOld);
+  WriteFileBytes("folder/victim", kOld);
+  ASSERT_EQ(::symlink("victim", "hop"), 0);
+  ASSERT_EQ(::symlink("folder", "through"), 0);
+  for (const char* target : {"hop", "through/victim"}) {
+    SCOPED_TRACE(target);
+    std::filesystem::remove("SUN.VLS");
+    ASSERT_EQ(::symlink(target, "SUN.VLS"), 0);
+    const char* strangers = std::string_view(target) == "hop" ? "hop" : "through";
+    ASSERT_EQ(::lchown(strangers, kOtherUser, kOtherUser), 0);
+    const ProgramEnd end = CaptureProgramEnd([] { ReplacingFile file("SUN.VLS"); });
+    EXPECT_EQ(end.exitCode, EACCES);
+    EXPECT_EQ(ReadFileBytes("victim"), kOld);
+    EXPECT_EQ(ReadFileBytes("folder/victim"), kOld);
+    ASSERT_EQ(::lchown(strangers, 0, 0), 0);
+  }
+  // The same chains of the user's own are followed to their end.
+  {
+    ReplacingFile file("SUN.VLS");
+    file.Write("new", 3);
+    file.Commit();
+  }
+  EXPECT_EQ(ReadFileBytes("folder/victim"), (std::vector<std::uint8_t>{'n', 'e', 'w'}));
+  EXPECT_TRUE(std::filesystem::is_symlink("SUN.VLS"));
 }
 
 // A save removes what killed saves left, however fresh: the user's own temporary files of the

@@ -2,6 +2,7 @@
 skimage.measure.regionprops, a literal count of pixel edges, and the sphere geometry of sunpy."""
 import csv
 import io
+import pickle
 import subprocess
 import warnings
 
@@ -75,6 +76,9 @@ def test_small_features_are_left_out_and_counted():
     assert list(m.features["area_px"]) == [a for a in areas if a >= 5]
     assert m.population.iloc[0]["n_small"] == int((areas < 5).sum())
     assert list(m.features["feature"]) == list(range(1, int((areas >= 5).sum()) + 1))
+    # Sent between processes (Dask, multiprocessing), a measurement keeps its features.
+    sent = pickle.loads(pickle.dumps(m))
+    assert sent.features.equals(m.features) and sent.population.equals(m.population)
 
 
 @pytest.mark.parametrize("frame, window", [("aia_171_level1.fits", {"values": (1000, None)}),
