@@ -9,6 +9,7 @@
 
 #include "bench/synthetic_sunspot.h"
 #include "image/image_store.h"
+#include "measure/all_origins.h"
 #include "measure/box_counter.h"
 
 // The counting core on the synthetic sunspot, beside the per-pixel scan through ReadPixel that

@@ -1,3 +1,5 @@
+#include "measure/all_origins.h"
+
 #include <algorithm>
 #include <array>
 #include <cassert>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "measure/bit_rows.h"
-#include "measure/box_counter.h"
 
 namespace measure {
 

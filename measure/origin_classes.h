@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "measure/all_origins.h"
 #include "measure/grid_origins.h"
 
 // The origins of a series' covering grids grouped by the boxes they lay. An origin (dx, dy) of

@@ -1,8 +1,9 @@
+#include "measure/window_mask.h"
+
 #include <algorithm>
 #include <cassert>
+#include <utility>
 #include <vector>
-
-#include "measure/box_counter.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -137,6 +138,31 @@ WindowMask WindowMask::BuildFromTiles(int width, int height, std::span<const Gre
 void WindowMask::Intersect(const WindowMask& other) {
   assert(other.width_ == width_ && other.height_ == height_);
   for (std::size_t w = 0; w < bits_.size(); ++w) bits_[w] &= other.bits_[w];
+}
+
+WindowMask WindowMask::FromRowWords(int width, int height, std::vector<std::uint64_t> words) {
+  // Made empty and given its size afterwards, so that no second mask's worth of bits is ever held.
+  WindowMask mask(0, 0);
+  mask.width_ = width;
+  mask.height_ = height;
+  mask.wordsPerRow_ = (width + 63) / 64;
+  assert(words.size() == static_cast<std::size_t>(mask.wordsPerRow_) * static_cast<std::size_t>(height));
+  mask.bits_ = std::move(words);
+  // The counters rely on the bits past the width being clear.
+  if (width % 64 != 0) {
+    const std::uint64_t kept = (std::uint64_t{1} << (width % 64)) - 1;
+    for (int row = 0; row < height; ++row)
+      mask.bits_[static_cast<std::size_t>(row) * mask.wordsPerRow_ + mask.wordsPerRow_ - 1] &= kept;
+  }
+  return mask;
+}
+
+WindowMask WindowMask::UpsideDown() const {
+  std::vector<std::uint64_t> words(bits_.size());
+  const auto wordsPerRow = static_cast<std::size_t>(wordsPerRow_);
+  for (int row = 0; row < height_; ++row)
+    std::copy_n(Row(row), wordsPerRow, words.data() + static_cast<std::size_t>(height_ - 1 - row) * wordsPerRow);
+  return FromRowWords(width_, height_, std::move(words));
 }
 
 }  // namespace measure

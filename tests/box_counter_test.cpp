@@ -1,3 +1,4 @@
+#include "measure/all_origins.h"
 #include "measure/box_counter.h"
 
 #include <gtest/gtest.h>

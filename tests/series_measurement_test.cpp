@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "measure/all_origins.h"
 #include "measure/fit_range.h"
 #include "measure/grid_origins.h"
 

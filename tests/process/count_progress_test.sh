@@ -9,7 +9,8 @@ dir=$(new_directory)
 { printf 'P5\n1024 1024\n255\n'; head -c $((1024 * 1024)) /dev/urandom; } >"$dir/noise.pgm"
 options=(--window 0,40 --origins all --rasters 1..128 --jobs 1 --format csv --no-header)
 
-# Enough copies of the image for a run of more than two seconds.
+# Enough copies of the image for a run of more than four seconds, so that the run on the terminal
+# still lasts the second after which the bar shows when the machine is less busy than it was.
 copies=4
 while :; do
   images=()
@@ -20,7 +21,7 @@ while :; do
   elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
   [ ! -s "$WORK/err" ] || fail "standard error that is no terminal got: $(cat "$WORK/err")"
   [ "$(wc -l <"$WORK/out")" -eq $((copies * 8)) ] || fail "expected 8 rows an image, got $(wc -l <"$WORK/out")"
-  [ "$elapsed" -ge 2000 ] && break
+  [ "$elapsed" -ge 4000 ] && break
   copies=$((copies * 2))
   [ "$copies" -le 4096 ] || skip "runs stay too short to show the bar"
 done
