@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "count/count_held_source.h"
+#include "tests/support/header_records.h"
 #include "count/count_image.h"
 
 namespace {
@@ -16,19 +17,9 @@ constexpr int kSide = 128;
 constexpr double kPixelArcsec = 20;
 constexpr double kObserver = 1.495978707e11, kRadius = 6.957e8;  // metres
 
-// Keyrecords of 80 characters from "KEY = value" texts.
-std::string Header(const std::vector<std::string>& records) {
-  std::string header;
-  for (std::string record : records) {
-    record.resize(80, ' ');
-    header += record;
-  }
-  return header;
-}
-
 // A magnetogram of 20 arcsec pixels seen from 1 AU, the disk's centre between the four middle
 // pixels.
-const std::string kSolarHeader = Header({
+const std::string kSolarHeader = HeaderRecords({
     "SIMPLE  =                    T", "BITPIX  =                  -64", "NAXIS   =                    2",
     "NAXIS1  =                  128", "NAXIS2  =                  128", "CTYPE1  = 'HPLN-TAN'",
     "CTYPE2  = 'HPLT-TAN'", "CUNIT1  = 'arcsec'", "CUNIT2  = 'arcsec'", "CDELT1  =                 20.0",

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "count/count_held_source.h"
+#include "tests/support/header_records.h"
 #include "image/solar_rotation.h"
 
 // Where the tracked region lands is checked against sunpy in tests/python/test_track.py; here
@@ -14,17 +15,8 @@
 
 namespace {
 
-std::string Header(const std::vector<std::string>& records) {
-  std::string header;
-  for (std::string record : records) {
-    record.resize(80, ' ');
-    header += record;
-  }
-  return header;
-}
-
 std::string FrameHeader(const std::string& date) {
-  return Header({"CTYPE1  = 'HPLN-TAN'", "CTYPE2  = 'HPLT-TAN'", "CUNIT1  = 'arcsec'", "CUNIT2  = 'arcsec'",
+  return HeaderRecords({"CTYPE1  = 'HPLN-TAN'", "CTYPE2  = 'HPLT-TAN'", "CUNIT1  = 'arcsec'", "CUNIT2  = 'arcsec'",
                  "CDELT1  = 8.0", "CDELT2  = 8.0", "CRPIX1  = 128.5", "CRPIX2  = 128.5", "CRVAL1  = 0.0",
                  "CRVAL2  = 0.0", "DSUN_OBS= 1.496E11", "HGLN_OBS= 0.0", "HGLT_OBS= -4.0", "RSUN_REF= 695700000.0",
                  "DATE-OBS= '" + date + "'", "END"});
@@ -87,7 +79,7 @@ TEST(TrackRegionTest, ACentreBehindTheLimbOrAFrameWithoutTimeIsRefused) {
   const Outcome<TrackedPlace> behind = TrackedRegion(track, later);
   ASSERT_FALSE(behind);
   EXPECT_NE(behind.reason().find("behind the limb"), std::string::npos) << behind.reason();
-  const CountSource timeless = HeldCountSource(view, true, Header({"CTYPE1  = 'HPLN-TAN'", "END"}));
+  const CountSource timeless = HeldCountSource(view, true, HeaderRecords({"CTYPE1  = 'HPLN-TAN'", "END"}));
   EXPECT_FALSE(TrackedRegion(track, timeless));
   for (const char* bad : {"2014-13-01T00:00:00", "2014-01-01T25:00:00", "2014-01-01 00:00:00.5.5", "yesterday", ""})
     EXPECT_FALSE(UtcTimeOf(bad)) << bad;
