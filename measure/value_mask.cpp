@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "measure/bit_rows.h"
@@ -13,6 +15,11 @@
 namespace measure {
 
 namespace {
+
+// Stored integer values first..last, both included.
+struct StoredRun {
+  std::int64_t first = 0, last = 0;
+};
 
 // The bits of `count` (at most 64) values, bit b set where selects(values[b]) holds. A whole
 // word has a fixed length, which lets the compiler unroll and vectorise it.
@@ -44,12 +51,112 @@ WindowMask MaskWhere(const SampleView& samples, const Selects& selects) {
   return WindowMask::FromRowWords(samples.width, samples.height, std::move(words));
 }
 
+// The stored integers whose physical value, zero + scale * stored in double precision, lies in
+// low..high: a run of consecutive integers, since the value is monotonic in the stored one
+// (rounding keeps the order), found by bisection over the type's range with that very
+// expression, so that the selection is the comparison's to the bit. Empty when first > last.
+template <typename T>
+StoredRun StoredRunOf(const SampleView& samples, double low, double high) {
+  const auto value = [&](std::int64_t stored) { return samples.zero + samples.scale * static_cast<double>(stored); };
+  const std::int64_t lowest = std::numeric_limits<T>::lowest(), highest = std::numeric_limits<T>::max();
+  // The first stored value at which `holds` becomes true, for a predicate false then true.
+  const auto firstWhere = [&](auto holds) {
+    std::int64_t from = lowest, to = highest + 1;  // holds(to) taken as true
+    while (from < to) {
+      const std::int64_t middle = from + (to - from) / 2;
+      if (holds(middle)) to = middle;
+      else from = middle + 1;
+    }
+    return from;
+  };
+  if (samples.scale >= 0) {
+    // Non-decreasing (constant for a scale of 0): above low from some point, above high after.
+    return {firstWhere([&](std::int64_t s) { return value(s) >= low; }), firstWhere([&](std::int64_t s) { return value(s) > high; }) - 1};
+  }
+  return {firstWhere([&](std::int64_t s) { return value(s) <= high; }), firstWhere([&](std::int64_t s) { return value(s) < low; }) - 1};
+}
+
+// The mask of the integer samples of type T in one or two runs of stored values, the blank
+// value left out: the window compared on the stored samples themselves, in their byte order.
+// Each run is tested as one unsigned comparison of the sample's offset from the run's start, in
+// the type's own width (a signed sample's sign bit turned, which keeps the order), so that a
+// word of samples makes one vector loop.
+template <typename T>
+WindowMask MaskOfRuns(const SampleView& samples, StoredRun first, StoredRun second) {
+  using U = std::make_unsigned_t<T>;
+  constexpr U kSignBit = std::is_signed_v<T> ? static_cast<U>(U{1} << (8 * sizeof(T) - 1)) : U{0};
+  struct Run {
+    U start = 0, span = 0;
+    bool any = false;
+  };
+  const auto runOf = [](StoredRun run) {
+    if (run.first > run.last) return Run{};
+    return Run{static_cast<U>(static_cast<U>(static_cast<T>(run.first)) ^ kSignBit),
+               static_cast<U>(run.last - run.first), true};
+  };
+  const Run a = runOf(first), b = runOf(second);
+  const std::optional<T> blank = BlankSampleOf<T>(samples);
+  const T blankValue = blank.value_or(T{0});
+  const bool hasBlank = blank.has_value();
+  const auto selected = [&](T stored) {
+    const U key = static_cast<U>(static_cast<U>(stored) ^ kSignBit);
+    const bool inRuns = (a.any & (static_cast<U>(key - a.start) <= a.span)) | (b.any & (static_cast<U>(key - b.start) <= b.span));
+    return inRuns & (!hasBlank | (stored != blankValue));
+  };
+  const bool swap = samples.bigEndian != kMachineIsBigEndian;
+  const int wordsPerRow = WindowMask::WordsPerRowFor(samples.width);
+  std::vector<std::uint64_t> words(static_cast<std::size_t>(wordsPerRow) * static_cast<std::size_t>(samples.height));
+  const bool packed = !swap && samples.columnStride == static_cast<std::ptrdiff_t>(sizeof(T));
+  T word64[kValuesPerWord];
+  for (int row = 0; row < samples.height; ++row) {
+    const std::byte* at = samples.data + row * samples.rowStride;
+    std::uint64_t* out = words.data() + static_cast<std::size_t>(row) * wordsPerRow;
+    int column = 0;
+    if (packed) {
+      // Whole words of samples one after another: a fixed-length loop the compiler vectorises.
+      for (; column + kValuesPerWord <= samples.width; column += kValuesPerWord, at += kValuesPerWord * sizeof(T)) {
+        std::memcpy(word64, at, sizeof word64);
+        std::uint64_t word = 0;
+        for (int bit = 0; bit < kValuesPerWord; ++bit) word |= static_cast<std::uint64_t>(selected(word64[bit])) << bit;
+        out[column / kValuesPerWord] = word;
+      }
+    }
+    for (; column < samples.width; ++column, at += samples.columnStride) {
+      T stored;
+      std::memcpy(&stored, at, sizeof stored);
+      if (swap) stored = ByteSwapped(stored);
+      if (selected(stored)) out[column / kValuesPerWord] |= std::uint64_t{1} << (column % kValuesPerWord);
+    }
+  }
+  return WindowMask::FromRowWords(samples.width, samples.height, std::move(words));
+}
+
+// The mask of integer samples by their stored values, the window turned once into runs of them.
+template <typename T>
+WindowMask IntegerValueMask(const SampleView& samples, double low, double high, bool absolute) {
+  constexpr StoredRun kNone{1, 0};
+  if (!absolute) return MaskOfRuns<T>(samples, StoredRunOf<T>(samples, low, high), kNone);
+  // |v| in low..high: v in -high..high when low is at most 0, else v in low..high or -high..-low.
+  if (!(low > 0)) return MaskOfRuns<T>(samples, StoredRunOf<T>(samples, -high, high), kNone);
+  return MaskOfRuns<T>(samples, StoredRunOf<T>(samples, low, high), StoredRunOf<T>(samples, -high, -low));
+}
+
 }  // namespace
 
 WindowMask ValueMask(const SampleView& samples, const ValueWindow& window) {
   // Open sides as infinities: every comparison then is a plain one, and NaN fails both.
   const double low = window.low.value_or(-std::numeric_limits<double>::infinity());
   const double high = window.high.value_or(std::numeric_limits<double>::infinity());
+  // Integer samples are compared as stored, but for scaling so large that values overflow.
+  const bool finiteScaling = std::isfinite(samples.scale) && std::isfinite(samples.zero);
+  switch (finiteScaling ? samples.type : SampleType::F64) {
+    case SampleType::U8: return IntegerValueMask<std::uint8_t>(samples, low, high, window.absolute);
+    case SampleType::I16: return IntegerValueMask<std::int16_t>(samples, low, high, window.absolute);
+    case SampleType::U16: return IntegerValueMask<std::uint16_t>(samples, low, high, window.absolute);
+    case SampleType::I32: return IntegerValueMask<std::int32_t>(samples, low, high, window.absolute);
+    case SampleType::F32:
+    case SampleType::F64: break;
+  }
   if (window.absolute) return MaskWhere(samples, [low, high](double v) { return std::fabs(v) >= low && std::fabs(v) <= high; });
   return MaskWhere(samples, [low, high](double v) { return v >= low && v <= high; });
 }
