@@ -9,7 +9,10 @@
 #include <wcs.h>
 #include <wcshdr.h>
 
+#include "image/observer_place.h"
 #include "image/fits/fits_header_keys.h"
+#include "image/observation_time.h"
+#include "image/solar_header_cards.h"
 
 namespace {
 
@@ -67,8 +70,10 @@ void SolarCoordinates::WcsDeleter::operator()(wcsprm* wcs) const {
   delete wcs;
 }
 
-SolarCoordinates::SolarCoordinates(const CheckedFitsHeader& header) : wcs_(HelioprojectiveWcs(header.Reserialised())) {
-  const FitsHeaderKeys keys(header);
+SolarCoordinates::SolarCoordinates(const CheckedFitsHeader& header) : SolarCoordinates(StandardSolarCards(header), 0) {}
+
+SolarCoordinates::SolarCoordinates(const CheckedFitsHeader& cards, int) : wcs_(HelioprojectiveWcs(cards.Reserialised())) {
+  const FitsHeaderKeys keys(cards);
   dateObs_ = keys.Text("DATE-OBS");
   if (!dateObs_) dateObs_ = keys.Text("T_OBS");
   telescope_ = keys.Text("TELESCOP");
@@ -80,13 +85,40 @@ SolarCoordinates::SolarCoordinates(const CheckedFitsHeader& header) : wcs_(Helio
     return value && std::isfinite(*value) && *value > 0 ? value : std::nullopt;
   };
   const auto finite = [](std::optional<double> value) { return value && std::isfinite(*value) ? value : std::nullopt; };
+  // SOHO's EIT gives the observer's heliocentric ecliptic position in km (HEC_X, HEC_Y, HEC_Z)
+  // and the disk's radius in pixels (SOLAR_R), as sunpy reads them.
+  const std::optional<double> hecX = finite(keys.Number("HEC_X")), hecY = finite(keys.Number("HEC_Y")),
+                              hecZ = finite(keys.Number("HEC_Z"));
+  const bool eclipticObserver = hecX && hecY && hecZ && instrument_ && *instrument_ == "EIT";
   observerDistance_ = positive(keys.Number("DSUN_OBS"));
-  solarRadius_ = positive(keys.Number("RSUN_REF")).value_or(kNominalSolarRadius);
+  if (!observerDistance_ && eclipticObserver)
+    observerDistance_ = positive(1000 * std::sqrt(*hecX * *hecX + *hecY * *hecY + *hecZ * *hecZ));
   solarRadiusArcsec_ = positive(keys.Number("RSUN_OBS"));
+  if (const std::optional<double> pixels = positive(keys.Number("SOLAR_R")); !solarRadiusArcsec_ && pixels)
+    if (const std::optional<double> side = Cdelt1Arcsec()) solarRadiusArcsec_ = *pixels * *side;
+  // Without RSUN_REF the sphere is the one the disk's angular radius gives at the observer's
+  // distance, as sunpy makes it; else the nominal one.
+  if (const std::optional<double> reference = positive(keys.Number("RSUN_REF"))) solarRadius_ = *reference;
+  else if (solarRadiusArcsec_ && observerDistance_)
+    solarRadius_ = *observerDistance_ * std::sin(*solarRadiusArcsec_ * kArcsec);
   if (!solarRadiusArcsec_ && observerDistance_ && solarRadius_ < *observerDistance_)
     solarRadiusArcsec_ = std::asin(solarRadius_ / *observerDistance_) / kArcsec;
   observerLatitude_ = finite(keys.Number("HGLT_OBS")).value_or(finite(keys.Number("CRLT_OBS")).value_or(0));
   observerLongitude_ = finite(keys.Number("HGLN_OBS")).value_or(0);
+  // Where the header gives the observer otherwise, its place as sunpy finds it: an SDO frame's
+  // from its heliocentric ecliptic position, else from the Carrington longitude.
+  const Outcome<ObservationTime> time = dateObs_ ? UtcTimeOf(*dateObs_) : Outcome<ObservationTime>(Failure{"no DATE-OBS"});
+  const std::optional<double> haex = finite(keys.Number("HAEX_OBS")), haey = finite(keys.Number("HAEY_OBS")),
+                              haez = finite(keys.Number("HAEZ_OBS")), carrington = finite(keys.Number("CRLN_OBS"));
+  const bool sdo = haex && haey && haez && telescope_ && telescope_->rfind("SDO/", 0) == 0;
+  if (time && (sdo || eclipticObserver)) {
+    const double position[3] = {sdo ? *haex : *hecX, sdo ? *haey : *hecY, sdo ? *haez : *hecZ};
+    const StonyhurstDirection observer = StonyhurstOfEcliptic(position, *time);
+    observerLongitude_ = observer.longitude;
+    observerLatitude_ = observer.latitude;
+  } else if (time && carrington && !finite(keys.Number("HGLN_OBS"))) {
+    observerLongitude_ = StonyhurstLongitudeOfCarrington(*carrington, observerDistance_, *time);
+  }
   if (wcs_) {
     longitudeAxis_ = wcs_->lng;
     latitudeAxis_ = wcs_->lat;

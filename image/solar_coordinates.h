@@ -115,7 +115,10 @@ class SolarCoordinates {
 
   // The point of the sphere of radius SolarRadius() nearest the observer along the pixel's line
   // of sight, the observer at DSUN_OBS, latitude HGLT_OBS (else CRLT_OBS, else 0) and Stonyhurst
-  // longitude HGLN_OBS (else 0); empty off the disk or without DSUN_OBS.
+  // longitude HGLN_OBS, else CRLN_OBS less L0 at DATE-OBS as sunpy turns Carrington into
+  // Stonyhurst longitudes (StonyhurstLongitudeOfCarrington), else 0; of an SDO frame (TELESCOP
+  // SDO/...) with HAEX/HAEY/HAEZ_OBS, as sunpy takes it, the longitude and latitude of that
+  // position (StonyhurstOfEcliptic). Empty off the disk or without DSUN_OBS.
   std::optional<Heliographic> PixelToHeliographic(const FitsPixel& pixel) const;
   // That point itself, in heliocentric Cartesian coordinates: the perspective geometry of
   // sunpy's Heliocentric frame.
@@ -148,4 +151,7 @@ class SolarCoordinates {
 
   // The side of a square pixel in arcsec.
   std::optional<double> SquarePixelArcsec() const;
+
+  // From the header's cards as StandardSolarCards gives them.
+  SolarCoordinates(const CheckedFitsHeader& cards, int);
 };

@@ -184,12 +184,13 @@ TEST_F(CountPhysicalWindowsTest, RelativeWindowsCountTheUmbraAndPenumbraOfTheDis
   EXPECT_EQ(CsvRows(noDisk.out).size(), 2u) << "the grey window is counted all the same";
 }
 
-// sunpy's HMI continuum (rotated 180 degrees by CROTA2) and AIA 171 frames, and synthetic
+// sunpy's HMI continuum (rotated 180 degrees by CROTA2), AIA 171 and EIT 195 (SOHO's old keys)
+// frames, and synthetic
 // frames with B0 != 0, CROTA2, a PC matrix in degrees and a CD matrix.
 TEST_F(CountPhysicalWindowsTest, HeaderColumnsAndArcsecRegionsAgreeWithSunpy) {
   const std::map<std::string, double> tolerance = {{"hpc_x", 0.01},   {"hpc_y", 0.01}, {"hgs_lat", 0.01},
-                                                   {"hgs_lon", 0.1},  {"mu", 1e-4},    {"r_arcsec", 1e-6},
-                                                   {"r_mm", 1e-4},    {"mu_plane", 1e-4}};
+                                                   {"hgs_lon", 0.01}, {"mu", 1e-4},    {"r_arcsec", 1e-6},
+                                                   {"r_mm", 1e-4},    {"mu_plane", 1e-4}, {"cdelt1", 1e-9}, {"cdelt2", 1e-9}};
   std::map<std::string, std::map<std::string, std::string>> texts;
   std::size_t checked = 0;
   for (const std::vector<std::string>& line : Expectations("header")) {
@@ -221,11 +222,11 @@ TEST_F(CountPhysicalWindowsTest, HeaderColumnsAndArcsecRegionsAgreeWithSunpy) {
       continue;
     }
     ASSERT_FALSE(value.empty());
-    const bool relative = line[2] == "r_arcsec" || line[2] == "r_mm";
+    const bool relative = line[2] == "r_arcsec" || line[2] == "r_mm" || line[2].rfind("cdelt", 0) == 0;
     EXPECT_NEAR(std::stod(value), expected, relative ? limit * std::fabs(expected) : limit);
     for (const auto& [column, text] : texts[file]) EXPECT_EQ(rows[0].at(column), text) << column;
   }
-  EXPECT_EQ(checked, 5u + 7 * 8) << "an arcsec region of each frame, the columns of each region";
+  EXPECT_EQ(checked, 6u + 8 * 10) << "an arcsec region of each frame, the columns of each region";
 }
 
 TEST_F(CountPhysicalWindowsTest, MaxAngleRefusesARegionFarFromDiskCentre) {

@@ -127,7 +127,7 @@ TEST_P(SolarCoordinatesAgainstSunpy, AgreeWithSunpyAndAstropy) {
     ASSERT_EQ(place.has_value(), !std::isnan(p.mu));
     if (!place) continue;
     ++onDisk;
-    EXPECT_NEAR(place->longitude, p.longitude, 0.1);
+    EXPECT_NEAR(place->longitude, p.longitude, 0.01);
     EXPECT_NEAR(place->latitude, p.latitude, 0.01);
     EXPECT_NEAR(place->mu, p.mu, 1e-4);
     EXPECT_NEAR(solar.AngleFromDiskCentre(p.pixel).value_or(-1), std::acos(std::min(p.mu, 1.0)) * 180 / M_PI, 0.01);
@@ -161,7 +161,7 @@ TEST_P(SolarCoordinatesAgainstSunpy, AgreeWithSunpyAndAstropy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, SolarCoordinatesAgainstSunpy,
-                         testing::Values("hmi", "aia", "rotated", "pc-degrees", "cd-matrix"),
+                         testing::Values("hmi", "aia", "eit", "rotated", "pc-degrees", "cd-matrix"),
                          [](const testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;
                            for (char& c : name) c = c == '-' ? '_' : c;

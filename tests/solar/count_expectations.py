@@ -175,6 +175,7 @@ def header(folder):
 
     frames = {"hmi": ("resampled_hmi.fits", ["30,20,70,50", "1,1,100,100"], (-300.0, -200.0, 250.0, 330.0)),
               "aia": ("aia_171_level1.fits", ["40,60,90,110"], (-400.0, 100.0, 200.0, 500.0)),
+              "eit": ("EIT/efz20040301.000010_s.fits", ["20,30,70,90"], (-100.0, -50.0, 60.0, 100.0)),
               "rotated": (None, ["300,350,420,480"], (-200.0, -500.0, 100.0, -260.0)),
               "pc-degrees": (None, ["100,200,180,260", "260,660,300,720"], (-350.0, 150.0, -100.0, 400.0)),
               "cd-matrix": (None, ["600,500,700,560"], (50.0, -300.0, 300.0, -100.0))}
@@ -207,6 +208,7 @@ def header(folder):
                        "hgs_lon": hgs.lon.wrap_at(180 * u.deg).to_value(u.deg), "hgs_lat": hgs.lat.to_value(u.deg),
                        "mu": (hcc.z / m.rsun_meters).decompose().value,
                        "mu_plane": np.sqrt(1 - d2) if d2 < 1 else np.nan,
+                       "cdelt1": scale, "cdelt2": m.scale.axis2.to_value(u.arcsec / u.pix),
                        "r_arcsec": 8 * scale,
                        "r_mm": ((8 * scale * u.arcsec).to_value(u.rad) * m.dsun).to_value(u.Mm)}
             for column, value in columns.items():

@@ -9,7 +9,7 @@ image/solar_coordinates: python3 sunpy_expectations.py CASE prints
   corner TX TY X Y                    world_to_pixel of a helioprojective point, in FITS pixels
   raster R ARCSEC MM                  a raster of R pixels in arcsec and megametres
 
-CASE is hmi or aia (the frames sunpy ships for its tests) or one of the synthetic frames below.
+CASE is hmi, aia or eit (the frames sunpy ships for its tests) or one of the synthetic frames below.
 Every number comes from sunpy's and astropy's own transforms."""
 import sys
 import warnings
@@ -77,6 +77,8 @@ def load(case):
         return fits.getheader(f"{TEST_DATA}/resampled_hmi.fits")
     if case == "aia":
         return fits.getheader(f"{TEST_DATA}/aia_171_level1.fits")
+    if case == "eit":  # SOHO's old keys: Solar-X, CDELT without CUNIT, SOLAR_R, HEC_X/Y/Z
+        return fits.getheader(f"{TEST_DATA}/EIT/efz20040301.000010_s.fits")
     return CASES[case]()
 
 
@@ -91,7 +93,8 @@ def main():
         if key in header and str(header[key]).strip():
             print("text", key, header[key])
 
-    wcs = WCS(header)
+    # sunpy's own reading of the header where astropy's would not know the SOHO keys.
+    wcs = m.wcs if case == "eit" else WCS(header)
     # Column lengths of the pixel-to-world matrix at the reference pixel (astropy).
     matrix = wcs.pixel_scale_matrix * 3600
     print("scale", np.hypot(*matrix[:, 0]), np.hypot(*matrix[:, 1]))
