@@ -69,6 +69,7 @@ void RunCommandKey(std::uint8_t key) {
     return;
   }
   ShowMessage("Neznamy prikaz", kMessageMs);
+  ShowHighlightStatus();  // the message line's clearing takes the status text's top row
 }
 
 bool waitingForCommand = false;

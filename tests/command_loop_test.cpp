@@ -6,6 +6,7 @@
 #include "core/app_state.h"
 #include "app/command_loop.h"
 #include "image/vls_file.h"
+#include "platform/video_memory.h"
 #include "tests/support/harness.h"
 #include "tests/support/message_log.h"
 
@@ -44,6 +45,21 @@ TEST_F(CommandLoopTest, UnknownKeysAreReportedOnceAnImageIsSelected) {
     const ScriptRun run = RunScript(std::string("{Enter}vlastny{Enter}") + keys, messages.Observer());
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(messages.Shown(), Shown{"Neznamy prikaz/500"});
+  }
+}
+
+// The message of an unknown key is cleared with the top pixel row of the status line; while the
+// highlight is on, its status text must come back whole, as after a command.
+TEST_F(CommandLoopTest, AnUnknownKeyLeavesTheHighlightStatusWhole) {
+  MakeImageFile();
+  RunScript("{Enter}vlastny{Enter}w");
+  const video::Page highlighted = video::Vram().pages[0];
+  ASSERT_EQ(TextMismatch(450, 370, "Zvyraznene okno", 15), "");
+  for (const char* keys : {"b", "1", "bY"}) {
+    SCOPED_TRACE(keys);
+    RunScript(std::string("{Enter}vlastny{Enter}w") + keys);
+    EXPECT_EQ(TextMismatch(450, 370, "Zvyraznene okno", 15), "");
+    EXPECT_TRUE(video::Vram().pages[0] == highlighted) << "the screen is as the highlight left it";
   }
 }
 
