@@ -107,10 +107,10 @@ std::optional<std::vector<std::uint8_t>> EncodePage(const video::Page& page) {
 // picture as a stream: it is written into, not replaced by a file of the same name. True with
 // the file it names when `path`, after the user's own links, is one.
 bool IsStream(const std::string& path, std::string* stream) {
-  const LinkResolution resolved = ResolveOwnLinks(path);
+  const Outcome<std::string> resolved = ResolveOwnLinks(path);
   struct stat status;
-  if (resolved.errnoValue != 0 || ::stat(resolved.path.c_str(), &status) != 0) return false;
-  *stream = resolved.path;
+  if (!resolved || ::stat(resolved->c_str(), &status) != 0) return false;
+  *stream = *resolved;
   return S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode);
 }
 
