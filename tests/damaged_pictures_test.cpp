@@ -12,6 +12,10 @@
 #include "image/image_import.h"
 #include "tests/support/binary_run.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/harness.h"
+#include "tests/support/measured_run.h"
+#include "tests/support/message_log.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/support/temporary_directory.h"
 
 namespace {
@@ -94,6 +98,24 @@ TEST(DamagedPicturesTest, ATiledTiffWithADamagedTileIsRefusedAlikeEveryTime) {
 
   ExpectAlikeEveryTime(directory.Path(), "whole.tif", 4, false);
   ExpectAlikeEveryTime(directory.Path(), "damaged.tif", 20, true);
+
+  // Refused quickly and in little memory, by the import command too; the window's N shows its
+  // message and goes on; nothing is written.
+  if (HaveGnuTime()) {
+    for (const char* command : {"import", "count"}) {
+      const MeasuredRun run = RunMeasured(".", {command, "damaged.tif"});
+      EXPECT_EQ(run.exitCode, 1) << command;
+      EXPECT_NE(run.err.find("damaged.tif: cannot be read: "), std::string::npos) << run.err;
+      EXPECT_LT(run.peakKilobytes, 300 * 1024) << command;
+      EXPECT_LT(run.processorSeconds, 5.0) << command;
+    }
+  }
+  ASSERT_TRUE(WriteWholeFile("moon.tif", tiff));
+  MessageLog messages;
+  const ScriptRun run = RunScript("{Enter}{Enter}tnmoon{Enter}", messages.Observer());
+  EXPECT_EQ(run.exitCode, 0) << run.consoleLines;
+  EXPECT_EQ(messages.Shown(), (std::vector<std::string>{"!! Neznamy subor !!/1000", "!! Zly format obrazu !!/1000"}));
+  EXPECT_FALSE(EntryExists("moon.VLS"));
 }
 
 // A JPEG 2000 code stream carries no check of its code blocks' bytes: damaged ones decode, to
@@ -120,5 +142,22 @@ TEST(DamagedPicturesTest, AJpeg2000FileReadsOrIsRefusedAlikeEveryTime) {
     SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.name);
     WriteWholeFile(c.name, c.bytes);
     ExpectAlikeEveryTime(directory.Path(), c.name, 6, c.refused);
+  }
+}
+
+// Files the decoder fuzzer found, which libvips read to other samples each time: a component
+// sampled at every 2 x 7 and at every 3 x 1 pixels, and an image that does not start at the
+// origin of its tile grid. They are refused from their layout before libvips sees them.
+TEST(DamagedPicturesTest, AJpeg2000FileOfALayoutLibvipsMisreadsIsRefused) {
+  const TemporaryDirectory directory;
+  for (const char* seed : {"subsampled-2x7.jp2", "subsampled-3x1.jp2", "offset-grid.j2k"}) {
+    SCOPED_TRACE(seed);
+    const std::string input = ReadWholeFile(std::string(KORVA_SOURCE_DIR) + "/fuzz/corpus/decoder_fuzzer/" + seed + ".seed").value();
+    const std::string name = std::string(seed).substr(0, std::string(seed).find('.')) + ".jp2";
+    WriteWholeFile(name, input.substr(1));  // the fuzz target's first byte chose the name
+    ExpectAlikeEveryTime(directory.Path(), name, 6, true);
+    const ImportOutcome outcome = ReadGreyImage(name, {});
+    EXPECT_NE(outcome.error.find(std::string(seed).starts_with("offset") ? "does not start at the origin" : "sampled at every"), std::string::npos)
+        << outcome.error;
   }
 }

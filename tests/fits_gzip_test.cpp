@@ -13,6 +13,8 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/measured_run.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/fits_bytes.h"
+#include "tests/support/header_records.h"
 
 namespace {
 
@@ -20,11 +22,7 @@ constexpr std::size_t kBlock = 2880;
 constexpr std::int64_t kFourGiB = std::int64_t{1} << 32;
 
 std::string Header(const std::vector<std::string>& cards) {
-  std::string header;
-  for (std::string card : cards) {
-    card.resize(80, ' ');
-    header += card;
-  }
+  std::string header = HeaderRecords(cards);
   header.resize((header.size() + kBlock - 1) / kBlock * kBlock, ' ');
   return header;
 }

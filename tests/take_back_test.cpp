@@ -160,7 +160,8 @@ Seen RunAndWatch(const std::string& keys, const std::function<void()>& meanwhile
       seen.asked.push_back(TextMismatch(0, 340, kQuestion, 12).empty());
       return;
     }
-    for (const char* text : {"Ziadne meranie", "Meranie zmazane", "Nedefinovany subor", "Meranie nie je posledne"})
+    for (const char* text : {"Ziadne meranie", "Meranie zmazane", "Nedefinovany subor", "Meranie nie je posledne",
+                             "!! Zly format .DAT !!"})
       if (TextMismatch(450, 360, text, 15).empty()) seen.messages.push_back(text + ("/" + std::to_string(ms)));
   });
   EXPECT_EQ(run.exitCode, 0);
@@ -303,6 +304,22 @@ TEST_F(TakeBackCommandTest, EachUTakesBackTheWindowsOwnMeasurementsLastFirst) {
   EXPECT_EQ(FileAfter("vf50{Enter}150{Enter}vuanvlastny{Enter}uaua", Records(2)), Records(2));
   const Seen seen = RunAndWatch(std::string(kTestImage) + "vua" + "ua");
   EXPECT_EQ(seen.messages, (std::vector<std::string>{"Meranie zmazane/500", "Ziadne meranie/500"}));
+}
+
+// V on a VLASTNY.DAT that is no result file: the measurement stands in the panel, the message
+// says why nothing was written, the file keeps every byte, and U has nothing to take back.
+TEST_F(TakeBackCommandTest, VOnAFileThatIsNoResultFileWritesNothingAndSaysSo) {
+  std::string text;
+  while (text.size() < 100000) text += "The observations of the night, by hand.\n";
+  text.resize(100000);
+  for (const std::string& bytes : {std::string("precious"), text, Records(3)}) {
+    SCOPED_TRACE(bytes.size());
+    directory_.WriteFile("VLASTNY.DAT", bytes);
+    const Seen seen = RunAndWatch(std::string(kTestImage) + "vua");
+    EXPECT_EQ(directory_.ReadFile("VLASTNY.DAT"), bytes);
+    EXPECT_EQ(seen.messages, (std::vector<std::string>{"!! Zly format .DAT !!/1000", "Ziadne meranie/500"}));
+    EXPECT_NE(seen.PanelBeforeEnd(3), seen.PanelBeforeEnd(4)) << "the measurement is shown";
+  }
 }
 
 }  // namespace

@@ -26,5 +26,10 @@ bool DecodingLimitsSet();
 // decode within the memory it was given. Safe to call from a library's fatal-error handler.
 [[noreturn]] void EndOutOfMemory();
 
+// From here on, a crash (SIGSEGV, SIGBUS, SIGABRT, SIGTRAP, SIGILL, SIGFPE) that follows an
+// allocation that failed ends the process as EndOutOfMemory does (allocation_watch.cpp); any
+// other crash keeps its signal. The alternate signal stack is this thread's.
+void WatchAllocations();
+
 // Ends the process refusing the file, `reason` the first line of its standard error.
 [[noreturn]] void EndRefused(const std::string& reason);

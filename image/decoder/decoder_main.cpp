@@ -37,6 +37,7 @@ std::string Usage() {
 
 int main(int argc, char** argv) {
   StartLimits();
+  WatchAllocations();
   // Output beyond the limit is a failing write, not a signal.
   std::signal(SIGXFSZ, SIG_IGN);
   // Each thread's own arena of the allocator reserves 64 MiB of address space; two do here.

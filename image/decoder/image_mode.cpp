@@ -15,6 +15,9 @@ Outcome<PlaneFacts> DecodeImageMode(char** /*arguments*/, PlaneSink& sink) {
   // runs out; through g_malloc, its failure reaches the handler that says so. Set before GLib
   // is loaded with libvips.
   ::setenv("G_SLICE", "always-malloc", 1);
+  // ORC compiles libvips' vector code at run time into memory it maps for it, one more thing to
+  // fail where memory runs out; decoding needs none of that code.
+  ::setenv("VIPS_NOVECTOR", "1", 1);
   std::error_code failure;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failure);
   if (failure) return Failure{"the decoder's own path is unknown: " + failure.message()};

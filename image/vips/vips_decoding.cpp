@@ -1,4 +1,5 @@
 #include "image/vips/vips_decoding.h"
+#include "image/vips/jpeg2000_layout.h"
 
 #include <vips/vips8>
 
@@ -13,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 
@@ -174,6 +176,35 @@ void TakeSamples(const T* data, int bands, PlaneFacts& facts, PlaneSink& sink) {
   }
 }
 
+// The plane's type of one band of libvips' `format` that it keeps as it is, or nothing.
+std::optional<SampleType> SampleTypeOf(VipsBandFormat format) {
+  switch (format) {
+    case VIPS_FORMAT_UCHAR: return SampleType::U8;
+    case VIPS_FORMAT_USHORT: return SampleType::U16;
+    case VIPS_FORMAT_SHORT: return SampleType::I16;
+    case VIPS_FORMAT_INT: return SampleType::I32;
+    case VIPS_FORMAT_FLOAT: return SampleType::F32;
+    case VIPS_FORMAT_DOUBLE: return SampleType::F64;
+    default: return std::nullopt;
+  }
+}
+
+// TakeSamples of the picture's `bands` samples of `format` a pixel at `data`; false for a
+// format of no plane.
+bool TakeAllSamples(VipsBandFormat format, const void* data, int bands, PlaneFacts& facts, PlaneSink& sink) {
+  switch (format) {
+    case VIPS_FORMAT_UCHAR: TakeSamples<std::uint8_t>(static_cast<const std::uint8_t*>(data), bands, facts, sink); return true;
+    case VIPS_FORMAT_CHAR: TakeSamples<std::int16_t>(static_cast<const std::int8_t*>(data), bands, facts, sink); return true;
+    case VIPS_FORMAT_USHORT: TakeSamples<std::uint16_t>(static_cast<const std::uint16_t*>(data), bands, facts, sink); return true;
+    case VIPS_FORMAT_SHORT: TakeSamples<std::int16_t>(static_cast<const std::int16_t*>(data), bands, facts, sink); return true;
+    case VIPS_FORMAT_UINT: TakeSamples<double>(static_cast<const std::uint32_t*>(data), bands, facts, sink); return true;
+    case VIPS_FORMAT_INT: TakeSamples<std::int32_t>(static_cast<const std::int32_t*>(data), bands, facts, sink); return true;
+    case VIPS_FORMAT_FLOAT: TakeSamples<float>(static_cast<const float*>(data), bands, facts, sink); return true;
+    case VIPS_FORMAT_DOUBLE: TakeSamples<double>(static_cast<const double*>(data), bands, facts, sink); return true;
+    default: return false;
+  }
+}
+
 struct GFree {
   void operator()(void* memory) const { g_free(memory); }
 };
@@ -198,6 +229,8 @@ Outcome<PlaneFacts> DecodeWithVips(const std::string& path, PlaneSink& sink) {
     vips_error_clear();
     return Failure{"not an image of a kind the import reads (FITS, JPEG 2000, TIFF, PNG, JPEG, PGM/PPM, WebP)"};
   }
+  if (std::string_view(loader) == "VipsForeignLoadJp2kFile")
+    if (const std::string problem = Jpeg2000LayoutProblem(path); !problem.empty()) return Failure{"cannot be read: " + problem};
   try {
     vips::VImage picture;
     const char* operation = vips_nickname_find(g_type_from_name(loader));
@@ -222,23 +255,26 @@ Outcome<PlaneFacts> DecodeWithVips(const std::string& path, PlaneSink& sink) {
     facts.width = picture.width();
     facts.height = picture.height();
     facts.kind = KindOf(format, picture.bands() >= 3);
-    std::size_t size = 0;
-    const std::unique_ptr<void, GFree> memory(picture.write_to_memory(&size));
+    if (const std::optional<SampleType> type = SampleTypeOf(format); type && picture.bands() == 1) {
+      // One band at a type the plane keeps: libvips writes it straight into the sink's memory.
+      facts.type = *type;
+      std::byte* samples = sink.Samples(facts);
+      VipsImage* target = vips_image_new_from_memory(samples, facts.SampleBytes(), facts.width, facts.height, 1, format);
+      const int written = target == nullptr ? -1 : vips_image_write(picture.get_image(), target);
+      if (target != nullptr) g_object_unref(target);
+      if (written != 0) throw vips::VError();
+    } else {
+      std::size_t size = 0;
+      const std::unique_ptr<void, GFree> memory(picture.write_to_memory(&size));
+      if (const std::string failed = SwallowedFailure(); !failed.empty()) {
+        if (SaysOutOfMemory(failed)) throw std::bad_alloc();
+        return Failure{"cannot be read: " + OneLine(failed)};
+      }
+      if (!TakeAllSamples(format, memory.get(), picture.bands(), facts, sink)) return Failure{"pixels of an unknown kind"};
+    }
     if (const std::string failed = SwallowedFailure(); !failed.empty()) {
       if (SaysOutOfMemory(failed)) throw std::bad_alloc();
       return Failure{"cannot be read: " + OneLine(failed)};
-    }
-    const int bands = picture.bands();
-    switch (format) {
-      case VIPS_FORMAT_UCHAR: TakeSamples<std::uint8_t>(static_cast<const std::uint8_t*>(memory.get()), bands, facts, sink); break;
-      case VIPS_FORMAT_CHAR: TakeSamples<std::int16_t>(static_cast<const std::int8_t*>(memory.get()), bands, facts, sink); break;
-      case VIPS_FORMAT_USHORT: TakeSamples<std::uint16_t>(static_cast<const std::uint16_t*>(memory.get()), bands, facts, sink); break;
-      case VIPS_FORMAT_SHORT: TakeSamples<std::int16_t>(static_cast<const std::int16_t*>(memory.get()), bands, facts, sink); break;
-      case VIPS_FORMAT_UINT: TakeSamples<double>(static_cast<const std::uint32_t*>(memory.get()), bands, facts, sink); break;
-      case VIPS_FORMAT_INT: TakeSamples<std::int32_t>(static_cast<const std::int32_t*>(memory.get()), bands, facts, sink); break;
-      case VIPS_FORMAT_FLOAT: TakeSamples<float>(static_cast<const float*>(memory.get()), bands, facts, sink); break;
-      case VIPS_FORMAT_DOUBLE: TakeSamples<double>(static_cast<const double*>(memory.get()), bands, facts, sink); break;
-      default: return Failure{"pixels of an unknown kind"};
     }
     return facts;
   } catch (const vips::VError& failure) {

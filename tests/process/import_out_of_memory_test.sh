@@ -38,9 +38,10 @@ expect_out_of_memory "korvalumetrika: big.fits: not enough memory to import it" 
 [ ! -e "$WORK/shot.png" ] || fail "the program started with the image it could not import"
 
 # The same for a picture that libvips decodes in the decoder's process, which inherits the limit:
-# a 9000 x 9000 16-bit TIFF of zeros, a small file of deflated strips.
+# an 11585 x 11585 TIFF of 32-bit reals, zeros, a small file of deflated strips (its samples alone
+# need 537 MB).
 rm big.fits
-vips black "$WORK/big.tif[compression=deflate]" 9000 9000 && vips cast "$WORK/big.tif" "big.tif[compression=deflate]" ushort
+vips black "$WORK/big.tif[compression=deflate]" 11585 11585 && vips cast "$WORK/big.tif" "big.tif[compression=deflate]" float
 rm "$WORK/big.tif"
 ulimit_bytes=400000
 expect_tiff_out_of_memory() {

@@ -22,9 +22,9 @@ expect_runtime_error 203 "big.fits: not enough memory to import the image"
 expect_names "$dir" big.fits
 
 # The same when libvips runs out of memory in the decoder's process, which inherits the limit: a
-# 9000 x 9000 16-bit TIFF of zeros in deflated strips.
+# 11585 x 11585 TIFF of 32-bit reals, zeros in deflated strips.
 dir=$(new_directory)
-vips black "$WORK/black.tif" 9000 9000 && vips cast "$WORK/black.tif" "$dir/big.tif[compression=deflate]" ushort
+vips black "$WORK/black.tif" 11585 11585 && vips cast "$WORK/black.tif" "$dir/big.tif[compression=deflate]" float
 rm "$WORK/black.tif"
 run_program "$dir" '{Enter}big.tif{Enter}' prlimit --as=400000000
 expect_runtime_error 203 "big.tif: not enough memory to import the image"

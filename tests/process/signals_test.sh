@@ -79,9 +79,10 @@ for signal in TERM INT HUP; do
   expect_same_bytes "$WORK/old.VLS" "$dir/vlastny.VLS"
 done
 
-# The import command's save of SUN.VLS over an older one, held in the same way.
+# The import command's save of SUN.VLS over an older one, held in the same way; killed outright
+# (SIGKILL) too, which leaves nothing beside the old image either.
 pcx_file "$WORK/sun.pcx" 20 20
-for signal in TERM INT HUP; do
+for signal in TERM INT HUP KILL; do
   dir=$(new_directory)
   random_file "$dir/SUN.VLS" "$VLS_BYTES"
   cp -p "$dir/SUN.VLS" "$WORK/old.VLS"

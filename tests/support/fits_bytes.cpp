@@ -1,5 +1,7 @@
 #include "tests/support/fits_bytes.h"
 
+#include "tests/support/header_records.h"
+
 #include <cstring>
 
 namespace {
@@ -16,14 +18,7 @@ void AppendBigEndian(std::string& out, T value) {
 }  // namespace
 
 std::string FitsHeaderBlocks(const std::vector<std::string>& cards) {
-  std::string header;
-  for (std::string card : cards) {
-    card.resize(kCard, ' ');
-    header += card;
-  }
-  std::string end = "END";
-  end.resize(kCard, ' ');
-  header += end;
+  std::string header = HeaderRecords(cards) + HeaderRecords({"END"});
   header.resize((header.size() + kBlock - 1) / kBlock * kBlock, ' ');
   return header;
 }
