@@ -146,13 +146,11 @@ SourceImport ImportSource(const ImportRequest& request, const std::string& sourc
                                                      "imports under another name", {}};
   const StoreImportOutcome read = ReadStoreImage(file, request.mapping, request.placement, request.hdu);
   if (!read.image) return {kExitFailed, read.error, {}};
-  try {
-    SaveStoreImage(read.image->store.grey, vlsName);
-  } catch (const ProgramEnd& failedSave) {
+  if (const Outcome<void> saved = WriteStoreImage(read.image->store.grey, vlsName); !saved) {
     // The save's console lines end in a line break; the report adds its own.
-    std::string lines = failedSave.consoleLines;
+    std::string lines = EndingSignalPending() ? std::string() : RuntimeErrorLines(saved.exitCode(), saved.reason());
     if (!lines.empty() && lines.back() == '\n') lines.pop_back();
-    return {EndingSignalPending() ? failedSave.exitCode : kExitFailed, vlsName + " not written\n" + lines, {}};
+    return {EndingSignalPending() ? saved.exitCode() : kExitFailed, vlsName + " not written\n" + lines, {}};
   }
   std::vector<std::string> notes;
   for (const std::string& note : read.image->notes) notes.push_back(source + ": " + note);
@@ -192,11 +190,7 @@ int RunImportCommand(const std::vector<std::string>& arguments) {
     else std::cerr << "korvalumetrika import: " << done.said << "\n" << std::flush;
     if (done.exitCode != kExitDone) exitCode = done.exitCode;
     // A signal stops the series: the sources after it are left alone.
-    try {
-      EndIfSignalled();
-    } catch (const ProgramEnd& signalled) {
-      return signalled.exitCode;
-    }
+    if (const int signalled = PendingSignalExitCode(); signalled != 0) return signalled;
   }
   return exitCode;
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::size_t kCard = 80, kBlock = 2880;
+constexpr std::size_t kBlock = 2880;
 
 template <typename T>
 void AppendBigEndian(std::string& out, T value) {

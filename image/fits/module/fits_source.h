@@ -10,8 +10,8 @@
 
 // The bytes of a FITS file as the reader hands them to CFITSIO, guarded so that no file can
 // take the process down inside CFITSIO or make it inflate without bound:
-// - a gzip stream is inflated against its headers (fits_gzip.h) into memory, and CFITSIO reads
-//   the inflated bytes; other compressed streams, which CFITSIO would inflate whole, are refused;
+// - a compressed stream, which CFITSIO would inflate whole, is refused (the program's own reader
+//   inflates a gzip-compressed file against its headers and hands over the inflated bytes);
 // - every HDU is checked from its raw header before CFITSIO reads it (fits_tile_check.h);
 // - a tile-compressed image is decompressed by the tile decoder in a process of its own
 //   (image/decoding/decoder_process.h), which hands back the plane itself.
@@ -34,5 +34,5 @@ class FitsSource {
   std::optional<SamplePlane> DecodeTiles(int hdu, std::int64_t width, std::int64_t height, std::string* error);
 
  private:
-  int source_ = -1;  // the file, or its inflated bytes
+  int source_ = -1;  // the file
 };
