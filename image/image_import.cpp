@@ -1,4 +1,5 @@
 #include "image/image_import.h"
+#include "image/jp2_fits_header.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -84,7 +85,16 @@ Outcome<SamplePlane> ReadSamples(const std::string& path, const FitsHduChoice& h
     }
     case FileKind::Fits: return ReadFitsFile(path, hdu);
     case FileKind::Png: return ReadPng(path);
-    case FileKind::Other: return ReadThroughImageDecoder(path);
+    case FileKind::Other: {
+      Outcome<SamplePlane> plane = ReadThroughImageDecoder(path);
+      // A JPEG 2000 frame of a solar archive carries its FITS header, and with it the FITS
+      // numbering of its rows: its first row is the header's top row, NAXIS2.
+      if (plane && plane->header.empty()) {
+        plane->header = FitsCardsOfJp2File(path);
+        if (!plane->header.empty()) plane->rowsFromBottom = true;
+      }
+      return plane;
+    }
   }
   return Failure{"not an image of a kind the import reads"};
 }
