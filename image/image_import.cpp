@@ -1,4 +1,5 @@
 #include "image/image_import.h"
+#include "image/jp2_fits_header.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -96,7 +97,16 @@ std::optional<SamplePlane> ReadSamples(const std::string& path, const FitsHduCho
       return std::move(*plane);
     }
     case FileKind::Png: return ReadPng(path, error);
-    case FileKind::Other: return ReadThroughImageDecoder(path, error);
+    case FileKind::Other: {
+      std::optional<SamplePlane> plane = ReadThroughImageDecoder(path, error);
+      // A JPEG 2000 frame of a solar archive carries its FITS header, and with it the FITS
+      // numbering of its rows: its first row is the header's top row, NAXIS2.
+      if (plane && plane->header.empty()) {
+        plane->header = FitsCardsOfJp2File(path);
+        if (!plane->header.empty()) plane->rowsFromBottom = true;
+      }
+      return plane;
+    }
   }
   return std::nullopt;
 }

@@ -1,8 +1,11 @@
 """Where the covering grid lies, on every way into a count: a FITS file, the pair read() gives, an
 array with origin="lower" and a sunpy map number their rows from the bottom and lay the grid from
 the region's bottom-left corner (X1, Y1); a PNG, a .VLS and an array with the default
-origin="upper" lay it from the top-left corner. Each against a box counter written here from the
+origin="upper" lay it from the top-left corner; a JPEG 2000 frame follows the FITS rule when an XML
+box holds its FITS header. Each against a box counter written here from the
 documented rule."""
+import shutil
+import struct
 import subprocess
 import warnings
 
@@ -64,6 +67,21 @@ def region_of(picture, kind):
     return (x1, y1, width + x2, height + y2)
 
 
+def jp2_files(png, folder, picture):
+    """The picture as a JPEG 2000 file (openjpeg's encoder), plain and with a FITS header in an XML
+    box after its code stream, as solar archives carry one; nothing without the encoder."""
+    if shutil.which("opj_compress") is None:
+        return {}
+    plain = folder / (png.stem + ".jp2")
+    subprocess.run(["opj_compress", "-i", str(png), "-o", str(plain), "-n", "2"], check=True, capture_output=True)
+    height, width = picture.shape
+    xml = (f'<?xml version="1.0"?><meta><fits><NAXIS1>{width}</NAXIS1><NAXIS2>{height}</NAXIS2>'
+           "<TELESCOP>TEST</TELESCOP></fits></meta>").encode()
+    with_header = folder / (png.stem + "_fits.jp2")
+    with_header.write_bytes(plain.read_bytes() + struct.pack(">I4s", 8 + len(xml), b"xml ") + xml)
+    return {"jp2": plain, "jp2 fits": with_header}
+
+
 def import_vls(png, folder):
     subprocess.run([BINARY, "import", str(png)], cwd=folder, check=True, capture_output=True)
     return folder / (png.stem.upper() + ".VLS")
@@ -81,7 +99,8 @@ def entries(tmp_path_factory):
         hdu.header.update(SOLAR_FRAME)  # for sunpy's map
         hdu.writeto(fits_path)
         Image.fromarray(levels).save(png_path)
-        files[name] = {"fits": fits_path, "png": png_path, "vls": import_vls(png_path, folder)}
+        files[name] = {"fits": fits_path, "png": png_path, "vls": import_vls(png_path, folder),
+                       **jp2_files(png_path, folder, picture)}
     return files
 
 
@@ -111,24 +130,30 @@ def fits_order_entries(files, picture, region, options):
     with warnings.catch_warnings():
         warnings.simplefilter("ignore")
         frame = sunpy_map.Map(str(path))
-    return {
+    entries = {
         "fits file": kv.count(path, values=(1, None), region=region, **options),
         "read() pair": kv.count(kv.read(path), values=(1, None), region=region, **options),
         "origin=lower": kv.count(levels, origin="lower", values=(1, None), region=region, **options),
         "origin=lower selection": kv.count(fits_rows, origin="lower", region=region, **options),
         "sunpy map": kv.count(frame, values=(1, None), region=region, **options),
     }
+    if "jp2 fits" in files:  # its rows in the header's order: the first the header's top row
+        entries["jp2 with a fits header"] = kv.count(files["jp2 fits"], values=(1, None), region=region, **options)
+    return entries
 
 
 def top_down_entries(files, picture, region, options):
     levels = np.where(picture, 255, 0).astype(np.uint8)
-    return {
+    entries = {
         "png": kv.count(files["png"], values=(1, None), region=region, **options),
         "read() pair of the png": kv.count(kv.read(files["png"]), values=(1, None), region=region, **options),
         ".vls": kv.count(files["vls"], values=(1, None), region=region, **options),
         "origin=upper (default)": kv.count(levels, values=(1, None), region=region, **options),
         "selection": kv.count(picture, region=region, **options),
     }
+    if "jp2" in files:
+        entries["jp2"] = kv.count(files["jp2"], values=(1, None), region=region, **options)
+    return entries
 
 
 @pytest.mark.parametrize("origins", [0, 3])
