@@ -144,17 +144,17 @@ SourceImport ImportSource(const ImportRequest& request, const std::string& sourc
   if (const std::optional<std::string> existing = FindEntry(vlsName); existing && !request.force)
     return {kExitFailed, source + ": " + *existing + " exists already and is kept; --force replaces it, --name NAME "
                                                      "imports under another name", {}};
-  const StoreImportOutcome read = ReadStoreImage(file, request.mapping, request.placement, request.hdu);
-  if (!read.image) return {kExitFailed, read.error, {}};
-  if (const Outcome<void> saved = WriteStoreImage(read.image->store.grey, vlsName); !saved) {
+  const Outcome<StoreImport> read = ReadStoreImage(file, request.mapping, request.placement, request.hdu);
+  if (!read) return {kExitFailed, read.reason(), {}};
+  if (const Outcome<void> saved = WriteStoreImage(read->store.grey, vlsName); !saved) {
     // The save's console lines end in a line break; the report adds its own.
     std::string lines = EndingSignalPending() ? std::string() : RuntimeErrorLines(saved.exitCode(), saved.reason());
     if (!lines.empty() && lines.back() == '\n') lines.pop_back();
     return {EndingSignalPending() ? saved.exitCode() : kExitFailed, vlsName + " not written\n" + lines, {}};
   }
   std::vector<std::string> notes;
-  for (const std::string& note : read.image->notes) notes.push_back(source + ": " + note);
-  return {kExitDone, source + ": " + read.image->description + ", " + read.image->store.placement + " -> " + vlsName, notes};
+  for (const std::string& note : read->notes) notes.push_back(source + ": " + note);
+  return {kExitDone, source + ": " + read->description + ", " + read->store.placement + " -> " + vlsName, notes};
 }
 
 }  // namespace

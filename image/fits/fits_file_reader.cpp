@@ -90,9 +90,8 @@ Outcome<SamplePlane> ReadFitsFile(const std::string& path, const FitsHduChoice& 
   if (chosen->hdu.tileCompressed) {
     // The inflated bytes are handed over as a file of their own.
     const std::string bytes = inflated ? "/proc/self/fd/" + std::to_string(source) : path;
-    std::string error;
-    std::optional<SamplePlane> read = ReadThroughFitsModule(bytes, FitsHduChoice{chosen->number, {}}, &error);
-    if (!read) return Failure{error};
+    Outcome<SamplePlane> read = ReadThroughFitsModule(bytes, FitsHduChoice{chosen->number, {}});
+    if (!read) return read;
     // The header of the image in the tiles, as CFITSIO gives it, is checked as every other.
     const Outcome<CheckedFitsHeader> header = CheckFitsHeaderCards(read->header);
     if (!header) return Failure{"damaged FITS file: " + FitsHduName(chosen->number, "") + ": " + header.reason()};

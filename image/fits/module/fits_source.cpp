@@ -22,41 +22,31 @@ FitsSource::~FitsSource() {
   if (source_ >= 0) CloseDescriptor(source_);
 }
 
-bool FitsSource::Open(const std::string& path, fitsfile** file, std::string* error) {
+Outcome<void> FitsSource::Open(const std::string& path, fitsfile** file) {
   const int plain = OpenRetrying(path.c_str(), O_RDONLY);
   if (plain < 0) {
-    *error = "not a readable FITS file: " + ErrnoText(errno);
-    return false;
+    return Failure{"not a readable FITS file: " + ErrnoText(errno)};
   }
   source_ = plain;
   // A compressed file is inflated by the program's own reader (image/fits/fits_inflate.h) before
   // it comes here; CFITSIO would inflate one whole.
   unsigned char start[2] = {};
   if (ReadBytesAt(plain, start, sizeof start, 0) == sizeof start && FitsStreamOf(start) != FitsStream::Plain) {
-    *error = "a compressed file of a kind the import does not inflate (only gzip)";
-    return false;
+    return Failure{"a compressed file of a kind the import does not inflate (only gzip)"};
   }
   if (std::string problem = FitsLayoutProblem(source_); !problem.empty()) {
-    *error = "damaged FITS file: " + problem;
-    return false;
+    return Failure{"damaged FITS file: " + problem};
   }
   int status = 0;
   if (fits_open_diskfile(file, ProcPath(source_).c_str(), READONLY, &status) != 0) {
-    *error = "not a readable FITS file: " + CfitsioStatusText(status);
-    return false;
+    return Failure{"not a readable FITS file: " + CfitsioStatusText(status)};
   }
-  return true;
+  return {};
 }
 
-std::optional<SamplePlane> FitsSource::DecodeTiles(int hdu, std::int64_t width, std::int64_t height, std::string* error) {
+Outcome<SamplePlane> FitsSource::DecodeTiles(int hdu, std::int64_t width, std::int64_t height) {
   Outcome<SamplePlane> decoded = DecodeTilesInChild(source_, hdu);
-  if (!decoded) {
-    *error = decoded.reason();
-    return std::nullopt;
-  }
-  if (decoded->width != width || decoded->height != height) {
-    *error = "damaged FITS file: its tiles decompress to another image than its header describes";
-    return std::nullopt;
-  }
-  return std::move(*decoded);
+  if (decoded && (decoded->width != width || decoded->height != height))
+    return Failure{"damaged FITS file: its tiles decompress to another image than its header describes"};
+  return decoded;
 }
