@@ -214,3 +214,35 @@ def test_an_origin_that_contradicts_the_image_is_refused(entries, image, origin)
                  "array": lambda: MASKS["corner"], "read fits": lambda: kv.read(path)}[image]()
     with pytest.raises(ValueError, match="origin"):
         kv.count(given, origin=origin, rasters=RASTERS)
+
+
+def every_origin_figures(mask, region, rasters):
+    """Per raster the smallest, mean and largest count and the D of each origin's fit, over every
+    origin 0 <= dx, dy < the largest raster, raster r laid at (dx mod r, dy mod r)."""
+    side = max(rasters)
+    table = np.array([[literal_count(mask, region, r, dx % r, dy % r) for r in rasters]
+                      for dy in range(side) for dx in range(side)], float)
+    log_r = np.log(rasters)
+    slopes = [np.polyfit(log_r, np.log(row), 1)[0] for row in table]
+    return table.min(0), table.mean(0), table.max(0), -np.array(slopes)
+
+
+@pytest.mark.parametrize("rasters, alike", [((8, 4, 2), True), ((5, 3, 2), False)])
+def test_every_origin_from_either_corner(entries, rasters, alike):
+    # Every origin from either corner gives the same figures only when each raster divides the
+    # largest; otherwise the extremes agree and the means and the D over origins do not.
+    picture = MASKS["blobs"]
+    region = region_of(picture, "whole")
+    from_bottom = every_origin_figures(picture[::-1], region, rasters)
+    from_top = every_origin_figures(picture, region, rasters)
+    for measured, (low, mean, high, d) in [
+            (kv.count(entries["blobs"]["fits"], values=(1, None), rasters=rasters, origins="all"), from_bottom),
+            (kv.count(entries["blobs"]["png"], values=(1, None), rasters=rasters, origins="all"), from_top)]:
+        assert [row["n_min"] for row in measured.rows] == list(low)
+        assert [row["n_max"] for row in measured.rows] == list(high)
+        assert [row["n_mean"] for row in measured.rows] == pytest.approx(list(mean), rel=1e-12)
+        assert measured.rows[0]["d_mean"] == pytest.approx(d.mean(), rel=1e-12)
+        assert measured.rows[0]["d_min"] == pytest.approx(d.min(), rel=1e-12)
+    assert np.array_equal(from_bottom[0], from_top[0]) and np.array_equal(from_bottom[2], from_top[2])
+    assert np.allclose(from_bottom[1], from_top[1], rtol=1e-12) == alike
+    assert np.isclose(from_bottom[3].mean(), from_top[3].mean(), rtol=1e-12) == alike
