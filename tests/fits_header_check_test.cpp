@@ -310,8 +310,8 @@ TEST_F(FitsHeaderCheckTest, RandomHeaderMutationsAreReadOrRefusedWithAReason) {
     }
     if (bytes.empty()) bytes = mutated.Bytes();
     ASSERT_TRUE(WriteWholeFile("frame.fits", bytes));
-    const SourceOutcome read = ReadSourceImage("frame.fits");
-    EXPECT_TRUE(read.plane || read.error.rfind("frame.fits: ", 0) == 0) << read.error;
+    const Outcome<SamplePlane> read = ReadSourceImage("frame.fits");
+    EXPECT_TRUE(read || read.reason().rfind("frame.fits: ", 0) == 0) << read.reason();
     const Outcome<MeasuredImage> counted = CountImageFile(countRequest, "frame.fits");
     EXPECT_TRUE(counted || counted.reason().rfind("frame.fits: ", 0) == 0) << counted.reason();
     if (k < throughProgram) {
