@@ -21,8 +21,13 @@ std::string TickText(double value, double step) {
 }
 
 std::vector<double> TickValues(double low, double high, double step) {
+  // More than this many is a step too small for the numbers to tell apart.
+  constexpr std::size_t kMostTicks = 1000;
   std::vector<double> values;
-  if (!(step > 0) || !(low <= high)) return values;
-  for (double k = std::ceil(low / step - 1e-9); k * step <= high + step * 1e-9; ++k) values.push_back(k * step);
+  if (!(step > 0) || !(low <= high) || !std::isfinite(low) || !std::isfinite(high)) return values;
+  for (double k = std::ceil(low / step - 1e-9); k * step <= high + step * 1e-9 && values.size() < kMostTicks; ++k) {
+    if (!values.empty() && k * step <= values.back()) break;
+    values.push_back(k * step);
+  }
   return values;
 }

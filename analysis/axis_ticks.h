@@ -11,5 +11,6 @@ double TickStep(double span, int most);
 // A tick's value with as many decimals as its step needs ("-500", "0.25").
 std::string TickText(double value, double step);
 
-// The multiples of `step` from `low` to `high`, both included.
+// The multiples of `step` from `low` to `high`, both included; at most 1000 of them, and none
+// where the step is lost in the size of the numbers.
 std::vector<double> TickValues(double low, double high, double step);

@@ -135,15 +135,15 @@ SeriesScale SeriesScaleFor(const SeriesTable& table) {
       dLow = std::min(dLow, p.d - error);
       dHigh = std::max(dHigh, p.d + error);
     }
-  // One time, or one D, is given a span of its own to lie in the middle of.
-  if (tHigh - tLow <= 0) {
-    tLow -= table.dates ? 3600 : 1;
-    tHigh += table.dates ? 3600 : 1;
-  }
-  if (dHigh - dLow <= 0) {
-    dLow -= 0.05;
-    dHigh += 0.05;
-  }
+  // One time, or one D, is given a span of its own to lie in the middle of, wide enough to tell
+  // its ends apart whatever the size of the number.
+  const auto widen = [](double& low, double& high, double half) {
+    const double spare = std::max(half, std::abs(low) * 1e-3);
+    low -= spare;
+    high += spare;
+  };
+  if (!(tHigh - tLow > 0)) widen(tLow, tHigh, table.dates ? 3600 : 1);
+  if (!(dHigh - dLow > 0)) widen(dLow, dHigh, 0.05);
   const double tSpare = (tHigh - tLow) / 20, dSpare = (dHigh - dLow) / 20;
   return {tLow - tSpare, tHigh + tSpare, dLow - dSpare, dHigh + dSpare};
 }

@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "app/image_file_import.h"
 
 #include <cstdio>
@@ -14,7 +16,7 @@
 bool ImportImageFile(const std::string& fileName) {
   ShowStatus("** CAKAJTE **");
   platform::Present();  // the reading takes a while: the wait text must show before it
-  StoreImportOutcome read;
+  std::optional<Outcome<StoreImport>> read;
   try {
     read = ReadStoreImage(fileName, GreyMapping{}, StorePlacement{});
   } catch (const std::bad_alloc&) {
@@ -22,11 +24,11 @@ bool ImportImageFile(const std::string& fileName) {
     RuntimeError(kErrorOutOfMemory, fileName + ": not enough memory to import the image");
   }
   ShowStatus("");
-  if (!read.image) {
-    std::fprintf(stderr, "korvalumetrika: %s\n", read.error.c_str());
+  if (!*read) {
+    std::fprintf(stderr, "korvalumetrika: %s\n", read->reason().c_str());
     ShowMessage("!! Zly format obrazu !!", kFileMessageMs);
     return false;
   }
-  SaveStoreImage(read.image->store.grey, App().imageName + ".VLS");
+  SaveStoreImage((*read)->store.grey, App().imageName + ".VLS");
   return true;
 }

@@ -12,6 +12,7 @@
 #include "image/store_fit.h"
 #include "image/store_image_file.h"
 #include "platform/directory.h"
+#include "platform/ending_signals.h"
 #include "platform/keyboard.h"
 #include "platform/program_end.h"
 
@@ -27,17 +28,16 @@ bool IsBareName(const std::string& name) { return name.find_first_of("./") == st
 Outcome<void> ImportIntoVls(const std::string& file, const std::string& shownAs, const std::string& name) {
   const StorePlacement placement =
       EndsWithIgnoringCase(file, ".pcx") ? StorePlacement{StorePlacement::Kind::Crop, 1, 1} : StorePlacement{};
-  const StoreImportOutcome read = ReadStoreImage(file, GreyMapping{}, placement);
-  if (!read.image) {
+  const Outcome<StoreImport> read = ReadStoreImage(file, GreyMapping{}, placement);
+  if (!read) {
     const std::string prefix = file + ": ";
-    const bool named = read.error.rfind(prefix, 0) == 0;
-    return Failure{"korvalumetrika: " + shownAs + ": " + (named ? read.error.substr(prefix.size()) : read.error) + "\n"};
+    const bool named = read.reason().rfind(prefix, 0) == 0;
+    return Failure{"korvalumetrika: " + shownAs + ": " + (named ? read.reason().substr(prefix.size()) : read.reason()) + "\n"};
   }
-  try {
-    SaveStoreImage(read.image->store.grey, name + ".VLS");
-  } catch (const ProgramEnd& failedSave) {
-    // As a save of the window program fails: its run-time error, or the signal that stopped it.
-    return Failure{failedSave.consoleLines, failedSave.exitCode};
+  // As a save of the window program fails: its run-time error's lines, or the signal that stopped it.
+  if (const Outcome<void> saved = WriteStoreImage(read->store.grey, name + ".VLS"); !saved) {
+    if (EndingSignalPending()) return Failure{"", saved.exitCode()};
+    return Failure{RuntimeErrorLines(saved.exitCode(), saved.reason()), saved.exitCode()};
   }
   return {};
 }

@@ -71,9 +71,9 @@ void ThroughDecoder(benchmark::State& state, const char* extension) {
   double total = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    const SourceOutcome source = ReadSourceImage(name);
-    if (!source.plane) return state.SkipWithError(source.error.c_str());
-    benchmark::DoNotOptimize(source.plane->samples.data());
+    const Outcome<SamplePlane> source = ReadSourceImage(name);
+    if (!source) return state.SkipWithError(source.reason().c_str());
+    benchmark::DoNotOptimize(source->samples.data());
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   if (inProcessSeconds[name] > 0) state.counters["over_in_process"] = total / static_cast<double>(state.iterations()) / inProcessSeconds[name];

@@ -27,23 +27,13 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from startup_bench import spawn_and_wait  # noqa: E402 (one timer for every process bench)
+
 PYTHON = "/usr/bin/python3"
 TIME = "/usr/bin/time"
-
-
-def spawn_and_wait(argv, env, stdout=os.devnull):
-    """Wall milliseconds of one process from its start to its end, its output thrown away."""
-    actions = [(os.POSIX_SPAWN_OPEN, 1, stdout, os.O_WRONLY, 0), (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)]
-    start = time.perf_counter_ns()
-    pid = os.posix_spawn(argv[0], argv, env, file_actions=actions)
-    _, status = os.waitpid(pid, 0)
-    elapsed = (time.perf_counter_ns() - start) / 1e6
-    if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit(f"{' '.join(argv)} failed with {os.waitstatus_to_exitcode(status)}")
-    return elapsed
 
 
 def peak_mib(argv, env):

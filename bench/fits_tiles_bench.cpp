@@ -12,6 +12,7 @@
 
 #include "image/fits/module/fits_reader.h"
 #include "tests/support/temporary_directory.h"
+#include "tests/support/outcome_value.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ void BM_ReaderWithTileDecoderRice4096x4096(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     std::string error;
-    const std::optional<SamplePlane> plane = ReadFits("sun.fits", {}, &error);
+    const std::optional<SamplePlane> plane = ValueOf(ReadFits("sun.fits", {}), &error);
     if (!plane) return state.SkipWithError(error.c_str());
     benchmark::DoNotOptimize(plane->samples.data());
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -48,12 +48,12 @@ void Import(benchmark::State& state, const std::string& file, int slot) {
   double total = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    const ImportOutcome read = ReadGreyImage(file, {});
-    if (!read.image) {
-      state.SkipWithError(read.error.c_str());
+    const Outcome<ImportedImage> read = ReadGreyImage(file, {});
+    if (!read) {
+      state.SkipWithError(read.reason().c_str());
       return;
     }
-    benchmark::DoNotOptimize(FitToStore(read.image->grey, {}));
+    benchmark::DoNotOptimize(FitToStore(read->grey, {}));
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   importSeconds[slot] = total / static_cast<double>(state.iterations());
@@ -63,12 +63,12 @@ void Import(benchmark::State& state, const std::string& file, int slot) {
 // picture (ReadStoreImage).
 void ImportToStore(benchmark::State& state, const std::string& file) {
   for (auto _ : state) {
-    const StoreImportOutcome read = ReadStoreImage(file, {}, {});
-    if (!read.image) {
-      state.SkipWithError(read.error.c_str());
+    const Outcome<StoreImport> read = ReadStoreImage(file, {}, {});
+    if (!read) {
+      state.SkipWithError(read.reason().c_str());
       return;
     }
-    benchmark::DoNotOptimize(read.image->store.grey.pixels.data());
+    benchmark::DoNotOptimize(read->store.grey.pixels.data());
   }
 }
 

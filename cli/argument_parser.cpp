@@ -49,8 +49,8 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments, std::s
       if (i + 1 == arguments.size()) return fail(name + " needs a value");
       value = arguments[++i];
     }
-    if (const std::string problem = rule->apply(value); !problem.empty())
-      return fail((value.empty() ? name : name + " " + value) + ": " + problem);
+    if (const Outcome<void> applied = rule->apply(value); !applied)
+      return fail((value.empty() ? name : name + " " + value) + ": " + applied.reason());
   }
   return parsed;
 }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/outcome.h"
+
 // The arguments of a command-line command, read against a table of its options. An option is
 // `--name VALUE` or `--name=VALUE` (or a bare `--name` when it takes no value); every other
 // argument is a positional one, and after `--` all are. Errors name the argument at fault.
@@ -13,9 +15,8 @@
 struct OptionRule {
   std::string_view name;  // with its dashes: "--window", "-o"
   bool takesValue = false;
-  // Takes the option's value (empty for an option without one) and returns what is wrong with
-  // it, or the empty text when it is accepted.
-  std::function<std::string(const std::string& value)> apply;
+  // Takes the option's value (empty for an option without one); fails with what is wrong with it.
+  std::function<Outcome<void>(const std::string& value)> apply;
 };
 
 enum class ParseOutcome { Run, Help, BadUsage };

@@ -193,65 +193,65 @@ const char* const kCountHelp =
 
 namespace {
 
-std::string ReadWindow(const std::string& text, std::vector<CountWindow>* windows) {
+Outcome<void> ReadWindow(const std::string& text, std::vector<CountWindow>* windows) {
   std::vector<std::int64_t> levels;
-  if (const std::string problem = ReadWholeNumbers(text, 2, 0, 255, &levels); !problem.empty()) return problem;
-  if (levels[0] > levels[1]) return "LO must not be above HI";
+  if (const Outcome<void> read = ReadWholeNumbers(text, 2, 0, 255, &levels); !read) return read;
+  if (levels[0] > levels[1]) return Failure{"LO must not be above HI"};
   windows->push_back(measure::BrightnessWindow{static_cast<int>(levels[0]), static_cast<int>(levels[1])});
   return {};
 }
 
-std::string ReadTrackSize(const std::string& text, TrackSizeUnit unit,
+Outcome<void> ReadTrackSize(const std::string& text, TrackSizeUnit unit,
                           std::vector<std::pair<TrackSizeUnit, std::array<double, 2>>>* sizes) {
   std::vector<double> size;
-  if (const std::string problem = ReadRealNumbers(text, 2, &size); !problem.empty()) return problem;
-  if (!(size[0] > 0 && size[1] > 0)) return "W and H must be above 0";
+  if (const Outcome<void> read = ReadRealNumbers(text, 2, &size); !read) return read;
+  if (!(size[0] > 0 && size[1] > 0)) return Failure{"W and H must be above 0"};
   sizes->push_back({unit, {size[0], size[1]}});
   return {};
 }
 
-std::string ReadRegion(const std::string& text, std::optional<measure::Region>* region) {
+Outcome<void> ReadRegion(const std::string& text, std::optional<measure::Region>* region) {
   std::vector<std::int64_t> corners;
-  if (const std::string problem = ReadWholeNumbers(text, 4, 1, INT32_MAX, &corners); !problem.empty()) return problem;
-  if (corners[0] > corners[2] || corners[1] > corners[3]) return "X1 must not be above X2, nor Y1 above Y2";
+  if (const Outcome<void> read = ReadWholeNumbers(text, 4, 1, INT32_MAX, &corners); !read) return read;
+  if (corners[0] > corners[2] || corners[1] > corners[3]) return Failure{"X1 must not be above X2, nor Y1 above Y2"};
   *region = measure::Region{static_cast<int>(corners[0]), static_cast<int>(corners[1]), static_cast<int>(corners[2]),
                             static_cast<int>(corners[3])};
   return {};
 }
 
-std::string ReadArcsecRegion(const std::string& text, std::optional<ArcsecRegion>* region) {
+Outcome<void> ReadArcsecRegion(const std::string& text, std::optional<ArcsecRegion>* region) {
   std::vector<double> corners;
-  if (const std::string problem = ReadRealNumbers(text, 4, &corners); !problem.empty()) return problem;
+  if (const Outcome<void> read = ReadRealNumbers(text, 4, &corners); !read) return read;
   *region = ArcsecRegion{{corners[0], corners[1]}, {corners[2], corners[3]}};
   return {};
 }
 
-std::string ReadValues(const std::string& text, std::vector<CountWindow>* windows) {
+Outcome<void> ReadValues(const std::string& text, std::vector<CountWindow>* windows) {
   measure::ValueWindow window;
-  if (const std::string problem = ReadOpenInterval(text, &window.low, &window.high); !problem.empty()) return problem;
+  if (const Outcome<void> read = ReadOpenInterval(text, &window.low, &window.high); !read) return read;
   windows->push_back(window);
   return {};
 }
 
-std::string ReadRelative(const std::string& text, std::vector<CountWindow>* windows) {
+Outcome<void> ReadRelative(const std::string& text, std::vector<CountWindow>* windows) {
   measure::RelativeWindow window;
-  if (const std::string problem = ReadOpenInterval(text, &window.low, &window.high); !problem.empty()) return problem;
+  if (const Outcome<void> read = ReadOpenInterval(text, &window.low, &window.high); !read) return read;
   windows->push_back(window);
   return {};
 }
 
-std::string ReadDisk(const std::string& text, std::optional<DiskArgument>* disk) {
+Outcome<void> ReadDisk(const std::string& text, std::optional<DiskArgument>* disk) {
   std::vector<double> numbers;
-  if (const std::string problem = ReadRealNumbers(text, 3, &numbers); !problem.empty()) return problem;
-  if (!(numbers[2] > 0)) return "the radius R must be above 0";
+  if (const Outcome<void> read = ReadRealNumbers(text, 3, &numbers); !read) return read;
+  if (!(numbers[2] > 0)) return Failure{"the radius R must be above 0"};
   *disk = DiskArgument{numbers[0], numbers[1], numbers[2]};
   return {};
 }
 
-std::string ReadBoundedReal(const std::string& text, double low, double high, const char* range, double* value) {
+Outcome<void> ReadBoundedReal(const std::string& text, double low, double high, const char* range, double* value) {
   std::vector<double> number;
-  if (const std::string problem = ReadRealNumbers(text, 1, &number); !problem.empty()) return problem;
-  if (!(low <= number[0] && number[0] <= high)) return std::string("expected a number in ") + range;
+  if (const Outcome<void> read = ReadRealNumbers(text, 1, &number); !read) return read;
+  if (!(low <= number[0] && number[0] <= high)) return Failure{std::string("expected a number in ") + range};
   *value = number[0];
   return {};
 }
@@ -274,11 +274,11 @@ std::optional<std::string> PicturesProblem(const CountOptions& options) {
   return std::nullopt;
 }
 
-std::string ReadFeatureArea(const std::string& text, std::optional<std::int64_t>* area) {
+Outcome<void> ReadFeatureArea(const std::string& text, std::optional<std::int64_t>* area) {
   std::int64_t pixels = 0;
-  const std::string problem = ReadWholeNumber(text, 1, kLargestFeatureArea, &pixels);
-  if (problem.empty()) *area = pixels;
-  return problem;
+  const Outcome<void> read = ReadWholeNumber(text, 1, kLargestFeatureArea, &pixels);
+  if (read) *area = pixels;
+  return read;
 }
 
 }  // namespace
@@ -291,26 +291,26 @@ CountCommandLine ReadCountCommandLine(const std::vector<std::string>& arguments,
   std::vector<CountWindow> windows;
   const auto readFile = [](const std::string& v, std::string* file) {
     *file = v;
-    return v.empty() ? std::string("needs a file name") : std::string();
+    return v.empty() ? Outcome<void>(Failure{"needs a file name"}) : Outcome<void>();
   };
   const auto readFactor = [](const std::string& v, std::optional<int>* factor) {
     std::int64_t number = 0;
-    const std::string problem = ReadWholeNumber(v, 1, kLargestCountRaster, &number);
-    if (problem.empty()) *factor = static_cast<int>(number);
-    return problem;
+    const Outcome<void> read = ReadWholeNumber(v, 1, kLargestCountRaster, &number);
+    if (read) *factor = static_cast<int>(number);
+    return read;
   };
   const std::array<OptionRule, 40> rules = {{
       {"--window", true, [&](const std::string& v) { return ReadWindow(v, &windows); }},
       {"--values", true, [&](const std::string& v) { return ReadValues(v, &windows); }},
-      {"--abs", false, [&](const std::string&) { o.absolute = true; return std::string(); }},
+      {"--abs", false, [&](const std::string&) { o.absolute = true; return Outcome<void>(); }},
       {"--relative", true, [&](const std::string& v) { return ReadRelative(v, &windows); }},
       {"--disk", true, [&](const std::string& v) { return ReadDisk(v, &o.disk); }},
       {"--min-mu", true,
        [&](const std::string& v) {
          double mu = 0;
-         const std::string problem = ReadBoundedReal(v, 0, 1, "0..1", &mu);
-         if (problem.empty()) o.minimumMu = mu;
-         return problem;
+         const Outcome<void> read = ReadBoundedReal(v, 0, 1, "0..1", &mu);
+         if (read) o.minimumMu = mu;
+         return read;
        }},
       {"--measure", true, [&](const std::string& v) { return ReadMeasure(v, &o.counted, &o.measureKind); }},
       {"--weight", true, [&](const std::string& v) { return ReadWeight(v, &o.weight); }},
@@ -320,42 +320,42 @@ CountCommandLine ReadCountCommandLine(const std::vector<std::string>& arguments,
       {"--max-angle", true,
        [&](const std::string& v) {
          double angle = 0;
-         const std::string problem = ReadBoundedReal(v, 0, 90, "0..90", &angle);
-         if (problem.empty()) o.maxAngle = angle;
-         return problem;
+         const Outcome<void> read = ReadBoundedReal(v, 0, 90, "0..90", &angle);
+         if (read) o.maxAngle = angle;
+         return read;
        }},
       {"--rasters", true, [&](const std::string& v) { return ReadRasters(v, &o.plan); }},
       {"--grid", true, [&](const std::string& v) { return ReadGrid(v, &o.plan); }},
       {"--origins", true, [&](const std::string& v) { return ReadOrigins(v, &o.plan); }},
       {"--boxes", true, [&](const std::string& v) { return ReadBoxes(v, &o.plan); }},
       {"--vary", true, [&](const std::string& v) { return ReadVary(v, &o.vary); }},
-      {"--verbose", false, [&](const std::string&) { options.verbose = true; return std::string(); }},
-      {"--features", false, [&](const std::string&) { o.features = true; return std::string(); }},
+      {"--verbose", false, [&](const std::string&) { options.verbose = true; return Outcome<void>(); }},
+      {"--features", false, [&](const std::string&) { o.features = true; return Outcome<void>(); }},
       {"--connectivity", true,
-       [&](const std::string& v) {
+       [&](const std::string& v) -> Outcome<void> {
          std::int64_t neighbours = 0;
-         if (const std::string problem = ReadWholeNumber(v, 1, 8, &neighbours); !problem.empty()) return problem;
+         if (const Outcome<void> read = ReadWholeNumber(v, 1, 8, &neighbours); !read) return read;
          const Outcome<measure::Connectivity> connectivity = ConnectivityOf(neighbours);
-         if (!connectivity) return connectivity.reason();
+         if (!connectivity) return Failure{connectivity.reason()};
          o.connectivity = *connectivity;
-         return std::string();
+         return Outcome<void>();
        }},
       {"--min-area", true, [&](const std::string& v) { return ReadFeatureArea(v, &o.minimumFeatureArea); }},
       {"--pa-min-area", true, [&](const std::string& v) { return ReadFeatureArea(v, &o.perimeterAreaMinimum); }},
       {"--format", true, [&](const std::string& v) { return ReadOutputFormat(v, &options.format); }},
-      {"--no-header", false, [&](const std::string&) { options.header = false; return std::string(); }},
-      {"--append", false, [&](const std::string&) { o.append = true; return std::string(); }},
+      {"--no-header", false, [&](const std::string&) { options.header = false; return Outcome<void>(); }},
+      {"--append", false, [&](const std::string&) { o.append = true; return Outcome<void>(); }},
       {"--jobs", true,
        [&](const std::string& v) {
          std::int64_t jobs = 0;
-         const std::string problem = ReadWholeNumber(v, 1, 4096, &jobs);
+         const Outcome<void> read = ReadWholeNumber(v, 1, 4096, &jobs);
          options.jobs = static_cast<int>(jobs);
-         return problem;
+         return read;
        }},
       {"--plot", true,
        [&](const std::string& v) {
          options.plotFile = v;
-         return v.empty() ? std::string("needs a file name") : std::string();
+         return v.empty() ? Outcome<void>(Failure{"needs a file name"}) : Outcome<void>();
        }},
       {"--overlay", true, [&](const std::string& v) { return readFile(v, &options.overlayFile); }},
       {"--overlay-scale", true, [&](const std::string& v) { return readFactor(v, &options.overlayScale); }},
@@ -366,18 +366,18 @@ CountCommandLine ReadCountCommandLine(const std::vector<std::string>& arguments,
       {"--track", true,
        [&](const std::string& v) {
          TrackRequest track;
-         const std::string problem = ReadTrackCentre(v, &track);
-         if (problem.empty()) o.track = track;
-         return problem;
+         const Outcome<void> read = ReadTrackCentre(v, &track);
+         if (read) o.track = track;
+         return read;
        }},
       {"--size", true, [&](const std::string& v) { return ReadTrackSize(v, TrackSizeUnit::Arcsec, &o.trackSizes); }},
       {"--size-px", true, [&](const std::string& v) { return ReadTrackSize(v, TrackSizeUnit::Pixels, &o.trackSizes); }},
       {"--size-deg", true, [&](const std::string& v) { return ReadTrackSize(v, TrackSizeUnit::Degrees, &o.trackSizes); }},
-      {"--track-follow", false, [&](const std::string&) { o.trackFollow = true; return std::string(); }},
+      {"--track-follow", false, [&](const std::string&) { o.trackFollow = true; return Outcome<void>(); }},
       {"--rotation", true,
        [&](const std::string& v) {
          o.rotation = RotationModelNamed(v);
-         return o.rotation ? std::string() : std::string("expected howard, snodgrass or allen");
+         return o.rotation ? Outcome<void>() : Outcome<void>(Failure{"expected howard, snodgrass or allen"});
        }},
       {"--hdu", true, [&](const std::string& v) { return ReadHduChoice(v, &o.hdu); }},
   }};

@@ -150,6 +150,13 @@ std::string SpectrumTextTable(const CountedImage& image, const CountLayout& layo
     if (layout.origins) AppendTo(text, Fixed(p.dqOverOrigins.mean, 5, 11), Fixed(p.dqOverOrigins.standardDeviation, 5, 11));
     text += '\n';
   }
+  for (const measure::FitWarning& w : image.warnings)
+    AppendTo(text, "  warning of the box counts: ", measure::FitWarningName(w.code), " (", w.detail, ")\n");
+  bool crooked = false;
+  for (const measure::SpectrumPoint& p : image.spectrum.points) crooked = crooked || (p.rSquared && *p.rSquared < measure::kStraightRSquared);
+  if (crooked)
+    AppendTo(text, "  warning: ", measure::FitWarningName(measure::FitWarningCode::NotStraight), " (R^2 below ",
+             RoundTripText(measure::kStraightRSquared), " at some q; the csv and json name them)\n");
   return text;
 }
 

@@ -59,20 +59,20 @@ struct ImportRequest {
   bool verbose = false;
 };
 
-std::string ReadName(const std::string& value, std::string* name) {
+Outcome<void> ReadName(const std::string& value, std::string* name) {
   std::string capitals = value;
   for (char& c : capitals)
     if ('a' <= c && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   if (!IsValidImageName(capitals))
-    return "not an image name: 1 to 20 characters of printable ASCII without . / * ?";
+    return Failure{"not an image name: 1 to 20 characters of printable ASCII without . / * ?"};
   *name = capitals;
   return {};
 }
 
-std::string ReadPlacement(const std::string& value, StorePlacement::Kind kind, StorePlacement* placement) {
-  if (placement->kind != StorePlacement::Kind::Fit) return "give only one of --crop and --center";
+Outcome<void> ReadPlacement(const std::string& value, StorePlacement::Kind kind, StorePlacement* placement) {
+  if (placement->kind != StorePlacement::Kind::Fit) return Failure{"give only one of --crop and --center"};
   std::vector<std::int64_t> at;
-  if (const std::string problem = ReadWholeNumbers(value, 2, 1, INT32_MAX, &at); !problem.empty()) return problem;
+  if (const Outcome<void> read = ReadWholeNumbers(value, 2, 1, INT32_MAX, &at); !read) return read;
   *placement = {kind, static_cast<int>(at[0]), static_cast<int>(at[1])};
   return {};
 }
@@ -81,9 +81,9 @@ std::string ReadPlacement(const std::string& value, StorePlacement::Kind kind, S
 ParseOutcome ReadRequest(const std::vector<std::string>& arguments, ImportRequest* request, std::string* problem) {
   const std::array<OptionRule, 8> rules = {{
       {"--name", true, [&](const std::string& v) { return ReadName(v, &request->name); }},
-      {"--force", false, [&](const std::string&) { request->force = true; return std::string(); }},
+      {"--force", false, [&](const std::string&) { request->force = true; return Outcome<void>(); }},
       {"--hdu", true, [&](const std::string& v) { return ReadHduChoice(v, &request->hdu); }},
-      {"--verbose", false, [&](const std::string&) { request->verbose = true; return std::string(); }},
+      {"--verbose", false, [&](const std::string&) { request->verbose = true; return Outcome<void>(); }},
       {"--levels", true, [&](const std::string& v) { return ReadGreyMapping(v, GreyMapping::Kind::Levels, &request->mapping); }},
       {"--stretch", true, [&](const std::string& v) { return ReadGreyMapping(v, GreyMapping::Kind::Stretch, &request->mapping); }},
       {"--crop", true, [&](const std::string& v) { return ReadPlacement(v, StorePlacement::Kind::Crop, &request->placement); }},
@@ -144,19 +144,17 @@ SourceImport ImportSource(const ImportRequest& request, const std::string& sourc
   if (const std::optional<std::string> existing = FindEntry(vlsName); existing && !request.force)
     return {kExitFailed, source + ": " + *existing + " exists already and is kept; --force replaces it, --name NAME "
                                                      "imports under another name", {}};
-  const StoreImportOutcome read = ReadStoreImage(file, request.mapping, request.placement, request.hdu);
-  if (!read.image) return {kExitFailed, read.error, {}};
-  try {
-    SaveStoreImage(read.image->store.grey, vlsName);
-  } catch (const ProgramEnd& failedSave) {
+  const Outcome<StoreImport> read = ReadStoreImage(file, request.mapping, request.placement, request.hdu);
+  if (!read) return {kExitFailed, read.reason(), {}};
+  if (const Outcome<void> saved = WriteStoreImage(read->store.grey, vlsName); !saved) {
     // The save's console lines end in a line break; the report adds its own.
-    std::string lines = failedSave.consoleLines;
+    std::string lines = EndingSignalPending() ? std::string() : RuntimeErrorLines(saved.exitCode(), saved.reason());
     if (!lines.empty() && lines.back() == '\n') lines.pop_back();
-    return {EndingSignalPending() ? failedSave.exitCode : kExitFailed, vlsName + " not written\n" + lines, {}};
+    return {EndingSignalPending() ? saved.exitCode() : kExitFailed, vlsName + " not written\n" + lines, {}};
   }
   std::vector<std::string> notes;
-  for (const std::string& note : read.image->notes) notes.push_back(source + ": " + note);
-  return {kExitDone, source + ": " + read.image->description + ", " + read.image->store.placement + " -> " + vlsName, notes};
+  for (const std::string& note : read->notes) notes.push_back(source + ": " + note);
+  return {kExitDone, source + ": " + read->description + ", " + read->store.placement + " -> " + vlsName, notes};
 }
 
 }  // namespace
@@ -192,11 +190,7 @@ int RunImportCommand(const std::vector<std::string>& arguments) {
     else std::cerr << "korvalumetrika import: " << done.said << "\n" << std::flush;
     if (done.exitCode != kExitDone) exitCode = done.exitCode;
     // A signal stops the series: the sources after it are left alone.
-    try {
-      EndIfSignalled();
-    } catch (const ProgramEnd& signalled) {
-      return signalled.exitCode;
-    }
+    if (const int signalled = PendingSignalExitCode(); signalled != 0) return signalled;
   }
   return exitCode;
 }

@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "platform/outcome.h"
+
 // How a command-line command writes its results on standard output.
 enum class OutputFormat { Text, Csv, Json };
 
-// Reads "text", "csv" or "json"; returns what is wrong, or the empty text.
-std::string ReadOutputFormat(const std::string& text, OutputFormat* format);
+// Reads "text", "csv" or "json"; fails with what is wrong.
+Outcome<void> ReadOutputFormat(const std::string& text, OutputFormat* format);

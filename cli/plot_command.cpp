@@ -93,12 +93,12 @@ int RunPlotCommand(const std::vector<std::string>& arguments) {
   std::string output;
   const auto setOutput = [&](const std::string& v) {
     output = v;
-    return v.empty() ? std::string("needs a file name") : std::string();
+    return v.empty() ? Outcome<void>(Failure{"needs a file name"}) : Outcome<void>();
   };
   std::optional<std::string> timeColumn;
   const auto setTime = [&](const std::string& v) {
     timeColumn = v;
-    return v.empty() ? std::string("needs a column name") : std::string();
+    return v.empty() ? Outcome<void>(Failure{"needs a column name"}) : Outcome<void>();
   };
   const std::array<OptionRule, 3> rules = {
       {{"-o", true, setOutput}, {"--output", true, setOutput}, {"--time", true, setTime}}};

@@ -25,15 +25,15 @@ std::string ResultFileOfArgument(const std::string& argument) {
 }
 
 Outcome<ResultFileInput> OpenResultFileInput(const std::string& path) {
-  const GuardedOpenResult opened = OpenRegularForReading(path);
-  if (opened.fd < 0) return Failure{path + ": " + opened.reason};
+  const Outcome<OpenedFile> opened = OpenRegularForReading(path);
+  if (!opened) return Failure{path + ": " + opened.reason()};
   struct stat status;
-  if (::fstat(opened.fd, &status) != 0) {
+  if (::fstat(opened->fd, &status) != 0) {
     const int error = errno;
-    ::close(opened.fd);
+    ::close(opened->fd);
     return Failure{path + ": " + ErrnoText(error)};
   }
-  ResultFileInput input{RecordFile::Adopt(opened.fd, path, kResultRecordBytes), {},
+  ResultFileInput input{RecordFile::Adopt(opened->fd, path, kResultRecordBytes), {},
                         static_cast<std::size_t>(status.st_size % kResultRecordBytes)};
   ScanRecordFile(input.file, -1, [&](std::span<const ResultRecord> block) { input.survey.Add(block); });
   if (input.survey.Records() > 0 && !input.survey.HoldsAMeasurement())

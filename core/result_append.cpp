@@ -83,28 +83,28 @@ std::optional<ResultAppendError> MakeWith(const std::string& path, const std::ve
 
 std::optional<ResultAppendError> AppendResultPairs(const std::string& path, std::span<const ResultPair> pairs) {
   const std::vector<std::uint8_t> bytes = BytesOf(pairs);
-  GuardedOpenResult opened;
+  std::optional<Outcome<OpenedFile>> opened;
   // A few rounds, as the file may be made by another program between the look and the link.
   for (int round = 0; round < 3; ++round) {
     opened = OpenRegularForUpdate(path, IfMissing::Fail);
-    if (opened.fd >= 0) return AppendToOpenFile(opened.fd, bytes, path);
-    if (opened.errnoValue != ENOENT) break;
+    if (*opened) return AppendToOpenFile((*opened)->fd, bytes, path);
+    if (opened->exitCode() != ENOENT) break;
     int linked = 0;
     if (auto error = MakeWith(path, bytes, &linked)) return error;
     if (linked == 0) return std::nullopt;
     if (linked == EEXIST) continue;  // made meanwhile, or a dangling link of that name
     // No unnamed files here: a new empty file, then the append.
     opened = OpenRegularForUpdate(path, IfMissing::Create);
-    if (opened.fd < 0) break;
-    if (opened.created) {
+    if (!*opened) break;
+    if ((*opened)->created) {
       if (const int failure = SyncDirectoryOf(path.c_str()); failure != 0) {
-        ::close(opened.fd);
+        ::close((*opened)->fd);
         return Error(ResultAppendError::Step::Other, failure, path, ErrnoText(failure));
       }
     }
-    return AppendToOpenFile(opened.fd, bytes, path);
+    return AppendToOpenFile((*opened)->fd, bytes, path);
   }
-  return Error(ResultAppendError::Step::Open, opened.errnoValue, path, opened.reason);
+  return Error(ResultAppendError::Step::Open, opened->exitCode(), path, opened->reason());
 }
 
 std::optional<ResultAppendError> AppendResultPair(const std::string& path, const ResultRecord& first,

@@ -1,5 +1,6 @@
 #include "count/count_columns.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <span>
@@ -44,6 +45,20 @@ CountCell WarningCodes(const std::vector<measure::FitWarning>& warnings) {
   CountTexts codes;
   for (const measure::FitWarning& w : warnings) codes.emplace_back(measure::FitWarningName(w.code));
   return codes;
+}
+
+// The warnings of one moment of a spectrum: those of the box counts of its grids, and the
+// straightness of the fit judged by R^2 of this moment's own.
+CountCell SpectrumWarningCodes(const CountedImage& image, std::size_t k) {
+  std::vector<measure::FitWarningCode> codes;
+  for (const measure::FitWarning& w : image.warnings) codes.push_back(w.code);
+  const std::optional<double>& r2 = image.spectrum.points[k].rSquared;
+  if (r2 && *r2 < measure::kStraightRSquared) codes.push_back(measure::FitWarningCode::NotStraight);
+  // In the order of the codes, as the box count's warnings are.
+  std::sort(codes.begin(), codes.end());
+  CountTexts names;
+  for (const measure::FitWarningCode code : codes) names.emplace_back(measure::FitWarningName(code));
+  return names;
 }
 
 // The rasters at the ends of the fit's range; nothing for a measurement of no rasters.
@@ -278,6 +293,7 @@ const ColumnRow kColumns[] = {
     {{"d_vary_max", nullptr, G::Fit, [](I i, K) { return Cell(i.varyHigh); }}, false, false, false, std::nullopt, true},
     {{"hdu", nullptr, G::Image, [](I i, K) { return i.hdu < 0 ? CountCell() : CountCell(std::int64_t{i.hdu}); }}},
     {{"extname", nullptr, G::Image, [](I i, K) { return i.extname.empty() ? CountCell() : CountCell(i.extname); }}},
+    {{"warnings", nullptr, G::Spectrum, [](I i, K k) { return SpectrumWarningCodes(i, k); }}},
 };
 
 #undef KORVA_FEATURE

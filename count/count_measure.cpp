@@ -237,9 +237,19 @@ std::vector<Outcome<CountedImage>> MeasureCountSource(const std::string& argumen
       case MeasureKind::Multifractal: {
         counted.weight = options.weight.value_or(WeightKind::Abs);
         const SampleView samples = source.Samples();
+        const RelativeScale* sun = selection->relative ? &*selection->relative : nullptr;
+        // The warnings of the box counts of the same grids over the pixels that weigh something:
+        // what the spectrum's occupied boxes show. How straight a fit is, each moment's own R^2
+        // says (the spectrum's rows), not the count's.
+        const measure::WindowMask weighed = WeighedMask(samples, mask, region, counted.weight, sun);
+        const measure::SeriesMeasurement boxes = MeasureFromGridCorner(weighed, source, region, plan, checkpoint);
+        counted.warnings = measure::FitWarnings(
+            boxes, FactsOf(measure::SelectedPixels(weighed, region), weighed, source, region, plan, boxes));
+        std::erase_if(counted.warnings,
+                      [](const measure::FitWarning& w) { return w.code == measure::FitWarningCode::NotStraight; });
         const measure::WeightRows weights =
             WeightRowsOf(samples, mask, region, counted.gridCorner == GridCorner::BottomLeft, counted.weight,
-                         selection->relative ? &*selection->relative : nullptr);
+                         sun);
         counted.spectrum = measure::MeasureSpectrum(static_cast<std::int64_t>(region.x2) - region.x1 + 1,
                                                     static_cast<std::int64_t>(region.y2) - region.y1 + 1, weights,
                                                     plan, options.moments.value_or(DefaultMoments()), checkpoint);

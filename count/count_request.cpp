@@ -25,6 +25,11 @@ Outcome<void> CheckMeasureKind(const CountRequest& request) {
   if (request.append)
     return Failure{"--append writes the box counts of V to the result file; " + measure + " has none"};
   if (request.features) return Failure{"--features surveys the features of a box count; " + measure + " has none"};
+  if (request.plan.chooseFitRange)
+    return Failure{"--rasters auto chooses the fit range of the box counts; give " + measure + " its rasters"};
+  if (request.vary) return Failure{"--vary moves the window of a box count's D; " + measure + " has none"};
+  if (kind == MeasureKind::Lacunarity && request.plan.boxes == measure::Boxes::Whole)
+    return Failure{"--measure lacunarity lays its box only wholly inside the region already; --boxes has nothing to add"};
   if (kind == MeasureKind::Lacunarity && request.plan.origins.kind != measure::OriginPlan::Kind::Single)
     return Failure{"--measure lacunarity lays its box at every position already; --origins has nothing to add"};
   if (request.weight == WeightKind::Deficit)

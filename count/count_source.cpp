@@ -41,17 +41,21 @@ Outcome<std::string> LocateImage(const std::string& argument) {
 
 Outcome<CountSource> ReadCountSource(const std::string& argument, const GreyMapping& mapping, const FitsHduChoice& hdu,
                                      std::vector<std::string>* notes) {
-  Outcome<std::string> path = LocateImage(argument);
+  return ReadLocatedCountSource(LocateImage(argument), mapping, hdu, notes);
+}
+
+Outcome<CountSource> ReadLocatedCountSource(Outcome<std::string> path, const GreyMapping& mapping, const FitsHduChoice& hdu,
+                                            std::vector<std::string>* notes) {
   if (!path) return Failure{path.reason()};
   if (std::string problem = MappingProblem(mapping); !problem.empty()) return Failure{std::move(problem)};
-  SourceOutcome read = ReadSourceImage(*path, hdu);
-  if (!read.plane) {
+  Outcome<SamplePlane> read = ReadSourceImage(*path, hdu);
+  if (!read) {
     // The reader names the file by the path it was given; the user knows it by the argument.
     const std::string prefix = *path + ": ";
-    const bool named = read.error.rfind(prefix, 0) == 0;
-    return Failure{named ? read.error.substr(prefix.size()) : read.error};
+    const bool named = read.reason().rfind(prefix, 0) == 0;
+    return Failure{named ? read.reason().substr(prefix.size()) : read.reason()};
   }
-  SamplePlane& plane = *read.plane;
+  SamplePlane& plane = *read;
   // Only checked cards reach the world coordinates' parser.
   const Outcome<CheckedFitsHeader> header = CheckFitsHeaderCards(plane.header);
   if (!header) return Failure{"damaged FITS header: " + header.reason()};

@@ -45,6 +45,24 @@ measure::WeightRows WeightRowsOf(const SampleView& samples, const measure::Windo
   };
 }
 
+measure::WindowMask WeighedMask(const SampleView& samples, const measure::WindowMask& mask,
+                                const measure::Region& region, WeightKind weight, const RelativeScale* sun) {
+  const int words = measure::WindowMask::WordsPerRowFor(mask.width());
+  std::vector<std::uint64_t> bits(static_cast<std::size_t>(words) * static_cast<std::size_t>(mask.height()), 0);
+  const measure::WeightRows rows = WeightRowsOf(samples, mask, region, false, weight, sun);
+  std::vector<double> row(static_cast<std::size_t>(region.x2 - region.x1 + 1));
+  for (int y = region.y1 - 1; y < region.y2; ++y) {
+    rows(y - (region.y1 - 1), row);
+    std::uint64_t* out = bits.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(words);
+    for (std::size_t x = 0; x < row.size(); ++x)
+      if (row[x] > 0) {
+        const std::size_t column = static_cast<std::size_t>(region.x1 - 1) + x;
+        out[column / 64] |= std::uint64_t{1} << (column % 64);
+      }
+  }
+  return measure::WindowMask::FromRowWords(mask.width(), mask.height(), std::move(bits));
+}
+
 std::optional<std::string> SpectrumLimitProblem(const CountRequest& request, const measure::Region& region) {
   if (request.measureKind != MeasureKind::Multifractal) return std::nullopt;
   const std::int64_t width = static_cast<std::int64_t>(region.x2) - region.x1 + 1;

@@ -21,6 +21,11 @@ measure::WeightRows WeightRowsOf(const SampleView& samples, const measure::Windo
                                  const measure::Region& region, bool fromBottom, WeightKind weight,
                                  const RelativeScale* sun);
 
+// The pixels of the region that weigh more than 0 (the image's size, none outside the region):
+// those whose boxes the spectrum counts as occupied, for the box counts' warnings.
+measure::WindowMask WeighedMask(const SampleView& samples, const measure::WindowMask& mask,
+                                const measure::Region& region, WeightKind weight, const RelativeScale* sun);
+
 // Why the request's spectrum would take more memory over the region than a count may, or nothing
 // (and nothing for the other measures).
 std::optional<std::string> SpectrumLimitProblem(const CountRequest& request, const measure::Region& region);

@@ -83,14 +83,14 @@ Outcome<TrackRequest> TrackCentreAt(double longitude, double latitude, const std
   return track;
 }
 
-std::string ReadTrackCentre(const std::string& text, TrackRequest* track) {
+Outcome<void> ReadTrackCentre(const std::string& text, TrackRequest* track) {
   const std::size_t at = text.find('@');
-  if (at == std::string::npos) return "expected LON,LAT@TIME (Stonyhurst degrees and an ISO 8601 UTC time)";
+  if (at == std::string::npos) return Failure{"expected LON,LAT@TIME (Stonyhurst degrees and an ISO 8601 UTC time)"};
   std::vector<double> degrees;
-  if (const std::string problem = ReadRealNumbers(text.substr(0, at), 2, &degrees); !problem.empty())
-    return "LON,LAT " + problem;
+  if (const Outcome<void> read = ReadRealNumbers(text.substr(0, at), 2, &degrees); !read)
+    return Failure{"LON,LAT " + read.reason()};
   const Outcome<TrackRequest> centre = TrackCentreAt(degrees[0], degrees[1], text.substr(at + 1));
-  if (!centre) return centre.reason();
+  if (!centre) return Failure{centre.reason()};
   *track = *centre;
   return {};
 }

@@ -43,8 +43,8 @@ struct TrackedPlace {
 // The tracked centre at a Stonyhurst longitude and latitude (degrees) at an ISO 8601 UTC time.
 Outcome<TrackRequest> TrackCentreAt(double longitude, double latitude, const std::string& time);
 
-// "LON,LAT@TIME" (Stonyhurst degrees, an ISO 8601 UTC time); answers what is wrong, or nothing.
-std::string ReadTrackCentre(const std::string& text, TrackRequest* track);
+// "LON,LAT@TIME" (Stonyhurst degrees, an ISO 8601 UTC time); fails with what is wrong.
+Outcome<void> ReadTrackCentre(const std::string& text, TrackRequest* track);
 
 // The box around the tracked centre in this frame, cut to the image. Fails for a frame without
 // a time (DATE-OBS, else T_OBS) or without world coordinates and DSUN_OBS, for a centre carried

@@ -34,59 +34,60 @@ bool PlainWholeNumber(std::string_view text, bool negativeAllowed) {
 
 }  // namespace
 
-std::string ReadWholeNumber(std::string_view text, std::int64_t low, std::int64_t high, std::int64_t* number) {
+Outcome<void> ReadWholeNumber(std::string_view text, std::int64_t low, std::int64_t high, std::int64_t* number) {
   std::int64_t value = 0;
-  if (!PlainWholeNumber(text, low < 0)) return "not a whole number";
+  if (!PlainWholeNumber(text, low < 0)) return Failure{"not a whole number"};
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
-    return "out of the range " + std::to_string(low) + ".." + std::to_string(high);
+    return Failure{"out of the range " + std::to_string(low) + ".." + std::to_string(high)};
   *number = value;
   return {};
 }
 
-std::string ReadWholeNumbers(std::string_view text, std::size_t count, std::int64_t low, std::int64_t high,
-                             std::vector<std::int64_t>* numbers) {
+Outcome<void> ReadWholeNumbers(std::string_view text, std::size_t count, std::int64_t low, std::int64_t high,
+                               std::vector<std::int64_t>* numbers) {
   const std::vector<std::string_view> parts = SplitAtCommas(text);
-  if (parts.size() != count) return "expected " + CountWords(count, "whole number");
+  if (parts.size() != count) return Failure{"expected " + CountWords(count, "whole number")};
   std::vector<std::int64_t> values;
   for (std::string_view part : parts) {
     std::int64_t value = 0;
-    if (const std::string problem = ReadWholeNumber(part, low, high, &value); !problem.empty())
-      return std::string(part.empty() ? "an empty entry" : part) + " is " + problem;
+    if (const Outcome<void> read = ReadWholeNumber(part, low, high, &value); !read)
+      return Failure{std::string(part.empty() ? "an empty entry" : part) + " is " + read.reason()};
     values.push_back(value);
   }
   *numbers = std::move(values);
   return {};
 }
 
-std::string ReadRealNumbers(std::string_view text, std::size_t count, std::vector<double>* numbers) {
+Outcome<void> ReadRealNumbers(std::string_view text, std::size_t count, std::vector<double>* numbers) {
   const std::vector<std::string_view> parts = SplitAtCommas(text);
-  if (parts.size() != count) return "expected " + CountWords(count, "number");
+  if (parts.size() != count) return Failure{"expected " + CountWords(count, "number")};
   std::vector<double> values;
   for (std::string_view part : parts) {
     double value = 0;
     const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
     if (part.empty() || error != std::errc() || end != part.data() + part.size() || !std::isfinite(value))
-      return std::string(part.empty() ? "an empty entry" : part) + " is not a finite number";
+      return Failure{std::string(part.empty() ? "an empty entry" : part) + " is not a finite number"};
     values.push_back(value);
   }
   *numbers = std::move(values);
   return {};
 }
 
-std::string ReadGreyMapping(std::string_view text, GreyMapping::Kind kind, GreyMapping* mapping) {
-  if (mapping->kind != GreyMapping::Kind::MinMax && mapping->kind != kind) return "give only one of --levels and --stretch";
+Outcome<void> ReadGreyMapping(std::string_view text, GreyMapping::Kind kind, GreyMapping* mapping) {
+  if (mapping->kind != GreyMapping::Kind::MinMax && mapping->kind != kind)
+    return Failure{"give only one of --levels and --stretch"};
   std::vector<double> bounds;
-  if (std::string problem = ReadRealNumbers(text, 2, &bounds); !problem.empty()) return problem;
+  if (const Outcome<void> read = ReadRealNumbers(text, 2, &bounds); !read) return read;
   const GreyMapping read{kind, bounds[0], bounds[1]};
-  if (std::string problem = MappingProblem(read); !problem.empty()) return problem;
+  if (std::string problem = MappingProblem(read); !problem.empty()) return Failure{problem};
   *mapping = read;
   return {};
 }
 
-std::string ReadHduChoice(const std::string& text, FitsHduChoice* choice) {
+Outcome<void> ReadHduChoice(const std::string& text, FitsHduChoice* choice) {
   const Outcome<FitsHduChoice> read = ParseFitsHduChoice(text);
-  if (!read) return read.reason();
+  if (!read) return Failure{read.reason()};
   *choice = *read;
   return {};
 }

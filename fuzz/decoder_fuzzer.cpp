@@ -30,15 +30,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string name = kNames[data[0] % 2];
   scratch.WriteFile(name, std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
 
-  const ImportOutcome first = ReadGreyImage(name, {});
+  const Outcome<ImportedImage> first = ReadGreyImage(name, {});
   Require(scratch.Entries() == std::vector<std::string>{name}, "the import writes nothing");
   RequireClearImport(first, name);
-  const ImportOutcome second = ReadGreyImage(name, {});
-  Require(first.error == second.error, "a second read gives the same refusal");
-  Require(first.image.has_value() == second.image.has_value(), "a second read reads or refuses as the first did");
-  if (first.image)
-    Require(first.image->grey.width == second.image->grey.width && first.image->grey.height == second.image->grey.height &&
-                first.image->grey.pixels == second.image->grey.pixels,
+  const Outcome<ImportedImage> second = ReadGreyImage(name, {});
+  Require(static_cast<bool>(first) == static_cast<bool>(second), "a second read reads or refuses as the first did");
+  if (!first) Require(first.reason() == second.reason(), "a second read gives the same refusal");
+  if (first)
+    Require(first->grey.width == second->grey.width && first->grey.height == second->grey.height &&
+                first->grey.pixels == second->grey.pixels,
             "a second read gives the same levels");
   return 0;
 }

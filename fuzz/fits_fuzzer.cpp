@@ -54,15 +54,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   scratch.WriteFile("F.fits", bytes);
   scratch.WriteFile("G.fits.gz", Gzipped(bytes));
 
-  const ImportOutcome plain = ReadGreyImage("F.fits", {});
-  const ImportOutcome inflated = ReadGreyImage("G.fits.gz", {});
+  const Outcome<ImportedImage> plain = ReadGreyImage("F.fits", {});
+  const Outcome<ImportedImage> inflated = ReadGreyImage("G.fits.gz", {});
   Require(scratch.Entries() == std::vector<std::string>{"F.fits", "G.fits.gz"}, "the import writes nothing");
   RequireClearImport(plain, "F.fits");
   RequireClearImport(inflated, "G.fits.gz");
-  Require(plain.image.has_value() == inflated.image.has_value(), "the gzip-compressed file reads as the plain one");
-  if (plain.image) {
-    Require(plain.image->grey.width == inflated.image->grey.width && plain.image->grey.height == inflated.image->grey.height &&
-                plain.image->grey.pixels == inflated.image->grey.pixels,
+  Require(static_cast<bool>(plain) == static_cast<bool>(inflated), "the gzip-compressed file reads as the plain one");
+  if (plain) {
+    Require(plain->grey.width == inflated->grey.width && plain->grey.height == inflated->grey.height &&
+                plain->grey.pixels == inflated->grey.pixels,
             "the gzip-compressed file gives the plain one's picture");
   }
   return 0;

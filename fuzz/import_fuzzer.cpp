@@ -34,14 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string name = kNames[data[0] % 3];
   scratch.WriteFile(name, std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
 
-  const ImportOutcome outcome = ReadGreyImage(name, {});
+  const Outcome<ImportedImage> outcome = ReadGreyImage(name, {});
   Require(scratch.Entries() == std::vector<std::string>{name}, "the import writes nothing");
   RequireClearImport(outcome, name);
-  if (!outcome.image) return 0;
-  const GreyImage& grey = outcome.image->grey;
-  const StoreFitOutcome fitted = FitToStore(grey, {});
-  Require(fitted.image && fitted.image->grey.width == kImageColumns && fitted.image->grey.height == kImageRows &&
-              fitted.image->grey.pixels.size() == static_cast<std::size_t>(kImageColumns) * kImageRows,
+  if (!outcome) return 0;
+  const GreyImage& grey = outcome->grey;
+  const Outcome<StoreImage> fitted = FitToStore(grey, {});
+  Require(fitted && fitted->grey.width == kImageColumns && fitted->grey.height == kImageRows &&
+              fitted->grey.pixels.size() == static_cast<std::size_t>(kImageColumns) * kImageRows,
           "every image fits into the store");
   return 0;
 }

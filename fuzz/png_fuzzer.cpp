@@ -16,6 +16,7 @@
 #include "image/png_reader.h"
 #include "tests/support/vips_reference.h"
 #include "tests/support/png_files.h"
+#include "tests/support/outcome_value.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   KeepArtifactsInStartDirectory(argc, argv);
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   scratch.WriteFile("F.png", std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
 
   std::string error;
-  const std::optional<SamplePlane> plane = ReadPng("F.png", &error);
+  const std::optional<SamplePlane> plane = ValueOf(ReadPng("F.png"), &error);
   if (!plane) {
     Require(SaysWhy(error) && error.size() > 16, "a refusal says why");
     return 0;

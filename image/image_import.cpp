@@ -1,4 +1,5 @@
 #include "image/image_import.h"
+#include "image/jp2_fits_header.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -52,13 +53,10 @@ FileKind ReaderKindOf(const std::string& path) {
   return FileKind::Other;
 }
 
-// The whole file, or nothing with `error` set.
-std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path, std::string* error) {
+// The whole file.
+Outcome<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path) {
   std::vector<std::uint8_t> bytes;
-  if (!ReadWholeFile(path, &bytes).empty()) {
-    *error = "cannot be read";
-    return std::nullopt;
-  }
+  if (!ReadWholeFile(path, &bytes).empty()) return Failure{"cannot be read"};
   return bytes;
 }
 
@@ -69,36 +67,36 @@ SamplePlane EightBitPlane(const GreyImage& picture, std::string kind) {
 }
 
 // The samples of the file, of whatever kind it is.
-std::optional<SamplePlane> ReadSamples(const std::string& path, const FitsHduChoice& hdu, std::string* error) {
+Outcome<SamplePlane> ReadSamples(const std::string& path, const FitsHduChoice& hdu) {
   switch (ReaderKindOf(path)) {
     case FileKind::Vls: {
-      std::optional<std::vector<std::uint8_t>> bytes = ReadFileBytes(path, error);
-      if (!bytes) return std::nullopt;
-      if (bytes->size() < kVlsBytes) {
-        *error = "a .VLS file of " + std::to_string(bytes->size()) + " bytes, shorter than the 261120 of an image";
-        return std::nullopt;
-      }
+      const Outcome<std::vector<std::uint8_t>> bytes = ReadFileBytes(path);
+      if (!bytes) return Failure{bytes.reason()};
+      if (bytes->size() < kVlsBytes)
+        return Failure{"a .VLS file of " + std::to_string(bytes->size()) + " bytes, shorter than the 261120 of an image"};
       return EightBitPlane(StoreImageOfVls(*bytes), "8-bit .VLS");
     }
     case FileKind::Pcx: {
-      std::optional<std::vector<std::uint8_t>> bytes = ReadFileBytes(path, error);
-      if (!bytes) return std::nullopt;
-      std::optional<GreyImage> picture = DecodePcxFile(*bytes, error);
-      if (!picture) return std::nullopt;
+      const Outcome<std::vector<std::uint8_t>> bytes = ReadFileBytes(path);
+      if (!bytes) return Failure{bytes.reason()};
+      const Outcome<GreyImage> picture = DecodePcxFile(*bytes);
+      if (!picture) return Failure{picture.reason()};
       return EightBitPlane(*picture, "8-bit PCX");
     }
-    case FileKind::Fits: {
-      Outcome<SamplePlane> plane = ReadFitsFile(path, hdu);
-      if (!plane) {
-        *error = plane.reason();
-        return std::nullopt;
+    case FileKind::Fits: return ReadFitsFile(path, hdu);
+    case FileKind::Png: return ReadPng(path);
+    case FileKind::Other: {
+      Outcome<SamplePlane> plane = ReadThroughImageDecoder(path);
+      // A JPEG 2000 frame of a solar archive carries its FITS header, and with it the FITS
+      // numbering of its rows: its first row is the header's top row, NAXIS2.
+      if (plane && plane->header.empty()) {
+        plane->header = FitsCardsOfJp2File(path);
+        if (!plane->header.empty()) plane->rowsFromBottom = true;
       }
-      return std::move(*plane);
+      return plane;
     }
-    case FileKind::Png: return ReadPng(path, error);
-    case FileKind::Other: return ReadThroughImageDecoder(path, error);
   }
-  return std::nullopt;
+  return Failure{"not an image of a kind the import reads"};
 }
 
 // Why the path is no file to read, or empty when it is a regular file with bytes in it. Only
@@ -114,19 +112,18 @@ std::string EntryProblem(const std::string& path) {
 
 }  // namespace
 
-SourceOutcome ReadSourceImage(const std::string& path, const FitsHduChoice& hdu) {
-  SourceOutcome outcome;
-  std::string reason = EntryProblem(path);
-  if (reason.empty()) outcome.plane = ReadSamples(path, hdu, &reason);
-  if (!outcome.plane) outcome.error = path + ": " + reason;
-  return outcome;
+Outcome<SamplePlane> ReadSourceImage(const std::string& path, const FitsHduChoice& hdu) {
+  if (const std::string problem = EntryProblem(path); !problem.empty()) return Failure{path + ": " + problem};
+  Outcome<SamplePlane> plane = ReadSamples(path, hdu);
+  if (!plane) return Failure{path + ": " + plane.reason()};
+  return plane;
 }
 
 namespace {
 
 // The plane of the file, unless the mapping is unsound or the file cannot be read.
-SourceOutcome ReadMappable(const std::string& path, const GreyMapping& mapping, const FitsHduChoice& hdu) {
-  if (std::string problem = MappingProblem(mapping); !problem.empty()) return {std::nullopt, path + ": " + problem};
+Outcome<SamplePlane> ReadMappable(const std::string& path, const GreyMapping& mapping, const FitsHduChoice& hdu) {
+  if (std::string problem = MappingProblem(mapping); !problem.empty()) return Failure{path + ": " + problem};
   return ReadSourceImage(path, hdu);
 }
 
@@ -134,39 +131,40 @@ std::string SizeText(const SamplePlane& plane) {
   return std::to_string(plane.width) + " x " + std::to_string(plane.height) + " " + plane.kind;
 }
 
-ImportOutcome ReadMapped(const std::string& path, const GreyMapping& mapping, const FitsHduChoice& hdu, bool keepPlane) {
-  SourceOutcome source = ReadMappable(path, mapping, hdu);
-  if (!source.plane) return {std::nullopt, std::move(source.error)};
-  MappedGrey mapped = MapToGrey(*source.plane, mapping);
-  mapped.grey.rowsFromBottom = source.plane->rowsFromBottom;
-  ImportedImage image{std::move(mapped.grey), SizeText(*source.plane) + ", " + mapped.mapping, mapped.undefined, std::nullopt};
-  if (keepPlane) image.plane = std::move(source.plane);
-  return {std::move(image), {}};
+Outcome<ImportedImage> ReadMapped(const std::string& path, const GreyMapping& mapping, const FitsHduChoice& hdu,
+                                  bool keepPlane) {
+  Outcome<SamplePlane> source = ReadMappable(path, mapping, hdu);
+  if (!source) return Failure{source.reason()};
+  MappedGrey mapped = MapToGrey(*source, mapping);
+  mapped.grey.rowsFromBottom = source->rowsFromBottom;
+  ImportedImage image{std::move(mapped.grey), SizeText(*source) + ", " + mapped.mapping, mapped.undefined, std::nullopt};
+  if (keepPlane) image.plane = std::move(*source);
+  return image;
 }
 
 }  // namespace
 
-ImportOutcome ReadGreyImage(const std::string& path, const GreyMapping& mapping, const FitsHduChoice& hdu) {
+Outcome<ImportedImage> ReadGreyImage(const std::string& path, const GreyMapping& mapping, const FitsHduChoice& hdu) {
   return ReadMapped(path, mapping, hdu, false);
 }
 
-ImportOutcome ReadMeasuredImage(const std::string& path, const GreyMapping& mapping, const FitsHduChoice& hdu) {
+Outcome<ImportedImage> ReadMeasuredImage(const std::string& path, const GreyMapping& mapping, const FitsHduChoice& hdu) {
   return ReadMapped(path, mapping, hdu, true);
 }
 
-StoreImportOutcome ReadStoreImage(const std::string& path, const GreyMapping& mapping, const StorePlacement& placement,
-                                   const FitsHduChoice& hdu) {
-  SourceOutcome source = ReadMappable(path, mapping, hdu);
-  if (!source.plane) return {std::nullopt, std::move(source.error)};
-  const SamplePlane& plane = *source.plane;
+Outcome<StoreImport> ReadStoreImage(const std::string& path, const GreyMapping& mapping, const StorePlacement& placement,
+                                    const FitsHduChoice& hdu) {
+  const Outcome<SamplePlane> source = ReadMappable(path, mapping, hdu);
+  if (!source) return Failure{source.reason()};
+  const SamplePlane& plane = *source;
   const PlaneLevels levels(plane, mapping);
   std::vector<std::uint8_t> row(static_cast<std::size_t>(plane.width));
-  StoreFitOutcome fitted = FitRowsToStore({plane.width, plane.height, plane.rowsFromBottom}, placement, [&](int y) {
+  Outcome<StoreImage> fitted = FitRowsToStore({plane.width, plane.height, plane.rowsFromBottom}, placement, [&](int y) {
     levels.MapRow(y, row.data());
     return row.data();
   });
-  if (!fitted.image) return {std::nullopt, path + ": " + fitted.error};
-  return {StoreImport{std::move(*fitted.image), SizeText(plane) + ", " + levels.Text(), levels.Undefined(), plane.notes}, {}};
+  if (!fitted) return Failure{path + ": " + fitted.reason()};
+  return StoreImport{std::move(*fitted), SizeText(plane) + ", " + levels.Text(), levels.Undefined(), plane.notes};
 }
 
 namespace {

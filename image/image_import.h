@@ -9,27 +9,18 @@
 #include "image/grey_mapping.h"
 #include "image/sample_plane.h"
 #include "image/store_fit.h"
+#include "platform/outcome.h"
 
 // Reading the image files of every supported kind: into their samples, a grey picture at full
 // resolution, or the picture that the store is to hold. None of this touches the image store or
 // ends the program, and it may run on several threads at
-// once: every failure comes back as a message naming the file and the reason.
+// once: every failure comes back as its reason, "FILE: reason".
 
 struct ImportedImage {
   GreyImage grey;
   std::string description;  // the size read and the mapping used, one line's worth
   std::int64_t undefined = 0;         // how many of the picture's pixels are undefined (level 0)
   std::optional<SamplePlane> plane;  // the samples themselves, from ReadMeasuredImage only
-};
-
-struct ImportOutcome {
-  std::optional<ImportedImage> image;
-  std::string error;  // when there is no image: "FILE: reason"
-};
-
-struct SourceOutcome {
-  std::optional<SamplePlane> plane;
-  std::string error;  // when there is no plane: "FILE: reason"
 };
 
 // Reads any supported image file into its plane of samples, at full resolution: FITS (.fits
@@ -39,16 +30,16 @@ struct SourceOutcome {
 // (decoded at its own size, palette applied as the window's import applies it). Colour becomes
 // luminance 0.299 R + 0.587 G + 0.114 B; an alpha band is dropped.
 // `hdu` chooses the HDU of a FITS file (fits_file.h); other formats have none to choose.
-SourceOutcome ReadSourceImage(const std::string& path, const FitsHduChoice& hdu = {});
+Outcome<SamplePlane> ReadSourceImage(const std::string& path, const FitsHduChoice& hdu = {});
 
 // The image file as grey levels under the mapping (MapToGrey), with a description of what was
 // read and how it was mapped: "37 x 23 16-bit, levels 0..9 (finite min/max)". The plane is
 // let go once it is mapped.
-ImportOutcome ReadGreyImage(const std::string& path, const GreyMapping& mapping, const FitsHduChoice& hdu = {});
+Outcome<ImportedImage> ReadGreyImage(const std::string& path, const GreyMapping& mapping, const FitsHduChoice& hdu = {});
 
 // ReadGreyImage that keeps the plane beside the levels (ImportedImage::plane), for a caller that
 // measures physical values or reads the FITS header.
-ImportOutcome ReadMeasuredImage(const std::string& path, const GreyMapping& mapping, const FitsHduChoice& hdu = {});
+Outcome<ImportedImage> ReadMeasuredImage(const std::string& path, const GreyMapping& mapping, const FitsHduChoice& hdu = {});
 
 struct StoreImport {
   StoreImage store;
@@ -57,16 +48,11 @@ struct StoreImport {
   std::vector<std::string> notes;  // the plane's (SamplePlane::notes)
 };
 
-struct StoreImportOutcome {
-  std::optional<StoreImport> image;
-  std::string error;  // "FILE: reason"
-};
-
 // The image file brought into the store as FitToStore brings ReadGreyImage's picture, the same
 // levels, mapped row by row as the store takes them: no grey picture of the full size is ever
 // held, so the memory needed is the plane's and little more.
-StoreImportOutcome ReadStoreImage(const std::string& path, const GreyMapping& mapping, const StorePlacement& placement,
-                                   const FitsHduChoice& hdu = {});
+Outcome<StoreImport> ReadStoreImage(const std::string& path, const GreyMapping& mapping, const StorePlacement& placement,
+                                    const FitsHduChoice& hdu = {});
 
 // The image file that a name stands for in `directory`, found as the N command finds it:
 // NAME.VLS, then NAME.PCX, then NAME with the import's extensions (FindImportFile). A path to an

@@ -89,19 +89,16 @@ PcxBrightness ReadPcxBrightness(const std::string& path, std::size_t dataEnd) {
   return read ? PcxBrightnessOf(block) : PcxBrightnessOf(std::nullopt);
 }
 
-std::optional<GreyImage> DecodePcxFile(std::span<const std::uint8_t> file, std::string* error) {
+Outcome<GreyImage> DecodePcxFile(std::span<const std::uint8_t> file) {
   if (file.size() < kPcxHeaderBytes) {
-    *error = "too short for a PCX header";
-    return std::nullopt;
+    return Failure{"too short for a PCX header"};
   }
   const PcxLayout layout = PcxLayoutOf(file.first<kPcxHeaderBytes>());
   if (!layout.oneBytePerPixel || !layout.knownEncoding) {
-    *error = "not a PCX file of one plane of 8-bit pixels, encoded by runs or not at all";
-    return std::nullopt;
+    return Failure{"not a PCX file of one plane of 8-bit pixels, encoded by runs or not at all"};
   }
   if (!ImportSizeFits(layout.width, layout.height)) {
-    *error = layout.width < 1 || layout.height < 1 ? "the PCX header gives no pixels" : "the PCX picture is too large";
-    return std::nullopt;
+    return Failure{layout.width < 1 || layout.height < 1 ? "the PCX header gives no pixels" : "the PCX picture is too large"};
   }
   GreyImage grey{layout.width, layout.height,
                  std::vector<std::uint8_t>(static_cast<std::size_t>(layout.width) * static_cast<std::size_t>(layout.height))};
@@ -112,8 +109,7 @@ std::optional<GreyImage> DecodePcxFile(std::span<const std::uint8_t> file, std::
   for (int row = 0; row < layout.height; ++row) {
     ReadPcxRow(source, layout, line);
     if (source.RanOut()) {
-      *error = "the PCX file ends before its last row";
-      return std::nullopt;
+      return Failure{"the PCX file ends before its last row"};
     }
     std::copy(line.begin(), line.end(), grey.pixels.begin() + static_cast<std::ptrdiff_t>(row) * layout.width);
   }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/outcome.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -99,6 +101,6 @@ void ReadPcxRow(Source& file, const PcxLayout& layout, Line& line) {
 
 // Decodes a whole PCX file held in memory at its own size, as the window's import decodes it:
 // one plane of 8-bit pixels, encoding 0 or 1, the palette rules above, columns beyond the rows'
-// bytes 0. On failure (another kind of file, no pixels, a file that ends before its last row):
-// nothing, and `error` says why.
-std::optional<GreyImage> DecodePcxFile(std::span<const std::uint8_t> file, std::string* error);
+// bytes 0. Fails, saying why, for another kind of file, no pixels, or a file that ends before
+// its last row.
+Outcome<GreyImage> DecodePcxFile(std::span<const std::uint8_t> file);

@@ -212,11 +212,10 @@ bool StartsAsPng(const std::uint8_t* bytes, std::size_t size) {
   return size >= 8 && png_sig_cmp(const_cast<png_bytep>(bytes), 0, 8) == 0;
 }
 
-std::optional<SamplePlane> ReadPng(const std::string& path, std::string* error) {
+Outcome<SamplePlane> ReadPng(const std::string& path) {
   const std::unique_ptr<std::FILE, CloseFile> file(std::fopen(path.c_str(), "rbe"));
   if (!file) {
-    *error = "cannot be read: " + ErrnoText(errno);
-    return std::nullopt;
+    return Failure{"cannot be read: " + ErrnoText(errno)};
   }
   ReadState state;
   state.file = file.get();
@@ -224,8 +223,7 @@ std::optional<SamplePlane> ReadPng(const std::string& path, std::string* error) 
   state.fileBytes = ::fstat(::fileno(file.get()), &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
   const PngReader reader(&state);
   if (reader.info == nullptr) {
-    *error = "cannot be read: out of memory";
-    return std::nullopt;
+    return Failure{"cannot be read: out of memory"};
   }
   png_set_read_fn(reader.png, &state, ReadFromFile);
   // Sides up to PNG's own limit reach the import's rule on sizes below, which gives the reason
@@ -237,19 +235,17 @@ std::optional<SamplePlane> ReadPng(const std::string& path, std::string* error) 
 
   RowLayout layout;
   switch (ReadHeader(reader.png, reader.info, &state, &layout)) {
-    case HeaderOutcome::Failed: *error = "cannot be read: " + FailureReason(state); return std::nullopt;
-    case HeaderOutcome::TooLarge: *error = "the image of " + SizeText(layout) + " pixels is too large"; return std::nullopt;
+    case HeaderOutcome::Failed: return Failure{"cannot be read: " + FailureReason(state)};
+    case HeaderOutcome::TooLarge: return Failure{"the image of " + SizeText(layout) + " pixels is too large"};
     case HeaderOutcome::TooShort:
-      *error = "cannot be read: the file is too short to hold an image of " + SizeText(layout) + " pixels";
-      return std::nullopt;
+      return Failure{"cannot be read: the file is too short to hold an image of " + SizeText(layout) + " pixels"};
     case HeaderOutcome::Read: break;
   }
   const bool colour = layout.channels >= 3;
   SamplePlane plane = SamplePlane::Zeroed(PlaneType(layout), static_cast<int>(layout.width), static_cast<int>(layout.height),
                                           std::string(layout.bitDepth == 16 ? "16-bit" : "8-bit") + (colour ? " colour" : " grey"));
   if (!ReadRows(reader.png, layout, plane)) {
-    *error = "cannot be read: " + FailureReason(state);
-    return std::nullopt;
+    return Failure{"cannot be read: " + FailureReason(state)};
   }
   return plane;
 }

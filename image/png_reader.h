@@ -6,6 +6,7 @@
 #include <string>
 
 #include "image/sample_plane.h"
+#include "platform/outcome.h"
 
 // True when the bytes start with the PNG signature: a PNG is told by its contents, whatever
 // its name says.
@@ -19,6 +20,6 @@ bool StartsAsPng(const std::uint8_t* bytes, std::size_t size);
 // (and every palette), as 64-bit reals for 16-bit data. A damaged file (cut short, a critical
 // chunk of a wrong CRC, broken compressed rows) is refused, not read in part; so is a picture
 // larger than the import takes (image/image_limits.h) or larger than its file could hold,
-// before anything of its size is allocated. Safe to call from several threads at once. On
-// failure: nothing, and `error` says why.
-std::optional<SamplePlane> ReadPng(const std::string& path, std::string* error);
+// before anything of its size is allocated. Safe to call from several threads at once. A
+// failure says why.
+Outcome<SamplePlane> ReadPng(const std::string& path);

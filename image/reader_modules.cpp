@@ -31,34 +31,23 @@ ModuleReader<Reader> LoadReader(const char* what, const char* fileName, const ch
 
 // Reads the file with the module's reader, or fails with the reason it could not be loaded.
 template <typename Reader, typename... Arguments>
-std::optional<SamplePlane> ReadWith(const ModuleReader<Reader>& reader, const std::string& path, std::string* error,
-                                    const Arguments&... arguments) {
-  if (reader.read == nullptr) {
-    *error = reader.reason;
-    return std::nullopt;
-  }
-  return reader.read(path, arguments..., error);
+Outcome<SamplePlane> ReadWith(const ModuleReader<Reader>& reader, const std::string& path, const Arguments&... arguments) {
+  if (reader.read == nullptr) return Failure{reader.reason};
+  return reader.read(path, arguments...);
 }
 
 }  // namespace
 
-std::optional<SamplePlane> ReadThroughImageDecoder(const std::string& path, std::string* error) {
+Outcome<SamplePlane> ReadThroughImageDecoder(const std::string& path) {
   const int fd = OpenRetrying(path.c_str(), O_RDONLY);
-  if (fd < 0) {
-    *error = ErrnoText(errno);
-    return std::nullopt;
-  }
+  if (fd < 0) return Failure{ErrnoText(errno)};
   Outcome<SamplePlane> decoded = DecodeImageInChild(fd);
   CloseDescriptor(fd);
-  if (!decoded) {
-    *error = decoded.reason();
-    return std::nullopt;
-  }
-  return std::move(*decoded);
+  return decoded;
 }
 
 // The module is loaded once, by whichever thread asks first; the others wait for it.
-std::optional<SamplePlane> ReadThroughFitsModule(const std::string& path, const FitsHduChoice& choice, std::string* error) {
+Outcome<SamplePlane> ReadThroughFitsModule(const std::string& path, const FitsHduChoice& choice) {
   static const auto reader = LoadReader<decltype(ReadFits)>("FITS reader", "korvalumetrika-fits.so", "KorvaFitsReader");
-  return ReadWith(reader, path, error, choice);
+  return ReadWith(reader, path, choice);
 }

@@ -92,47 +92,36 @@ std::string Text(const char* format, double a, int b = 0, int c = 0) {
 
 }  // namespace
 
-StoreFitOutcome FitRowsToStore(const PictureShape& shape, const StorePlacement& placement, const PictureRows& rows) {
-  StoreFitOutcome outcome;
+Outcome<StoreImage> FitRowsToStore(const PictureShape& shape, const StorePlacement& placement, const PictureRows& rows) {
   const auto onPicture = [&](int x, int y) { return x >= 1 && x <= shape.width && y >= 1 && y <= shape.height; };
   // The 0-based row from the top of the given row.
   const auto fromTop = [&](int y) { return shape.rowsFromBottom ? shape.height - y : y - 1; };
   switch (placement.kind) {
     case StorePlacement::Kind::Fit: {
       if (shape.width <= kImageColumns && shape.height <= kImageRows) {
-        outcome.image = StoreImage{Window(shape, rows, 0, 0), "at full size"};
-        break;
+        return StoreImage{Window(shape, rows, 0, 0), "at full size"};
       }
       const double factor = std::max(static_cast<double>(shape.width) / kImageColumns, static_cast<double>(shape.height) / kImageRows);
       const int width = std::clamp(static_cast<int>(std::lround(shape.width / factor)), 1, kImageColumns);
       const int height = std::clamp(static_cast<int>(std::lround(shape.height / factor)), 1, kImageRows);
-      outcome.image = StoreImage{ScaledDown(shape, rows, width, height), Text("scaled down by %.2f to %d x %d", factor, width, height)};
-      break;
+      return StoreImage{ScaledDown(shape, rows, width, height), Text("scaled down by %.2f to %d x %d", factor, width, height)};
     }
     case StorePlacement::Kind::Crop: {
-      if (!onPicture(placement.x, placement.y)) {
-        outcome.error = "the crop corner lies outside the image";
-        break;
-      }
+      if (!onPicture(placement.x, placement.y)) return Failure{"the crop corner lies outside the image"};
       // The corner is the window's top-left pixel, or for rows counted upwards its bottom-left.
       const int top = shape.rowsFromBottom ? fromTop(placement.y) - (kImageRows - 1) : fromTop(placement.y);
-      outcome.image = StoreImage{Window(shape, rows, placement.x - 1, top),
-                                 "cropped at " + std::to_string(placement.x) + "," + std::to_string(placement.y)};
-      break;
+      return StoreImage{Window(shape, rows, placement.x - 1, top),
+                        "cropped at " + std::to_string(placement.x) + "," + std::to_string(placement.y)};
     }
     case StorePlacement::Kind::Center:
-      if (!onPicture(placement.x, placement.y)) {
-        outcome.error = "the centre lies outside the image";
-        break;
-      }
-      outcome.image = StoreImage{Window(shape, rows, placement.x - 1 - kImageColumns / 2, fromTop(placement.y) - kImageRows / 2),
-                                 "centred at " + std::to_string(placement.x) + "," + std::to_string(placement.y)};
-      break;
+      if (!onPicture(placement.x, placement.y)) return Failure{"the centre lies outside the image"};
+      return StoreImage{Window(shape, rows, placement.x - 1 - kImageColumns / 2, fromTop(placement.y) - kImageRows / 2),
+                        "centred at " + std::to_string(placement.x) + "," + std::to_string(placement.y)};
   }
-  return outcome;
+  return Failure{"no placement"};
 }
 
-StoreFitOutcome FitToStore(const GreyImage& picture, const StorePlacement& placement) {
+Outcome<StoreImage> FitToStore(const GreyImage& picture, const StorePlacement& placement) {
   const auto width = static_cast<std::size_t>(picture.width);
   return FitRowsToStore({picture.width, picture.height, picture.rowsFromBottom}, placement,
                         [&](int row) { return picture.pixels.data() + static_cast<std::size_t>(row) * width; });

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "image/grey_image.h"
+#include "platform/outcome.h"
 
 // Bringing a grey picture of any size into the 512 x 510 store.
 
@@ -26,17 +27,12 @@ struct StoreImage {
   std::string placement;    // "scaled down by 8.00 to 512 x 512", "window at (100, 200)", ...
 };
 
-struct StoreFitOutcome {
-  std::optional<StoreImage> image;
-  std::string error;  // a window that lies outside the picture
-};
-
 // Scaling down averages the picture's levels over each store pixel's area (fractions of pixels
 // weighted by how much of them it covers), rounded half away from zero. The factor is the
 // larger of width / 512 and height / 510; the scaled picture is round(width / factor) x
 // round(height / factor). A window's pixels that lie outside the picture are 0; its corner
-// (Crop) or centre (Center) must lie on the picture.
-StoreFitOutcome FitToStore(const GreyImage& picture, const StorePlacement& placement);
+// (Crop) or centre (Center) must lie on the picture, else it fails.
+Outcome<StoreImage> FitToStore(const GreyImage& picture, const StorePlacement& placement);
 
 // The size of a picture, and how its rows count (GreyImage::rowsFromBottom).
 struct PictureShape {
@@ -51,4 +47,4 @@ using PictureRows = std::function<const std::uint8_t*(int row)>;
 
 // FitToStore for a picture given row by row, each row asked for at most once, from the top
 // down, and only the rows that the store shows: so that a picture need never be held whole.
-StoreFitOutcome FitRowsToStore(const PictureShape& shape, const StorePlacement& placement, const PictureRows& rows);
+Outcome<StoreImage> FitRowsToStore(const PictureShape& shape, const StorePlacement& placement, const PictureRows& rows);

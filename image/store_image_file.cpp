@@ -5,6 +5,8 @@
 
 #include "image/image_store.h"
 #include "platform/directory.h"
+#include "platform/ending_signals.h"
+#include "platform/program_end.h"
 #include "platform/replacing_file.h"
 
 namespace {
@@ -38,10 +40,22 @@ GreyImage StoreImageOfVls(std::span<const std::uint8_t> vls) {
   return store;
 }
 
-void SaveStoreImage(const GreyImage& store, const std::string& fileName) {
+Outcome<void> WriteStoreImage(const GreyImage& store, const std::string& fileName) {
   const std::vector<std::uint8_t> vls = VlsBytesOf(store);
   // The entry the name stands for, spelled as it is stored, is the one replaced.
-  ReplacingFile file(FindEntry(fileName).value_or(fileName));
-  file.Write(vls.data(), vls.size());
-  file.Commit();
+  const std::string name = FindEntry(fileName).value_or(fileName);
+  FileReplacement file;
+  std::optional<ReplaceFailure> failure = file.Begin(name);
+  if (!failure) failure = file.Write(vls.data(), vls.size());
+  if (!failure) failure = file.Commit();
+  if (!failure) return {};
+  if (failure->signalled) return Failure{"", PendingSignalExitCode()};
+  return Failure{name + ": " + failure->reason, failure->code};
+}
+
+void SaveStoreImage(const GreyImage& store, const std::string& fileName) {
+  const Outcome<void> written = WriteStoreImage(store, fileName);
+  if (written) return;
+  EndIfSignalled();
+  RuntimeError(written.exitCode(), written.reason());
 }

@@ -32,8 +32,6 @@ class MomentSummer {
   // above 0 of the raster (over all the grids whose boxes will be added).
   MomentSummer(std::span<const double> moments, double lowest, double highest);
 
-  std::size_t Count() const { return q_.size(); }
-
   // Adds the boxes of weight above 0 among `sums` to `into` (sized by Start).
   void Add(std::span<const double> sums, BoxMoments* into) const;
   BoxMoments Start() const;

@@ -66,10 +66,17 @@ RasterMoments AtOrigin(int raster, std::span<const double> boxes, std::span<cons
 // Every shift class of a raster from the sliding sums of its boxes: the rectangle at plane index
 // (u, v) is a box of the shift (sx, sy) with bx - 1 - u = sx and by - 1 - v = sy modulo the
 // box's sides.
-RasterMoments AtEveryShift(const WeightPlane& plane, int raster, std::span<const double> q) {
+// With whole boxes only the rectangles from the region's first column and row to its last hold
+// a box of the grid (p and q from 0 to the side less the raster): none for a raster longer than
+// a side.
+RasterMoments AtEveryShift(const WeightPlane& plane, int raster, std::span<const double> q, Boxes boxes) {
   const int bx = ShiftClassCount(raster, plane.width), by = ShiftClassCount(raster, plane.height);
-  const SlidingSums slid = SlideBoxes(plane, bx, by);
   std::vector<BoxMoments> classes(static_cast<std::size_t>(bx) * static_cast<std::size_t>(by));
+  const bool whole = boxes == Boxes::Whole;
+  if (whole && (raster > plane.width || raster > plane.height)) return ValuesOf(raster, bx, by, q, nullptr, classes);
+  const SlidingSums slid = SlideBoxes(plane, bx, by);
+  const std::int64_t firstU = whole ? bx - 1 : 0, endU = whole ? plane.width : slid.columns;
+  const std::int64_t firstV = whole ? by - 1 : 0, endV = whole ? plane.height : slid.rows;
   const std::optional<std::pair<double, double>> range = WeightRange(slid.sums);
   if (!range) return ValuesOf(raster, bx, by, q, nullptr, classes);
   const MomentSummer summer(q, range->first, range->second);
@@ -77,10 +84,10 @@ RasterMoments AtEveryShift(const WeightPlane& plane, int raster, std::span<const
   std::vector<std::vector<double>> ofShift(static_cast<std::size_t>(bx));
   for (int sy = 0; sy < by; ++sy) {
     for (std::vector<double>& boxes : ofShift) boxes.clear();
-    for (std::int64_t v = Modulo(by - 1 - sy, by); v < slid.rows; v += by) {
+    for (std::int64_t v = firstV + Modulo(by - 1 - sy - firstV, by); v < endV; v += by) {
       const double* row = slid.sums.data() + v * slid.columns;
       for (int sx = 0; sx < bx; ++sx)
-        for (std::int64_t u = Modulo(bx - 1 - sx, bx); u < slid.columns; u += bx)
+        for (std::int64_t u = firstU + Modulo(bx - 1 - sx - firstU, bx); u < endU; u += bx)
           ofShift[static_cast<std::size_t>(sx)].push_back(row[u]);
     }
     for (int sx = 0; sx < bx; ++sx)
@@ -169,6 +176,18 @@ std::vector<WeightedClass> OriginClassesOf(const SeriesPlan& plan, const AxisCla
   return SpreadClasses(spread, across, down);
 }
 
+// The box sums of a grid that count: all of them, or for whole boxes those lying wholly inside the
+// region (the first width / R columns of the first height / R rows).
+std::vector<double> BoxesKept(BoxSums& grid, std::int64_t width, std::int64_t height, Boxes boxes) {
+  if (boxes == Boxes::Cut) return std::move(grid.sums);
+  const std::int64_t columns = width / grid.raster, rows = height / grid.raster;
+  std::vector<double> kept;
+  kept.reserve(static_cast<std::size_t>(columns * rows));
+  for (std::int64_t j = 0; j < rows; ++j)
+    kept.insert(kept.end(), grid.sums.begin() + j * grid.columns, grid.sums.begin() + j * grid.columns + columns);
+  return kept;
+}
+
 // The moments of every raster at the origin (0, 0) from the rows: raster 1's boxes are the pixels,
 // whose moments are summed on a second reading of the rows once their range is known; the other
 // rasters' boxes are summed on the first.
@@ -196,7 +215,7 @@ std::vector<RasterMoments> AtOriginFromRows(std::int64_t width, std::int64_t hei
   for (std::size_t k = 0, next = 0; k < plan.rasters.size(); ++k) {
     Reach(checkpoint);
     if (plan.rasters[k] > 1) {
-      rasters.push_back(AtOrigin(grids[next].raster, grids[next].sums, q));
+      rasters.push_back(AtOrigin(grids[next].raster, BoxesKept(grids[next], width, height, plan.boxes), q));
       grids[next++].sums = {};
       continue;
     }
@@ -245,7 +264,7 @@ SpectrumMeasurement MeasureSpectrum(std::int64_t width, std::int64_t height, con
     const WeightPlane plane = PlaneOf(width, height, rows);
     for (const int raster : plan.rasters) {
       Reach(checkpoint);
-      rasters.push_back(AtEveryShift(plane, raster, q));
+      rasters.push_back(AtEveryShift(plane, raster, q, plan.boxes));
     }
   }
 

@@ -46,7 +46,8 @@ struct SpectrumMeasurement {
 using WeightRows = std::function<void(std::int64_t y, std::span<double> row)>;
 
 // The spectrum of the weights over the covering grids of the plan's rasters (largest first), at
-// the moments q (increasing, distinct). With origins the grids are laid at each origin as the
+// the moments q (increasing, distinct). The boxes that the region's edge cuts enter as they are, or
+// with plan.boxes Whole are left out (the total then that of the whole boxes). With origins the grids are laid at each origin as the
 // occupancy count lays them, and each raster's figures are those of the origin whose grid has the
 // fewest occupied boxes (the minimum cover; the first such origin met), with D_q's spread over
 // every origin beside them. The grid at (0, 0) alone takes the rows as they come, twice (once for

@@ -96,12 +96,17 @@ WindowMask MaskOfRuns(const SampleView& samples, StoredRun first, StoredRun seco
   };
   const Run a = runOf(first), b = runOf(second);
   const std::optional<T> blank = BlankSampleOf<T>(samples);
-  const T blankValue = blank.value_or(T{0});
-  const bool hasBlank = blank.has_value();
-  const auto selected = [&](T stored) {
+  // Held in locals of the sample's width, so that the loops below keep them in vector registers.
+  const U aStart = a.start, aSpan = a.span, bStart = b.start, bSpan = b.span;
+  const U aAny = a.any ? U(~U{0}) : U{0}, bAny = b.any ? U(~U{0}) : U{0};
+  const U blankKey = blank ? static_cast<U>(static_cast<U>(*blank) ^ kSignBit) : U{0};
+  const U blankAny = blank ? U(~U{0}) : U{0};
+  const auto selected = [=](T stored) -> std::uint8_t {
     const U key = static_cast<U>(static_cast<U>(stored) ^ kSignBit);
-    const bool inRuns = (a.any & (static_cast<U>(key - a.start) <= a.span)) | (b.any & (static_cast<U>(key - b.start) <= b.span));
-    return inRuns & (!hasBlank | (stored != blankValue));
+    const U inA = static_cast<U>(static_cast<U>(key - aStart) <= aSpan ? ~U{0} : U{0}) & aAny;
+    const U inB = static_cast<U>(static_cast<U>(key - bStart) <= bSpan ? ~U{0} : U{0}) & bAny;
+    const U isBlank = static_cast<U>(key == blankKey ? ~U{0} : U{0}) & blankAny;
+    return static_cast<std::uint8_t>(static_cast<U>((inA | inB) & static_cast<U>(~isBlank)) & 1);
   };
   const bool swap = samples.bigEndian != kMachineIsBigEndian;
   const int wordsPerRow = WindowMask::WordsPerRowFor(samples.width);
@@ -116,8 +121,10 @@ WindowMask MaskOfRuns(const SampleView& samples, StoredRun first, StoredRun seco
       // Whole words of samples one after another: a fixed-length loop the compiler vectorises.
       for (; column + kValuesPerWord <= samples.width; column += kValuesPerWord, at += kValuesPerWord * sizeof(T)) {
         std::memcpy(word64, at, sizeof word64);
+        std::uint8_t hits[kValuesPerWord];
+        for (int bit = 0; bit < kValuesPerWord; ++bit) hits[bit] = selected(word64[bit]);
         std::uint64_t word = 0;
-        for (int bit = 0; bit < kValuesPerWord; ++bit) word |= static_cast<std::uint64_t>(selected(word64[bit])) << bit;
+        for (int bit = 0; bit < kValuesPerWord; ++bit) word |= static_cast<std::uint64_t>(hits[bit]) << bit;
         out[column / kValuesPerWord] = word;
       }
     }
@@ -125,7 +132,7 @@ WindowMask MaskOfRuns(const SampleView& samples, StoredRun first, StoredRun seco
       T stored;
       std::memcpy(&stored, at, sizeof stored);
       if (swap) stored = ByteSwapped(stored);
-      if (selected(stored)) out[column / kValuesPerWord] |= std::uint64_t{1} << (column % kValuesPerWord);
+      if (selected(stored) != 0) out[column / kValuesPerWord] |= std::uint64_t{1} << (column % kValuesPerWord);
     }
   }
   return WindowMask::FromRowWords(samples.width, samples.height, std::move(words));

@@ -63,8 +63,13 @@ void InstallEndingSignalHandlers() {
 
 bool EndingSignalPending() { return pendingSignal.load() != 0; }
 
+int PendingSignalExitCode() {
+  const int number = pendingSignal.load();
+  return number == 0 ? 0 : 128 + number;
+}
+
 void EndIfSignalled() {
-  if (const int number = pendingSignal.load(); number != 0) EndProgramWith(128 + number, {});
+  if (const int code = PendingSignalExitCode(); code != 0) EndProgramWith(code, {});
 }
 
 int EndingSignalDescriptor() { return wakeRead; }

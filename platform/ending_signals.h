@@ -13,6 +13,9 @@ void InstallEndingSignalHandlers();
 // True once one of the signals has arrived. Safe to call from any thread; ends nothing.
 bool EndingSignalPending();
 
+// 128 + N once signal N has arrived, the exit code it ends a program with; 0 before. Ends nothing.
+int PendingSignalExitCode();
+
 // Ends the program (program_end.h) with exit code 128 + N when signal N has arrived.
 void EndIfSignalled();
 

@@ -1,5 +1,7 @@
 #include "platform/guarded_open.h"
 
+#include <optional>
+
 #include <algorithm>
 #include <cerrno>
 #include <deque>
@@ -15,11 +17,11 @@ namespace {
 
 constexpr int kMostLinksFollowed = 40;  // as many as the system follows in one path
 
-GuardedOpenResult Failed(int errnoValue) { return {-1, false, errnoValue, ErrnoText(errnoValue)}; }
-GuardedOpenResult StrangersLink() { return {-1, false, EACCES, kStrangersLinkReason}; }
+Failure Failed(int errnoValue) { return Failure{ErrnoText(errnoValue), errnoValue}; }
+Failure StrangersLink() { return Failure{kStrangersLinkReason, EACCES}; }
 
 // Checks what was opened: a regular file passes; anything else is closed and refused.
-GuardedOpenResult Checked(int fd, bool created) {
+Outcome<OpenedFile> Checked(int fd, bool created) {
   struct stat status;
   int problem = 0;
   if (::fstat(fd, &status) != 0) problem = errno;
@@ -29,7 +31,7 @@ GuardedOpenResult Checked(int fd, bool created) {
     ::close(fd);
     return Failed(problem);
   }
-  return {fd, created, 0, {}};
+  return OpenedFile{fd, created};
 }
 
 // A file descriptor that closes itself.
@@ -175,11 +177,11 @@ class GuardedWalk {
   bool strangers_ = false;
 };
 
-GuardedOpenResult FailedWalk(const GuardedWalk& walk) { return walk.Strangers() ? StrangersLink() : Failed(walk.Failure()); }
+Failure FailedWalk(const GuardedWalk& walk) { return walk.Strangers() ? StrangersLink() : Failed(walk.Failure()); }
 
 }  // namespace
 
-GuardedOpenResult OpenRegularForUpdate(const std::string& path, IfMissing ifMissing) {
+Outcome<OpenedFile> OpenRegularForUpdate(const std::string& path, IfMissing ifMissing) {
   GuardedWalk walk(path);
   if (walk.Failure() != 0) return FailedWalk(walk);
   // Each round looks at the entry once more: it may appear, vanish or change kind between two
@@ -205,15 +207,15 @@ GuardedOpenResult OpenRegularForUpdate(const std::string& path, IfMissing ifMiss
 namespace {
 
 // Why an entry of this kind is not read as a regular file.
-GuardedOpenResult NotRegular(mode_t mode) {
+Failure NotRegular(mode_t mode) {
   if (S_ISDIR(mode)) return Failed(EISDIR);
   const char* kind = S_ISFIFO(mode) ? "a named pipe" : S_ISCHR(mode) || S_ISBLK(mode) ? "a device" : S_ISSOCK(mode) ? "a socket" : "a special file";
-  return {-1, false, ESPIPE, std::string(kind) + ", not a regular file"};
+  return Failure{std::string(kind) + ", not a regular file", ESPIPE};
 }
 
 }  // namespace
 
-GuardedOpenResult OpenRegularForReading(const std::string& path) {
+Outcome<OpenedFile> OpenRegularForReading(const std::string& path) {
   // Looked at before it is opened, since opening a device may already do something (rewind a
   // tape, hang up a line), and again through the descriptor, in case another entry took the
   // name meanwhile. O_NONBLOCK keeps a named pipe swapped in so from holding the open; a
@@ -223,25 +225,22 @@ GuardedOpenResult OpenRegularForReading(const std::string& path) {
   if (!S_ISREG(status.st_mode)) return NotRegular(status.st_mode);
   const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK);
   if (fd < 0) return Failed(errno);
-  GuardedOpenResult refused;
+  std::optional<Failure> refused;
   if (::fstat(fd, &status) != 0) refused = Failed(errno);
   else if (!S_ISREG(status.st_mode)) refused = NotRegular(status.st_mode);
-  else return {fd, false, 0, {}};
+  else return OpenedFile{fd, false};
   ::close(fd);
-  return refused;
+  return *refused;
 }
 
-LinkResolution ResolveOwnLinks(const std::string& path) {
+Outcome<std::string> ResolveOwnLinks(const std::string& path) {
   GuardedWalk walk(path);
-  if (walk.Failure() != 0) return {path, walk.Failure(), ErrnoText(walk.Failure())};
+  if (walk.Failure() != 0) return Failed(walk.Failure());
   for (int round = 0; round < 2 * kMostLinksFollowed; ++round) {
     struct stat status;
     if (::fstatat(walk.Folder(), walk.Name().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(status.st_mode))
-      return {walk.Path(), 0, {}};
-    if (!walk.FollowLink()) {
-      if (walk.Strangers()) return {walk.Path(), EACCES, kStrangersLinkReason};
-      return {walk.Path(), walk.Failure(), ErrnoText(walk.Failure())};
-    }
+      return walk.Path();
+    if (!walk.FollowLink()) return FailedWalk(walk);
   }
-  return {walk.Path(), ELOOP, ErrnoText(ELOOP)};
+  return Failed(ELOOP);
 }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/outcome.h"
+
 // Opening files that the program writes in folders other users may write too. A symbolic link
 // that belongs to another user is never followed: in a shared folder anyone may plant a link
 // named like one of our files that points at a file of ours, and writing through it would
@@ -12,11 +14,11 @@
 // number is then EACCES.
 inline constexpr const char* kStrangersLinkReason = "symbolic link of another user, not followed";
 
-struct GuardedOpenResult {
-  int fd = -1;           // open for reading and writing, or -1
+// An opened file. A failure's reason is the system's text (or kStrangersLinkReason) and its
+// exit code the error number (errno), the run-time error a program that it ends reports.
+struct OpenedFile {
+  int fd = -1;
   bool created = false;  // the file did not exist and has been created empty
-  int errnoValue = 0;    // why it failed
-  std::string reason;    // the failure in words: the system's text, or kStrangersLinkReason
 };
 
 // What an open for update does when no entry of the name exists.
@@ -29,21 +31,16 @@ enum class IfMissing { Create, Fail };
 // folders and last parts of the links' targets, must be the user's own: another user's fails
 // with EACCES, also when it is put in the place of one of the user's by the time it is reached.
 // A dangling link is not created through: it fails with ENOENT.
-GuardedOpenResult OpenRegularForUpdate(const std::string& path, IfMissing ifMissing = IfMissing::Create);
+Outcome<OpenedFile> OpenRegularForUpdate(const std::string& path, IfMissing ifMissing = IfMissing::Create);
 
 // Opens `path` for reading when it is a regular file (through any links), at once: a named pipe
 // without a writer, a device or a directory is refused without waiting and without being read,
 // with EISDIR for a directory and ESPIPE for the others, and a reason that names the kind
 // ("a named pipe, not a regular file").
-GuardedOpenResult OpenRegularForReading(const std::string& path);
-
-struct LinkResolution {
-  std::string path;    // the file the name stands for after the user's own links
-  int errnoValue = 0;  // why it could not be resolved: EACCES for a link of another user, ELOOP
-  std::string reason;
-};
+Outcome<OpenedFile> OpenRegularForReading(const std::string& path);
 
 // The path of the file that `path` names once the user's own symbolic links (in its last part)
 // are followed; a name that is no link, or that does not exist, stands for itself. A link of
-// another user stops the resolution with EACCES.
-LinkResolution ResolveOwnLinks(const std::string& path);
+// another user stops the resolution with EACCES (the failure's exit code is the error number:
+// EACCES, ELOOP, ...).
+Outcome<std::string> ResolveOwnLinks(const std::string& path);

@@ -1,7 +1,6 @@
 #include "platform/png_writer.h"
 
 #include <png.h>
-#include <zlib.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -13,6 +12,7 @@
 
 #include "platform/ending_signals.h"
 #include "platform/guarded_open.h"
+#include "platform/parallel_deflate.h"
 #include "platform/posix_io.h"
 #include "platform/program_end.h"
 #include "platform/replacing_file.h"
@@ -47,17 +47,19 @@ void NoFlush(png_structp) {}
 
 // libpng reports its errors by a long jump back here; nothing with a destructor lives in this
 // frame.
-bool EncodeRows(png_structp png, png_infop info, std::vector<std::uint8_t>* encoded, EncodingJob* job) {
+// `imageData`, when given, is the zlib stream of the rows made beforehand (parallel_deflate.h),
+// written as the one IDAT chunk between the header and the end.
+bool EncodeRows(png_structp png, png_infop info, std::vector<std::uint8_t>* encoded, EncodingJob* job,
+                const std::vector<std::uint8_t>* imageData) {
   if (setjmp(png_jmpbuf(png)) != 0) return false;
   png_set_write_fn(png, encoded, AppendEncoded, NoFlush);
   png_set_IHDR(png, info, static_cast<png_uint_32>(job->width), static_cast<png_uint_32>(job->height), 8,
                job->colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (job->fast) {
-    // The filter of the row above alone and deflate's quickest level with runs only: a large
-    // picture then takes about as long to write as to draw.
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-    png_set_compression_level(png, 1);
-    png_set_compression_strategy(png, Z_RLE);
+  if (imageData != nullptr) {
+    png_write_info(png, info);
+    png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"), imageData->data(), imageData->size());
+    png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
+    return true;
   }
   png_set_rows(png, info, job->rows.data());
   png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
@@ -66,11 +68,18 @@ bool EncodeRows(png_structp png, png_infop info, std::vector<std::uint8_t>* enco
 
 // The rows as the bytes of a PNG, or nothing when libpng fails.
 std::optional<std::vector<std::uint8_t>> Encode(EncodingJob& job) {
+  // A large picture's rows are deflated on several threads, at the quickest level, before libpng
+  // writes the chunks around them.
+  std::optional<std::vector<std::uint8_t>> imageData;
+  if (job.fast) {
+    imageData = DeflateFilteredRows(std::vector<const std::uint8_t*>(job.rows.begin(), job.rows.end()), job.rowBytes);
+    if (!imageData) return std::nullopt;
+  }
   std::vector<std::uint8_t> encoded;
-  encoded.reserve(MostPngBytes(job));
+  encoded.reserve(imageData ? imageData->size() + 4096 : MostPngBytes(job));
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  const bool ok = info != nullptr && EncodeRows(png, info, &encoded, &job);
+  const bool ok = info != nullptr && EncodeRows(png, info, &encoded, &job, imageData ? &*imageData : nullptr);
   png_destroy_write_struct(&png, &info);
   if (!ok) return std::nullopt;
   return encoded;
@@ -98,10 +107,10 @@ std::optional<std::vector<std::uint8_t>> EncodePage(const video::Page& page) {
 // picture as a stream: it is written into, not replaced by a file of the same name. True with
 // the file it names when `path`, after the user's own links, is one.
 bool IsStream(const std::string& path, std::string* stream) {
-  const LinkResolution resolved = ResolveOwnLinks(path);
+  const Outcome<std::string> resolved = ResolveOwnLinks(path);
   struct stat status;
-  if (resolved.errnoValue != 0 || ::stat(resolved.path.c_str(), &status) != 0) return false;
-  *stream = resolved.path;
+  if (!resolved || ::stat(resolved->c_str(), &status) != 0) return false;
+  *stream = *resolved;
   return S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode);
 }
 

@@ -6,8 +6,10 @@ void EndProgramWith(int code, const std::string& consoleLines) {
   throw ProgramEnd{code, consoleLines};
 }
 
-void RuntimeError(int code, const std::string& detail) {
+std::string RuntimeErrorLines(int code, const std::string& detail) {
   std::string lines = "Runtime error " + std::to_string(code) + "\n";
   if (!detail.empty()) lines += detail + "\n";
-  throw ProgramEnd{code, lines};
+  return lines;
 }
+
+void RuntimeError(int code, const std::string& detail) { throw ProgramEnd{code, RuntimeErrorLines(code, detail)}; }

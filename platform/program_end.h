@@ -21,6 +21,9 @@ struct ProgramEnd {
 // the end of a file; 101 for a failed or short write; 203 for memory that cannot be reserved.
 [[noreturn]] void RuntimeError(int code, const std::string& detail = {});
 
+// The console lines of a run-time error: "Runtime error N", and the detail's line when given.
+std::string RuntimeErrorLines(int code, const std::string& detail);
+
 inline constexpr int kErrorReadPastEnd = 100;
 inline constexpr int kErrorWriteFailed = 101;
 inline constexpr int kErrorOutOfMemory = 203;

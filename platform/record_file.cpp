@@ -49,10 +49,10 @@ RecordFile RecordFile::Adopt(int fd, std::string name, std::size_t recordSize) {
 }
 
 RecordFile RecordFile::OpenForUpdate(const std::string& name, std::size_t recordSize) {
-  const GuardedOpenResult opened = OpenRegularForUpdate(name);
-  if (opened.fd < 0) RuntimeError(opened.errnoValue, name + ": " + opened.reason);
-  RecordFile file(opened.fd, name, recordSize);
-  if (opened.created) {
+  const Outcome<OpenedFile> opened = OpenRegularForUpdate(name);
+  if (!opened) RuntimeError(opened.exitCode(), name + ": " + opened.reason());
+  RecordFile file(opened->fd, name, recordSize);
+  if (opened->created) {
     if (const int failure = SyncDirectoryOf(name.c_str()); failure != 0) FailWithErrno(failure, name, failure);
   }
   return file;

@@ -129,9 +129,9 @@ FileReplacement::~FileReplacement() { Discard(); }
 
 std::optional<ReplaceFailure> FileReplacement::Begin(const std::string& name) {
   assert(fd_ < 0 && temporaryName_.empty());
-  const LinkResolution resolved = ResolveOwnLinks(name);
-  if (resolved.errnoValue != 0) return ReplaceFailure{resolved.errnoValue, resolved.reason};
-  target_ = resolved.path;
+  const Outcome<std::string> resolved = ResolveOwnLinks(name);
+  if (!resolved) return ReplaceFailure{resolved.exitCode(), resolved.reason()};
+  target_ = *resolved;
   // The rename needs leave of the folder only; a file that may not be written must keep its
   // bytes all the same, as it would against a plain rewrite.
   if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) return DiscardFor(errno, errno);

@@ -185,7 +185,7 @@ TEST_F(CountPhysicalWindowsTest, RelativeWindowsCountTheUmbraAndPenumbraOfTheDis
 }
 
 // sunpy's HMI continuum (rotated 180 degrees by CROTA2), AIA 171 and EIT 195 (SOHO's old keys)
-// frames, and synthetic
+// frames, its AIA 193 JPEG 2000 frame (the FITS header of its XML box), and synthetic
 // frames with B0 != 0, CROTA2, a PC matrix in degrees and a CD matrix.
 TEST_F(CountPhysicalWindowsTest, HeaderColumnsAndArcsecRegionsAgreeWithSunpy) {
   const std::map<std::string, double> tolerance = {{"hpc_x", 0.01},   {"hpc_y", 0.01}, {"hgs_lat", 0.01},
@@ -226,7 +226,7 @@ TEST_F(CountPhysicalWindowsTest, HeaderColumnsAndArcsecRegionsAgreeWithSunpy) {
     EXPECT_NEAR(std::stod(value), expected, relative ? limit * std::fabs(expected) : limit);
     for (const auto& [column, text] : texts[file]) EXPECT_EQ(rows[0].at(column), text) << column;
   }
-  EXPECT_EQ(checked, 6u + 8 * 10) << "an arcsec region of each frame, the columns of each region";
+  EXPECT_EQ(checked, 7u + 9 * 10) << "an arcsec region of each frame, the columns of each region";
 }
 
 TEST_F(CountPhysicalWindowsTest, MaxAngleRefusesARegionFarFromDiskCentre) {

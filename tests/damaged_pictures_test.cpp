@@ -61,9 +61,9 @@ std::string Verdict(const std::string& reason) { return reason.starts_with("cann
 void ExpectAlikeEveryTime(const std::string& directory, const std::string& name, int imports, bool refused) {
   std::set<std::string> imported, counted;
   for (int run = 0; run < imports; ++run) {
-    const ImportOutcome outcome = ReadGreyImage(directory + "/" + name, {});
-    imported.insert(outcome.image ? "read " + std::string(outcome.image->grey.pixels.begin(), outcome.image->grey.pixels.end())
-                                  : Verdict(outcome.error.substr(outcome.error.find(": ") + 2)));
+    const Outcome<ImportedImage> outcome = ReadGreyImage(directory + "/" + name, {});
+    imported.insert(outcome ? "read " + std::string(outcome->grey.pixels.begin(), outcome->grey.pixels.end())
+                                  : Verdict(outcome.reason().substr(outcome.reason().find(": ") + 2)));
   }
   for (int run = 0; run < imports / 2; ++run) {
     const BinaryRun count = RunBinary(directory, {"count", name});
@@ -156,8 +156,8 @@ TEST(DamagedPicturesTest, AJpeg2000FileOfALayoutLibvipsMisreadsIsRefused) {
     const std::string name = std::string(seed).substr(0, std::string(seed).find('.')) + ".jp2";
     WriteWholeFile(name, input.substr(1));  // the fuzz target's first byte chose the name
     ExpectAlikeEveryTime(directory.Path(), name, 6, true);
-    const ImportOutcome outcome = ReadGreyImage(name, {});
-    EXPECT_NE(outcome.error.find(std::string(seed).starts_with("offset") ? "does not start at the origin" : "sampled at every"), std::string::npos)
-        << outcome.error;
+    const Outcome<ImportedImage> outcome = ReadGreyImage(name, {});
+    EXPECT_NE(outcome.reason().find(std::string(seed).starts_with("offset") ? "does not start at the origin" : "sampled at every"), std::string::npos)
+        << outcome.reason();
   }
 }

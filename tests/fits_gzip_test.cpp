@@ -13,6 +13,8 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/measured_run.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/fits_bytes.h"
+#include "tests/support/header_records.h"
 
 namespace {
 
@@ -20,11 +22,7 @@ constexpr std::size_t kBlock = 2880;
 constexpr std::int64_t kFourGiB = std::int64_t{1} << 32;
 
 std::string Header(const std::vector<std::string>& cards) {
-  std::string header;
-  for (std::string card : cards) {
-    card.resize(80, ' ');
-    header += card;
-  }
+  std::string header = HeaderRecords(cards);
   header.resize((header.size() + kBlock - 1) / kBlock * kBlock, ' ');
   return header;
 }
@@ -125,11 +123,11 @@ TEST_F(FitsGzipTest, FourGibibyteStreamsAreReadNoFurtherThanTheirHeaders) {
 TEST_F(FitsGzipTest, TheInflatedImageIsThePlainOne) {
   ASSERT_TRUE(WriteWholeFile("plain.fits", SmallImage()));
   WriteGzip("small.fits.gz", SmallImage(), 0, '\0');
-  const ImportOutcome plain = ReadGreyImage("plain.fits", {});
-  const ImportOutcome inflated = ReadGreyImage("small.fits.gz", {});
-  ASSERT_TRUE(plain.image && inflated.image) << plain.error << inflated.error;
-  EXPECT_EQ(inflated.image->grey.pixels, plain.image->grey.pixels);
-  EXPECT_EQ(inflated.image->description, plain.image->description);
+  const Outcome<ImportedImage> plain = ReadGreyImage("plain.fits", {});
+  const Outcome<ImportedImage> inflated = ReadGreyImage("small.fits.gz", {});
+  ASSERT_TRUE(plain && inflated) << plain.reason() << inflated.reason();
+  EXPECT_EQ(inflated->grey.pixels, plain->grey.pixels);
+  EXPECT_EQ(inflated->description, plain->description);
 }
 
 TEST_F(FitsGzipTest, DamagedAndNestedStreamsAreRefused) {
@@ -151,9 +149,9 @@ TEST_F(FitsGzipTest, DamagedAndNestedStreamsAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    const ImportOutcome outcome = ReadGreyImage(c.name, {});
-    EXPECT_FALSE(outcome.image.has_value());
-    EXPECT_EQ(outcome.error.rfind(c.reason, 0), 0u) << outcome.error;
+    const Outcome<ImportedImage> outcome = ReadGreyImage(c.name, {});
+    EXPECT_FALSE(static_cast<bool>(outcome));
+    EXPECT_EQ(outcome.reason().rfind(c.reason, 0), 0u) << outcome.reason();
   }
 }
 

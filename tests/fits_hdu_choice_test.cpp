@@ -72,15 +72,15 @@ TEST_F(FitsHduChoiceTest, EachChoiceReadsTheHduAstropyReads) {
     SCOPED_TRACE(c.line);
     FitsHduChoice choice;
     if (!c.hdu.empty()) choice = *ParseFitsHduChoice(c.hdu);
-    const SourceOutcome read = ReadSourceImage("hdus.fits", choice);
-    ASSERT_TRUE(read.plane) << read.error;
-    EXPECT_EQ(read.plane->hdu, c.number);
-    EXPECT_EQ(read.plane->hduName, c.extname);
+    const Outcome<SamplePlane> read = ReadSourceImage("hdus.fits", choice);
+    ASSERT_TRUE(read) << read.reason();
+    EXPECT_EQ(read->hdu, c.number);
+    EXPECT_EQ(read->hduName, c.extname);
     const std::optional<std::string> bytes = ReadWholeFile(c.expected + ".expected");
     ASSERT_TRUE(bytes);
     std::vector<double> expected(bytes->size() / sizeof(double));
     std::memcpy(expected.data(), bytes->data(), bytes->size());
-    EXPECT_EQ(PhysicalValues(*read.plane), expected);
+    EXPECT_EQ(PhysicalValues(*read), expected);
   }
 }
 

@@ -20,19 +20,11 @@
 #include "tests/support/binary_run.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/fits_bytes.h"
+#include "tests/support/header_records.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/synthetic_disk.h"
 
 namespace {
-
-std::string Cards(const std::vector<std::string>& cards) {
-  std::string text;
-  for (std::string card : cards) {
-    card.resize(80, ' ');
-    text += card;
-  }
-  return text;
-}
 
 TEST(FitsCardsTest, CommentaryCardsOfOtherBytesAreLeftOutAndAnyOtherRefusesTheHeader) {
   const std::string ff(70, '\xff'), high(70, '\x80');
@@ -53,7 +45,7 @@ TEST(FitsCardsTest, CommentaryCardsOfOtherBytesAreLeftOutAndAnyOtherRefusesTheHe
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    const Outcome<CheckedFitsHeader> checked = CheckFitsHeaderCards(Cards(c.cards) + "short");
+    const Outcome<CheckedFitsHeader> checked = CheckFitsHeaderCards(HeaderRecords(c.cards) + "short");
     ASSERT_EQ(checked ? "" : checked.reason(), c.refusal);
     if (!checked) continue;
     EXPECT_EQ(checked->CardCount(), c.kept);
@@ -66,13 +58,13 @@ TEST(FitsCardsTest, CommentaryCardsOfOtherBytesAreLeftOutAndAnyOtherRefusesTheHe
 // WCSLIB's fitshdr overran a buffer of its own on a card of printable junk found by the mutation
 // test below: it reads the cards as the card parser wrote them again.
 TEST(FitsCardsTest, CardsAreWrittenAgainFromWhatTheyMeanForWcslib) {
-  const Outcome<CheckedFitsHeader> checked = CheckFitsHeaderCards(Cards({
+  const Outcome<CheckedFitsHeader> checked = CheckFitsHeaderCards(HeaderRecords({
       "NAXIS1  =                  512 / pixels", "OBJECT  = 'O''Brien' / quoted", "CTYPE1  = HPLN-TAN", "lower   = 1",
       "BAD KEY = 2", "COMMENT  free text", "CDELT1  =     0.6D0", "LONG    = 'first &'", "CONTINUE  'second'",
       "DATE-OBS= 'N''J5,*AB\\+<rWT`3 =o6,RrP*V1\"2RLAsC;]><f[R+Be?<89L>,v{lLQ*n&KV'", "EMPTY   =", "FLAG    =  T"}));
   ASSERT_TRUE(checked) << checked.reason();
   EXPECT_EQ(checked->Reserialised(),
-            Cards({FitsCard("NAXIS1", "512"), "OBJECT  = 'O''Brien'", FitsCard("CDELT1", "0.6D0"), "LONG    = 'first &'",
+            HeaderRecords({FitsCard("NAXIS1", "512"), "OBJECT  = 'O''Brien'", FitsCard("CDELT1", "0.6D0"), "LONG    = 'first &'",
                    "CONTINUE  'second'", "DATE-OBS= 'N''J5,*AB\\+<rWT`3 =o6,RrP*V1\"2RLAsC;]><f[R+Be?<89L>,v{lLQ*n&KV'",
                    FitsCard("FLAG", "T"), "END"}));
   EXPECT_EQ(checked->CardCount(), 12u) << "the header itself keeps every card";
@@ -87,9 +79,9 @@ TEST(FitsCardsTest, ValuesAreReadByTheStandardsRules) {
   EXPECT_FALSE(FitsReal("1E400")) << "beyond a double";
   EXPECT_FALSE(FitsReal("NaN"));
   EXPECT_EQ(FitsString("'O''Brien  '").value_or(""), "O'Brien");
-  EXPECT_EQ(CardValue(Cards({"OBJECT  = 'a / b' / the comment"})).value_or(""), "'a / b'");
-  EXPECT_EQ(CardValue(Cards({"NAXIS1  =                  512 / pixels"})).value_or(""), "512");
-  EXPECT_FALSE(CardValue(Cards({"COMMENT = 'no value'"})));
+  EXPECT_EQ(CardValue(HeaderRecords({"OBJECT  = 'a / b' / the comment"})).value_or(""), "'a / b'");
+  EXPECT_EQ(CardValue(HeaderRecords({"NAXIS1  =                  512 / pixels"})).value_or(""), "512");
+  EXPECT_FALSE(CardValue(HeaderRecords({"COMMENT = 'no value'"})));
 }
 
 TEST(FitsHduTest, StructureKeywordsThatBreakTheStandardAreRefusedWithTheReason) {
@@ -120,7 +112,7 @@ TEST(FitsHduTest, StructureKeywordsThatBreakTheStandardAreRefusedWithTheReason) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    const Outcome<CheckedFitsHeader> checked = CheckFitsHeaderCards(Cards(c.cards));
+    const Outcome<CheckedFitsHeader> checked = CheckFitsHeaderCards(HeaderRecords(c.cards));
     ASSERT_TRUE(checked) << checked.reason();
     const Outcome<FitsHdu> hdu = ReadFitsHdu(*checked, c.isPrimary);
     EXPECT_EQ(hdu ? "" : hdu.reason(), c.refusal);
@@ -128,7 +120,7 @@ TEST(FitsHduTest, StructureKeywordsThatBreakTheStandardAreRefusedWithTheReason) 
   // The largest number of axes the standard allows is read.
   std::vector<std::string> many = {primary, bitpix, "NAXIS   =                  999"};
   for (int axis = 1; axis <= 999; ++axis) many.push_back(FitsCard("NAXIS" + std::to_string(axis), axis <= 2 ? "8" : "1"));
-  const Outcome<FitsHdu> hdu = ReadFitsHdu(*CheckFitsHeaderCards(Cards(many)), true);
+  const Outcome<FitsHdu> hdu = ReadFitsHdu(*CheckFitsHeaderCards(HeaderRecords(many)), true);
   ASSERT_TRUE(hdu) << hdu.reason();
   EXPECT_EQ(hdu->axes.size(), 999u);
   EXPECT_EQ(hdu->dataBytes, 8 * 8 * 2);
@@ -318,8 +310,8 @@ TEST_F(FitsHeaderCheckTest, RandomHeaderMutationsAreReadOrRefusedWithAReason) {
     }
     if (bytes.empty()) bytes = mutated.Bytes();
     ASSERT_TRUE(WriteWholeFile("frame.fits", bytes));
-    const SourceOutcome read = ReadSourceImage("frame.fits");
-    EXPECT_TRUE(read.plane || read.error.rfind("frame.fits: ", 0) == 0) << read.error;
+    const Outcome<SamplePlane> read = ReadSourceImage("frame.fits");
+    EXPECT_TRUE(read || read.reason().rfind("frame.fits: ", 0) == 0) << read.reason();
     const Outcome<MeasuredImage> counted = CountImageFile(countRequest, "frame.fits");
     EXPECT_TRUE(counted || counted.reason().rfind("frame.fits: ", 0) == 0) << counted.reason();
     if (k < throughProgram) {

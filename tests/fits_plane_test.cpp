@@ -131,9 +131,9 @@ save('scaled16', scaled)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.line) + ": " + c.name);
-    const SourceOutcome read = ReadSourceImage(c.name + ".fits");
-    ASSERT_TRUE(read.plane.has_value()) << read.error;
-    const SamplePlane& plane = *read.plane;
+    const Outcome<SamplePlane> read = ReadSourceImage(c.name + ".fits");
+    ASSERT_TRUE(static_cast<bool>(read)) << read.reason();
+    const SamplePlane& plane = *read;
     EXPECT_EQ(plane.type, c.type);
     EXPECT_EQ(plane.kind, c.kind);
     EXPECT_TRUE(plane.rowsFromBottom);
@@ -213,12 +213,12 @@ plio = fits.PrimaryHDU(ints.astype(np.int16)); plio.header['BLANK'] = 32767; pli
     ASSERT_TRUE(CommandSucceeds(*python + " reference.py " + file + " " + reference + " " + (c.fpack.empty() ? "0" : "1")));
     const std::vector<double> expected = ReadReals(file + ".values");
     const double step = std::stod(ReadText(file + ".step"));
-    const SourceOutcome read = ReadSourceImage(file);
-    ASSERT_TRUE(read.plane.has_value()) << read.error;
-    ASSERT_EQ(read.plane->width, 300);
-    ASSERT_EQ(read.plane->height, 200);
+    const Outcome<SamplePlane> read = ReadSourceImage(file);
+    ASSERT_TRUE(static_cast<bool>(read)) << read.reason();
+    ASSERT_EQ(read->width, 300);
+    ASSERT_EQ(read->height, 200);
     ASSERT_EQ(expected.size(), 300u * 200u);
-    const SampleView view = read.plane->View();
+    const SampleView view = read->View();
     std::int64_t undefined = 0, wrong = 0;
     for (int fileRow = 0; fileRow < 200; ++fileRow)
       for (int x = 0; x < 300; ++x) {
@@ -230,13 +230,13 @@ plio = fits.PrimaryHDU(ints.astype(np.int16)); plio.header['BLANK'] = 32767; pli
       }
     EXPECT_EQ(wrong, 0);
     EXPECT_GT(undefined, 0);
-    const ImportOutcome imported = ReadGreyImage(file, {});
-    ASSERT_TRUE(imported.image.has_value()) << imported.error;
-    EXPECT_EQ(imported.image->undefined, undefined);
-    EXPECT_NE(imported.image->description.find(ReadText(file + ".levels") + " (finite min/max), " + std::to_string(undefined) +
+    const Outcome<ImportedImage> imported = ReadGreyImage(file, {});
+    ASSERT_TRUE(static_cast<bool>(imported)) << imported.reason();
+    EXPECT_EQ(imported->undefined, undefined);
+    EXPECT_NE(imported->description.find(ReadText(file + ".levels") + " (finite min/max), " + std::to_string(undefined) +
                                                " undefined pixels at level 0, the rest 1..255"),
               std::string::npos)
-        << imported.image->description;
+        << imported->description;
   }
 }
 
@@ -283,11 +283,11 @@ fits.PrimaryHDU(frame.astype(np.float32)).writeto('big.fits')
     ASSERT_TRUE(CommandSucceeds(*python + " reference.py " + file + " " + reference + " " + (c.packed ? "1" : "0")));
     const std::vector<std::uint8_t> undefinedInFile = ReadFileBytes(file + ".undefined");
     ASSERT_EQ(undefinedInFile.size(), static_cast<std::size_t>(c.side) * c.side);
-    const ImportOutcome imported = ReadMeasuredImage(file, {});
-    ASSERT_TRUE(imported.image.has_value()) << imported.error;
-    ASSERT_TRUE(imported.image->plane.has_value());
-    const SampleView view = imported.image->plane->View();
-    const GreyImage& grey = imported.image->grey;
+    const Outcome<ImportedImage> imported = ReadMeasuredImage(file, {});
+    ASSERT_TRUE(static_cast<bool>(imported)) << imported.reason();
+    ASSERT_TRUE(imported->plane.has_value());
+    const SampleView view = imported->plane->View();
+    const GreyImage& grey = imported->grey;
     ASSERT_EQ(grey.width, c.side);
     ASSERT_EQ(grey.height, c.side);
     std::int64_t undefined = 0, wrong = 0;
@@ -301,9 +301,9 @@ fits.PrimaryHDU(frame.astype(np.float32)).writeto('big.fits')
         if ((got != want || level0 != want) && wrong++ < 3) ADD_FAILURE() << "file pixel " << x + 1 << "," << fileRow + 1;
       }
     EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(imported.image->undefined, undefined);
-    EXPECT_NE(imported.image->description.find(ReadText(file + ".levels") + " (finite min/max), "), std::string::npos)
-        << imported.image->description;
+    EXPECT_EQ(imported->undefined, undefined);
+    EXPECT_NE(imported->description.find(ReadText(file + ".levels") + " (finite min/max), "), std::string::npos)
+        << imported->description;
     // The measurement never counts the sky: a window of level 0 alone finds nothing, the whole
     // range exactly the defined pixels.
     const std::int64_t defined = std::int64_t{c.side} * c.side - undefined;
@@ -355,26 +355,26 @@ data.tofile('pixels.raw')
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    const StoreImportOutcome direct = ReadStoreImage("pixels.fits", {}, c.placement);
-    ASSERT_TRUE(direct.image.has_value()) << direct.error;
-    const ImportOutcome full = ReadGreyImage("pixels.fits", {});
-    ASSERT_TRUE(full.image.has_value()) << full.error;
-    const StoreFitOutcome fitted = FitToStore(full.image->grey, c.placement);
-    ASSERT_TRUE(fitted.image.has_value()) << fitted.error;
-    EXPECT_EQ(fitted.image->grey.pixels, direct.image->store.grey.pixels);
+    const Outcome<StoreImport> direct = ReadStoreImage("pixels.fits", {}, c.placement);
+    ASSERT_TRUE(static_cast<bool>(direct)) << direct.reason();
+    const Outcome<ImportedImage> full = ReadGreyImage("pixels.fits", {});
+    ASSERT_TRUE(static_cast<bool>(full)) << full.reason();
+    const Outcome<StoreImage> fitted = FitToStore(full->grey, c.placement);
+    ASSERT_TRUE(static_cast<bool>(fitted)) << fitted.reason();
+    EXPECT_EQ(fitted->grey.pixels, direct->store.grey.pixels);
     std::int64_t wrong = 0;
     for (int row = 1; row <= 510; ++row)
       for (int column = 1; column <= 512; ++column) {
         const int want = fitsPixel(c.left + column - 1, c.bottom + 510 - row);
-        const int got = direct.image->store.grey.pixels[static_cast<std::size_t>(row - 1) * 512 + (column - 1)];
+        const int got = direct->store.grey.pixels[static_cast<std::size_t>(row - 1) * 512 + (column - 1)];
         if (got != want && wrong++ < 3) ADD_FAILURE() << "store " << column << "," << row << ": " << got << ", FITS " << want;
       }
     EXPECT_EQ(wrong, 0);
   }
   for (const StorePlacement outside : {StorePlacement{StorePlacement::Kind::Crop, 701, 1}, StorePlacement{StorePlacement::Kind::Center, 1, 601}}) {
-    const StoreImportOutcome refused = ReadStoreImage("pixels.fits", {}, outside);
-    EXPECT_FALSE(refused.image.has_value());
-    EXPECT_NE(refused.error.find("pixels.fits: the "), std::string::npos) << refused.error;
+    const Outcome<StoreImport> refused = ReadStoreImage("pixels.fits", {}, outside);
+    EXPECT_FALSE(static_cast<bool>(refused));
+    EXPECT_NE(refused.reason().find("pixels.fits: the "), std::string::npos) << refused.reason();
   }
 }
 
@@ -389,11 +389,11 @@ y, x = np.mgrid[0:2001, 0:300]
 fits.PrimaryHDU((y * 13 + x % 7).astype(np.int16)).writeto('rows.fits')
 )");
   ASSERT_TRUE(CommandSucceeds(*python + " make.py"));
-  const SourceOutcome read = ReadSourceImage("rows.fits");
-  ASSERT_TRUE(read.plane.has_value()) << read.error;
-  ASSERT_EQ(read.plane->width, 300);
-  ASSERT_EQ(read.plane->height, 2001);
-  const std::int16_t* samples = read.plane->As<std::int16_t>();
+  const Outcome<SamplePlane> read = ReadSourceImage("rows.fits");
+  ASSERT_TRUE(static_cast<bool>(read)) << read.reason();
+  ASSERT_EQ(read->width, 300);
+  ASSERT_EQ(read->height, 2001);
+  const std::int16_t* samples = read->As<std::int16_t>();
   for (int fileRow = 0; fileRow < 2001; ++fileRow)
     for (int x = 0; x < 300; ++x)
       ASSERT_EQ(samples[static_cast<std::size_t>(2000 - fileRow) * 300 + x], fileRow * 13 + x % 7)

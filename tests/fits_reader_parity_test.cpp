@@ -17,6 +17,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/fits_bytes.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/outcome_value.h"
 
 namespace {
 
@@ -59,15 +60,15 @@ std::string Difference(const SamplePlane& ours, const SamplePlane& theirs) {
 
 // Reads the file both ways; a failure names the difference.
 void ExpectReadAsCfitsioReadsIt(const std::string& path, bool bothMustRead = true) {
-  const SourceOutcome ours = ReadSourceImage(path);
+  const Outcome<SamplePlane> ours = ReadSourceImage(path);
   std::string error;
-  const std::optional<SamplePlane> theirs = ReadFits(path, {}, &error);
+  const std::optional<SamplePlane> theirs = ValueOf(ReadFits(path, {}), &error);
   if (bothMustRead) {
     ASSERT_TRUE(theirs.has_value()) << "CFITSIO: " << error;
   }
   if (!theirs) return;
-  ASSERT_TRUE(ours.plane.has_value()) << ours.error;
-  EXPECT_EQ(Difference(*ours.plane, *theirs), "") << path;
+  ASSERT_TRUE(static_cast<bool>(ours)) << ours.reason();
+  EXPECT_EQ(Difference(*ours, *theirs), "") << path;
 }
 
 using FitsReaderParityTest = ScratchDirectoryTest;
@@ -151,12 +152,12 @@ TEST_F(FitsReaderParityTest, AnImageAfterOtherHdusAndACubeReadTheirFirstPlaneAsC
                             FitsDataBlocks(16, cube);
   ASSERT_TRUE(WriteWholeFile("cube.fits", primary + table + image));
   ExpectReadAsCfitsioReadsIt("cube.fits");
-  const SourceOutcome read = ReadSourceImage("cube.fits");
-  ASSERT_TRUE(read.plane) << read.error;
-  EXPECT_EQ(read.plane->hdu, 2);
-  EXPECT_EQ(read.plane->hduName, "CUBE");
-  ASSERT_EQ(read.plane->notes.size(), 1u);
-  EXPECT_EQ(read.plane->notes[0], "HDU 2 (CUBE) is a cube of 3 planes; only its first is read");
+  const Outcome<SamplePlane> read = ReadSourceImage("cube.fits");
+  ASSERT_TRUE(read) << read.reason();
+  EXPECT_EQ(read->hdu, 2);
+  EXPECT_EQ(read->hduName, "CUBE");
+  ASSERT_EQ(read->notes.size(), 1u);
+  EXPECT_EQ(read->notes[0], "HDU 2 (CUBE) is a cube of 3 planes; only its first is read");
 }
 
 // Every FITS file that python3-sunpy ships for its tests under the import's FITS names (plain and

@@ -20,6 +20,7 @@
 #include "tests/support/measured_run.h"
 #include "tests/support/message_log.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/outcome_value.h"
 
 namespace {
 
@@ -180,7 +181,7 @@ TEST_F(HostileFitsTest, TileCompressedImagesDecodeToWhatAstropyReads) {
     std::vector<double> expected(expectedBytes.size() / sizeof(double));
     std::memcpy(expected.data(), expectedBytes.data(), expected.size() * sizeof(double));
     std::string error;
-    const std::optional<SamplePlane> plane = ReadFits(name, {}, &error);
+    const std::optional<SamplePlane> plane = ValueOf(ReadFits(name, {}), &error);
     ASSERT_TRUE(plane.has_value()) << error;
     ASSERT_EQ(plane->width * plane->height, static_cast<int>(expected.size()));
     // The reader turns the rows upside down: its bottom row is the file's first.
@@ -198,7 +199,7 @@ TEST_F(HostileFitsTest, TileCompressedImagesDecodeToWhatAstropyReads) {
 
 TEST_F(HostileFitsTest, TheDecodedImageKeepsItsHeadersCards) {
   std::string error;
-  const std::optional<SamplePlane> plane = ReadFits("wcs.fits", {}, &error);
+  const std::optional<SamplePlane> plane = ValueOf(ReadFits("wcs.fits", {}), &error);
   ASSERT_TRUE(plane.has_value()) << error;
   for (const char* card : {"CTYPE1  = 'HPLN-TAN'", "CRPIX1  =                  8.5", "BITPIX  =                   16"})
     EXPECT_NE(plane->header.find(card), std::string::npos) << card << " in " << plane->header;
@@ -208,9 +209,9 @@ TEST_F(HostileFitsTest, EachLieIsRefusedWithItsReason) {
   for (const Lie& lie : Lies()) {
     SCOPED_TRACE(lie.line);
     ASSERT_TRUE(WriteWholeFile(lie.name, lie.file));
-    const ImportOutcome outcome = ReadGreyImage(lie.name, {});
-    EXPECT_FALSE(outcome.image.has_value());
-    EXPECT_EQ(outcome.error, lie.name + ": damaged FITS file: HDU 2: " + lie.reason);
+    const Outcome<ImportedImage> outcome = ReadGreyImage(lie.name, {});
+    EXPECT_FALSE(static_cast<bool>(outcome));
+    EXPECT_EQ(outcome.reason(), lie.name + ": damaged FITS file: HDU 2: " + lie.reason);
   }
 }
 

@@ -295,13 +295,13 @@ TEST_F(ImageImportTest, FilesOfOtherEncodersGiveTheStoreTheRulesGive) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.line) + ": " + c.file);
-    const ImportOutcome outcome = ReadGreyImage(c.file, c.mapping);
-    ASSERT_TRUE(outcome.image.has_value()) << outcome.error;
+    const Outcome<ImportedImage> outcome = ReadGreyImage(c.file, c.mapping);
+    ASSERT_TRUE(static_cast<bool>(outcome)) << outcome.reason();
     const GreyImage expected = c.picture();
-    EXPECT_EQ(FirstDifference(outcome.image->grey, expected), "");
-    const StoreFitOutcome fitted = FitToStore(outcome.image->grey, c.placement);
-    ASSERT_TRUE(fitted.image.has_value()) << fitted.error;
-    EXPECT_EQ(FirstDifference(fitted.image->grey, c.store(expected)), "");
+    EXPECT_EQ(FirstDifference(outcome->grey, expected), "");
+    const Outcome<StoreImage> fitted = FitToStore(outcome->grey, c.placement);
+    ASSERT_TRUE(static_cast<bool>(fitted)) << fitted.reason();
+    EXPECT_EQ(FirstDifference(fitted->grey, c.store(expected)), "");
   }
 }
 
@@ -311,20 +311,20 @@ TEST_F(ImageImportTest, AFitsFileIsShownWithItsFirstRowAtTheBottom) {
   ASSERT_TRUE(CommandSucceeds(*PythonWithAstropy() +
                               " -c \"import numpy as np; from astropy.io import fits; "
                               "fits.PrimaryHDU(np.array([[9, 0, 0], [0, 0, 1]], dtype=np.int16)).writeto('corner.fits')\""));
-  const ImportOutcome outcome = ReadGreyImage("corner.fits", {});
-  ASSERT_TRUE(outcome.image.has_value()) << outcome.error;
-  EXPECT_EQ(outcome.image->grey.pixels, (std::vector<std::uint8_t>{0, 0, 28, 255, 0, 0}));
-  EXPECT_EQ(outcome.image->description, "3 x 2 16-bit, levels 0..9 (finite min/max)");
+  const Outcome<ImportedImage> outcome = ReadGreyImage("corner.fits", {});
+  ASSERT_TRUE(static_cast<bool>(outcome)) << outcome.reason();
+  EXPECT_EQ(outcome->grey.pixels, (std::vector<std::uint8_t>{0, 0, 28, 255, 0, 0}));
+  EXPECT_EQ(outcome->description, "3 x 2 16-bit, levels 0..9 (finite min/max)");
 }
 
 TEST_F(ImageImportTest, TheFactorOfAScaleAndTheWindowOfACropAreSaid) {
   const GreyImage wide{2048, 100, std::vector<std::uint8_t>(2048 * 100, 7)};
-  const StoreFitOutcome scaled = FitToStore(wide, {});
-  ASSERT_TRUE(scaled.image.has_value());
-  EXPECT_EQ(scaled.image->placement, "scaled down by 4.00 to 512 x 25");
-  const StoreFitOutcome cropped = FitToStore(wide, {StorePlacement::Kind::Crop, 2048, 100});
-  ASSERT_TRUE(cropped.image.has_value());
-  EXPECT_EQ(cropped.image->placement, "cropped at 2048,100");
+  const Outcome<StoreImage> scaled = FitToStore(wide, {});
+  ASSERT_TRUE(static_cast<bool>(scaled));
+  EXPECT_EQ(scaled->placement, "scaled down by 4.00 to 512 x 25");
+  const Outcome<StoreImage> cropped = FitToStore(wide, {StorePlacement::Kind::Crop, 2048, 100});
+  ASSERT_TRUE(static_cast<bool>(cropped));
+  EXPECT_EQ(cropped->placement, "cropped at 2048,100");
   struct Case {
     int line;
     StorePlacement placement;
@@ -337,9 +337,9 @@ TEST_F(ImageImportTest, TheFactorOfAScaleAndTheWindowOfACropAreSaid) {
   };
   for (const Case& c : outside) {
     SCOPED_TRACE(c.line);
-    const StoreFitOutcome outcome = FitToStore(wide, c.placement);
-    EXPECT_FALSE(outcome.image.has_value());
-    EXPECT_NE(outcome.error.find("outside the image"), std::string::npos) << outcome.error;
+    const Outcome<StoreImage> outcome = FitToStore(wide, c.placement);
+    EXPECT_FALSE(static_cast<bool>(outcome));
+    EXPECT_NE(outcome.reason().find("outside the image"), std::string::npos) << outcome.reason();
   }
 }
 
@@ -404,12 +404,12 @@ TEST_F(ImageImportTest, FilesThatHoldNoImageAreRefusedWithTheirNameAndTheReason)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    const ImportOutcome outcome = ReadGreyImage(c.file, {});
-    EXPECT_FALSE(outcome.image.has_value());
-    EXPECT_EQ(outcome.error.rfind(c.file + ": " + c.reason, 0), 0u) << outcome.error;
+    const Outcome<ImportedImage> outcome = ReadGreyImage(c.file, {});
+    EXPECT_FALSE(static_cast<bool>(outcome));
+    EXPECT_EQ(outcome.reason().rfind(c.file + ": " + c.reason, 0), 0u) << outcome.reason();
   }
-  const ImportOutcome badMapping = ReadGreyImage("good.pgm", {GreyMapping::Kind::Stretch, 60, 40});
-  EXPECT_EQ(badMapping.error.rfind("good.pgm: the percentiles", 0), 0u) << badMapping.error;
+  const Outcome<ImportedImage> badMapping = ReadGreyImage("good.pgm", {GreyMapping::Kind::Stretch, 60, 40});
+  EXPECT_EQ(badMapping.reason().rfind("good.pgm: the percentiles", 0), 0u) << badMapping.reason();
 }
 
 TEST_F(ImageImportTest, ANameEndingInBracketsIsReadAsItIsWritten) {
@@ -420,12 +420,12 @@ TEST_F(ImageImportTest, ANameEndingInBracketsIsReadAsItIsWritten) {
     SCOPED_TRACE(name);
     WritePgm("x.pgm", dark, 255);
     WritePgm(name, bright, 255);
-    const ImportOutcome outcome = ReadGreyImage(name, {});
-    ASSERT_TRUE(outcome.image.has_value()) << outcome.error;
-    EXPECT_EQ(outcome.image->grey.pixels, std::vector<std::uint8_t>(6, 200));
+    const Outcome<ImportedImage> outcome = ReadGreyImage(name, {});
+    ASSERT_TRUE(static_cast<bool>(outcome)) << outcome.reason();
+    EXPECT_EQ(outcome->grey.pixels, std::vector<std::uint8_t>(6, 200));
     std::filesystem::remove("x.pgm");
-    const ImportOutcome alone = ReadGreyImage(name, {});
-    EXPECT_TRUE(alone.image.has_value()) << "without x.pgm beside it: " << alone.error;
+    const Outcome<ImportedImage> alone = ReadGreyImage(name, {});
+    EXPECT_TRUE(static_cast<bool>(alone)) << "without x.pgm beside it: " << alone.reason();
   }
 }
 

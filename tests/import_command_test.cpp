@@ -36,13 +36,13 @@ BinaryRun RunBinary(const std::string& arguments) {
 
 // The .VLS file the import must write for the source: its picture brought into the store.
 std::string ExpectedVls(const std::string& source, const GreyMapping& mapping, const StorePlacement& placement) {
-  const ImportOutcome read = ReadGreyImage(source, mapping);
-  EXPECT_TRUE(read.image.has_value()) << read.error;
-  if (!read.image) return {};
-  const StoreFitOutcome fitted = FitToStore(read.image->grey, placement);
-  EXPECT_TRUE(fitted.image.has_value()) << fitted.error;
-  if (!fitted.image) return {};
-  const std::vector<std::uint8_t> vls = VlsBytesOf(fitted.image->grey);
+  const Outcome<ImportedImage> read = ReadGreyImage(source, mapping);
+  EXPECT_TRUE(static_cast<bool>(read)) << read.reason();
+  if (!read) return {};
+  const Outcome<StoreImage> fitted = FitToStore(read->grey, placement);
+  EXPECT_TRUE(static_cast<bool>(fitted)) << fitted.reason();
+  if (!fitted) return {};
+  const std::vector<std::uint8_t> vls = VlsBytesOf(fitted->grey);
   return {vls.begin(), vls.end()};
 }
 

@@ -134,6 +134,19 @@ double LiteralSlope(const std::vector<double>& x, const std::vector<double>& y) 
   return sxy / sxx;
 }
 
+// The sums of the boxes of the same grid that lie wholly inside the plane.
+std::vector<double> LiteralWholeBoxSums(const WeightPlane& plane, int raster, int dx, int dy) {
+  std::vector<double> sums;
+  for (std::int64_t top = (raster - dy) % raster; top + raster <= plane.height; top += raster)
+    for (std::int64_t left = (raster - dx) % raster; left + raster <= plane.width; left += raster) {
+      double sum = 0;
+      for (std::int64_t y = top; y < top + raster; ++y)
+        for (std::int64_t x = left; x < left + raster; ++x) sum += plane.values[static_cast<std::size_t>(y * plane.width + x)];
+      sums.push_back(sum);
+    }
+  return sums;
+}
+
 struct LiteralFigures {
   std::int64_t occupied = 0;
   double lnZ = 0, meanLnMu = 0;
@@ -270,6 +283,50 @@ TEST(MultifractalSpectrumTest, TheGridAtItsOriginAgreesWithALiteralComputationOn
     }
     EXPECT_NEAR(*m.points[k].f, LiteralSlope(x, f), 1e-8 * std::max(1.0, std::abs(*m.points[k].f)));
   }
+}
+
+TEST(MultifractalSpectrumTest, WholeBoxesLeaveTheCutOnesOutAtEveryOrigin) {
+  std::mt19937 random(23);
+  std::uniform_real_distribution<double> weight(0, 10);
+  WeightPlane plane{19, 14, std::vector<double>(19 * 14)};
+  for (double& w : plane.values) w = weight(random) < 2 ? 0 : weight(random);
+  const std::vector<int> rasters = {6, 3, 2};
+  const double q = -1.5;
+  for (const OriginPlan origins : {OriginPlan{}, OriginPlan{OriginPlan::Kind::All, 0}}) {
+    SeriesPlan plan = PlanOf(rasters, origins);
+    plan.boxes = measure::Boxes::Whole;
+    const SpectrumMeasurement m = measure::MeasureSpectrum(plane, plan, std::vector<double>{q});
+    const int side = origins.kind == OriginPlan::Kind::All ? 6 : 1;
+    std::vector<double> dimensions;
+    std::vector<LiteralFigures> fewest(rasters.size());
+    std::vector<bool> met(rasters.size(), false);
+    for (int dy = 0; dy < side; ++dy)
+      for (int dx = 0; dx < side; ++dx) {
+        std::vector<double> x, y;
+        for (std::size_t r = 0; r < rasters.size(); ++r) {
+          const LiteralFigures f = Literal(LiteralWholeBoxSums(plane, rasters[r], dx % rasters[r], dy % rasters[r]), q);
+          if (!met[r] || f.occupied < fewest[r].occupied) fewest[r] = f;
+          met[r] = true;
+          x.push_back(std::log(rasters[r]));
+          y.push_back(f.lnZ);
+        }
+        dimensions.push_back(LiteralSlope(x, y) / (q - 1));
+      }
+    std::vector<double> x, lnZ;
+    for (std::size_t r = 0; r < rasters.size(); ++r) {
+      x.push_back(std::log(rasters[r]));
+      lnZ.push_back(fewest[r].lnZ);
+    }
+    EXPECT_NEAR(*m.points[0].tau, LiteralSlope(x, lnZ), 1e-9);
+    if (side > 1) {
+      EXPECT_NEAR(*m.points[0].dqOverOrigins.minimum, *std::min_element(dimensions.begin(), dimensions.end()), 1e-9);
+      EXPECT_NEAR(*m.points[0].dqOverOrigins.maximum, *std::max_element(dimensions.begin(), dimensions.end()), 1e-9);
+    }
+  }
+  // A raster longer than a side lays no whole box.
+  SeriesPlan plan = PlanOf({16, 2}, {OriginPlan::Kind::All, 0});
+  plan.boxes = measure::Boxes::Whole;
+  EXPECT_EQ(measure::MeasureSpectrum(plane, plan, std::vector<double>{2}).points[0].points, 1);
 }
 
 TEST(MultifractalSpectrumTest, AMeasureWithoutWeightOrRastersToFitHasNoFigures) {

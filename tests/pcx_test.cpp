@@ -21,6 +21,7 @@
 #include "tests/support/program_end_capture.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/store_bytes.h"
+#include "tests/support/outcome_value.h"
 
 namespace {
 
@@ -243,7 +244,7 @@ TEST_F(PcxImportTest, WithoutAPaletteMarkerTheIndicesAreTheBrightness) {
 void ExpectDecodedInMemory(const std::string& file, const PixelRows& rows) {
   std::string error;
   const std::vector<std::uint8_t> bytes = Bytes(file);
-  const std::optional<GreyImage> grey = DecodePcxFile(bytes, &error);
+  const std::optional<GreyImage> grey = ValueOf(DecodePcxFile(bytes), &error);
   ASSERT_TRUE(grey.has_value()) << error;
   ASSERT_EQ(grey->height, static_cast<int>(rows.size()));
   ASSERT_EQ(grey->width, static_cast<int>(rows[0].size()));

@@ -71,9 +71,9 @@ TEST(PlotCommandTest, ThePictureIsWhatGShowsInItsAreasAndBlackElsewhere) {
     const BinaryRun run = RunBinary(directory.Path(), {"plot", "GRAF.DAT", "-o", "graf.png"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err.find("bytes make no whole record") == std::string::npos, c.torn.empty()) << run.err;
-    const ImportOutcome picture = ReadGreyImage(directory.Path() + "/graf.png", {});
-    ASSERT_TRUE(picture.image) << picture.error;
-    const GreyImage& grey = picture.image->grey;
+    const Outcome<ImportedImage> picture = ReadGreyImage(directory.Path() + "/graf.png", {});
+    ASSERT_TRUE(picture) << picture.reason();
+    const GreyImage& grey = picture->grey;
     ASSERT_EQ(grey.width, 640);
     ASSERT_EQ(grey.height, 480);
     int differences = 0;

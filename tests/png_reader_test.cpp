@@ -14,6 +14,7 @@
 #include "tests/support/vips_reference.h"
 #include "tests/support/png_files.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/outcome_value.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ class PngReaderTest : public ScratchDirectoryTest {
   };
   static Both ReadBoth(const std::string& name) {
     Both both;
-    both.ours = ReadPng(name, &both.ourError);
+    both.ours = ValueOf(ReadPng(name), &both.ourError);
     both.vips = ReadWithVips(name, &both.vipsError);
     return both;
   }
@@ -123,7 +124,7 @@ TEST_F(PngReaderTest, SamplesHaveTheValuesOfTheRules) {
     SCOPED_TRACE(c.line);
     WriteFileBytes("t.png", EncodePng(c.picture));
     std::string error;
-    const std::optional<SamplePlane> plane = ReadPng("t.png", &error);
+    const std::optional<SamplePlane> plane = ValueOf(ReadPng("t.png"), &error);
     ASSERT_TRUE(plane.has_value()) << error;
     ASSERT_EQ(plane->type, c.type);
     ASSERT_EQ(plane->SampleCount(), c.expected.size());
@@ -168,7 +169,7 @@ TEST_F(PngReaderTest, DamagedFilesAreRefusedAndSoundOnesReadAsLibvipsReadsThem) 
   const auto expectRefused = [&](const std::vector<std::uint8_t>& png, const std::string& what) {
     WriteFileBytes("t.png", png);
     std::string error;
-    EXPECT_FALSE(ReadPng("t.png", &error).has_value()) << what;
+    EXPECT_FALSE(ValueOf(ReadPng("t.png"), &error).has_value()) << what;
     EXPECT_TRUE(SaysWhy(error)) << what << ": " << error;
   };
   int file = 0;
@@ -196,7 +197,7 @@ TEST_F(PngReaderTest, DamagedFilesAreRefusedAndSoundOnesReadAsLibvipsReadsThem) 
           // libpng passes over an ancillary chunk whose CRC is wrong: none of them, not even a
           // tRNS, changes the plane.
           WriteFileBytes("t.png", changed);
-          const std::optional<SamplePlane> plane = ReadPng("t.png", &error);
+          const std::optional<SamplePlane> plane = ValueOf(ReadPng("t.png"), &error);
           ASSERT_TRUE(plane.has_value()) << what << ": " << error;
           EXPECT_EQ(PlaneDifference(*plane, *intact), "") << what;
         } else {
@@ -206,7 +207,7 @@ TEST_F(PngReaderTest, DamagedFilesAreRefusedAndSoundOnesReadAsLibvipsReadsThem) 
         FixChunkCrc(changed, chunk);
         // Whatever the reader takes libvips takes too, to the same plane.
         WriteFileBytes("t.png", changed);
-        const std::optional<SamplePlane> plane = ReadPng("t.png", &error);
+        const std::optional<SamplePlane> plane = ValueOf(ReadPng("t.png"), &error);
         if (plane) {
           std::string vipsError;
           const std::optional<SamplePlane> vips = ReadWithVips("t.png", &vipsError);
@@ -257,7 +258,7 @@ TEST_F(PngReaderTest, AHeaderOfSidesBeyondTheLimitsOrTheFileIsRefusedBeforeItsRo
     SCOPED_TRACE(c.line);
     WriteFileBytes("t.png", PngClaimingSides(c.width, c.height));
     std::string error;
-    EXPECT_FALSE(ReadPng("t.png", &error).has_value());
+    EXPECT_FALSE(ValueOf(ReadPng("t.png"), &error).has_value());
     EXPECT_EQ(error, c.reason);
   }
 }
@@ -270,7 +271,7 @@ TEST_F(PngReaderTest, APictureOfOneGreyCompressedToTheUtmostIsRead) {
   ASSERT_GT(4096.0 * 2048 / static_cast<double>(png.size()), 1000.0);
   WriteFileBytes("flat.png", png);
   std::string error;
-  const std::optional<SamplePlane> plane = ReadPng("flat.png", &error);
+  const std::optional<SamplePlane> plane = ValueOf(ReadPng("flat.png"), &error);
   ASSERT_TRUE(plane.has_value()) << error;
   EXPECT_EQ(plane->width, 4096);
   EXPECT_EQ(plane->height, 2048);
@@ -287,7 +288,7 @@ TEST_F(PngReaderTest, ConcurrentReadsKeepTheirPlanesAndReasonsApart) {
   const std::string names[] = {"colour.png", "grey.png", "cut.png", "large.png"};
   std::optional<SamplePlane> expected[4];
   std::string reasons[4];
-  for (int i = 0; i < 4; ++i) expected[i] = ReadPng(names[i], &reasons[i]);
+  for (int i = 0; i < 4; ++i) expected[i] = ValueOf(ReadPng(names[i]), &reasons[i]);
   ASSERT_TRUE(expected[0] && expected[1] && !expected[2] && !expected[3]);
   std::vector<std::string> differences(8);
   std::vector<std::thread> threads;
@@ -296,7 +297,7 @@ TEST_F(PngReaderTest, ConcurrentReadsKeepTheirPlanesAndReasonsApart) {
       for (int round = 0; round < 40; ++round) {
         const int i = (t + round) % 4;
         std::string error;
-        const std::optional<SamplePlane> plane = ReadPng(names[i], &error);
+        const std::optional<SamplePlane> plane = ValueOf(ReadPng(names[i]), &error);
         const std::string difference = plane && expected[i] ? PlaneDifference(*plane, *expected[i])
                                        : plane.has_value() != expected[i].has_value() ? "outcomes differ"
                                        : error != reasons[i] ? "reasons differ: " + error
@@ -318,15 +319,15 @@ TEST_F(PngReaderTest, TheImportTellsAPngByItsSignatureNotItsName) {
   const std::string pgm = "P5\n2 1\n255\n\x10\x20";
   WriteFileBytes("grey.png", std::vector<std::uint8_t>(pgm.begin(), pgm.end()));
   std::string error;
-  const std::optional<SamplePlane> direct = ReadPng("frame.png", &error);
+  const std::optional<SamplePlane> direct = ValueOf(ReadPng("frame.png"), &error);
   ASSERT_TRUE(direct.has_value()) << error;
-  const SourceOutcome misnamed = ReadSourceImage("frame.tif");
-  ASSERT_TRUE(misnamed.plane.has_value()) << misnamed.error;
-  EXPECT_EQ(PlaneDifference(*misnamed.plane, *direct), "");
-  const SourceOutcome pgmNamedPng = ReadSourceImage("grey.png");
-  ASSERT_TRUE(pgmNamedPng.plane.has_value()) << pgmNamedPng.error;
-  ASSERT_EQ(pgmNamedPng.plane->type, SampleType::U8);
-  EXPECT_EQ(pgmNamedPng.plane->As<std::uint8_t>()[1], 0x20);
+  const Outcome<SamplePlane> misnamed = ReadSourceImage("frame.tif");
+  ASSERT_TRUE(static_cast<bool>(misnamed)) << misnamed.reason();
+  EXPECT_EQ(PlaneDifference(*misnamed, *direct), "");
+  const Outcome<SamplePlane> pgmNamedPng = ReadSourceImage("grey.png");
+  ASSERT_TRUE(static_cast<bool>(pgmNamedPng)) << pgmNamedPng.reason();
+  ASSERT_EQ(pgmNamedPng->type, SampleType::U8);
+  EXPECT_EQ(pgmNamedPng->As<std::uint8_t>()[1], 0x20);
 }
 
 }  // namespace

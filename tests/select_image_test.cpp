@@ -184,10 +184,10 @@ TEST_F(SelectImageTest, DirectoryNamedLikeTheImageEndsWithARuntimeError) {
 
 // The .VLS bytes the import makes of an image file: its picture brought into the store.
 std::string ImportedVls(const std::string& file) {
-  const ImportOutcome read = ReadGreyImage(file, {});
-  EXPECT_TRUE(read.image.has_value()) << read.error;
-  if (!read.image) return {};
-  const std::vector<std::uint8_t> vls = VlsBytesOf(FitToStore(read.image->grey, {}).image->grey);
+  const Outcome<ImportedImage> read = ReadGreyImage(file, {});
+  EXPECT_TRUE(static_cast<bool>(read)) << read.reason();
+  if (!read) return {};
+  const std::vector<std::uint8_t> vls = VlsBytesOf(FitToStore(read->grey, {})->grey);
   return {vls.begin(), vls.end()};
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "image/fits/fits_header_keys.h"
+#include "tests/support/header_records.h"
 #include "tests/support/python_output.h"
 #include "tests/support/source_path.h"
 
@@ -169,14 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Frames, SolarCoordinatesAgainstSunpy,
                          });
 
 // Keyrecords of 80 characters from "KEY = value" texts, checked.
-CheckedFitsHeader Header(const std::vector<std::string>& records) {
-  std::string header;
-  for (std::string record : records) {
-    record.resize(80, ' ');
-    header += record;
-  }
-  return Checked(header);
-}
+CheckedFitsHeader Header(const std::vector<std::string>& records) { return Checked(HeaderRecords(records)); }
 
 TEST(SolarCoordinatesTest, HeaderWithoutWorldCoordinatesGivesOnlyItsKeywords) {
   const SolarCoordinates solar(Header({"SIMPLE  =                    T", "NAXIS   =                    2",

@@ -72,6 +72,10 @@ TEST(SpectrumOptionsTest, RequestsThatCannotBeMeasuredSoAreRefusedSayingWhy) {
       {__LINE__, {"--measure", "lacunarity", "--origins", "all"}, "lays its box at every position already"},
       {__LINE__, {"--measure", "lacunarity", "--q", "1"}, "--q gives the moments"},
       {__LINE__, {"--measure", "fractal"}, "expected area, boundary, multifractal or lacunarity"},
+      {__LINE__, {"--measure", "multifractal", "--rasters", "auto"}, "--rasters auto chooses the fit range"},
+      {__LINE__, {"--measure", "multifractal", "--vary", "5"}, "--vary moves the window"},
+      {__LINE__, {"--measure", "lacunarity", "--boxes", "whole"}, "--boxes has nothing to add"},
+      {__LINE__, {"--measure", "multifractal", "--features"}, "--features surveys the features of a box count"},
   };
   for (const Other& c : others) {
     SCOPED_TRACE(c.line);

@@ -7,10 +7,10 @@
 
 #include <cerrno>
 #include <optional>
-#include <string_view>
 
 #include "image/fits/fits_inflate.h"
 #include "image/fits/fits_plane_reader.h"
+#include "image/fits/fits_stream_kind.h"
 #include "image/reader_modules.h"
 #include "platform/posix_io.h"
 
@@ -30,18 +30,11 @@ class Descriptor {
   int fd_;
 };
 
-enum class Stream { Plain, Gzip, OtherCompressed };
-
-// A gzip stream, or another compressed stream (pkzip, compress, pack, LZH, bzip2), told by the
-// first two bytes as CFITSIO tells them.
-Stream StreamOf(int fd) {
+// How the file at `fd` starts (plain when it is shorter than two bytes).
+FitsStream StreamOf(int fd) {
   unsigned char start[2] = {};
-  if (::pread(fd, start, sizeof start, 0) != static_cast<ssize_t>(sizeof start)) return Stream::Plain;
-  const std::string_view first(reinterpret_cast<const char*>(start), 2);
-  if (start[0] == 0x1F && start[1] == 0x8B) return Stream::Gzip;
-  if (first == "PK" || first == "BZ" || (start[0] == 0x1F && (start[1] == 0x9D || start[1] == 0x1E || start[1] == 0xA0)))
-    return Stream::OtherCompressed;
-  return Stream::Plain;
+  if (::pread(fd, start, sizeof start, 0) != static_cast<ssize_t>(sizeof start)) return FitsStream::Plain;
+  return FitsStreamOf(start);
 }
 
 // The gzip stream at `fd` inflated into memory, or the reason it is not.
@@ -52,7 +45,7 @@ Outcome<int> Inflated(int fd, const FitsHduChoice& choice) {
     CloseDescriptor(inflated);
     return Failure{done.reason()};
   }
-  if (StreamOf(inflated) != Stream::Plain) {
+  if (StreamOf(inflated) != FitsStream::Plain) {
     CloseDescriptor(inflated);
     return Failure{"a compressed stream inside its gzip stream"};
   }
@@ -81,10 +74,10 @@ Outcome<SamplePlane> ReadFitsFile(const std::string& path, const FitsHduChoice& 
   if (file.Get() < 0) return Failure{"not a readable FITS file: " + ErrnoText(errno)};
   struct stat status {};
   if (::fstat(file.Get(), &status) != 0) return Failure{"not a readable FITS file: " + ErrnoText(errno)};
-  const Stream stream = StreamOf(file.Get());
-  if (stream == Stream::OtherCompressed) return Failure{"a compressed file of a kind the import does not inflate (only gzip)"};
+  const FitsStream stream = StreamOf(file.Get());
+  if (stream == FitsStream::OtherCompressed) return Failure{"a compressed file of a kind the import does not inflate (only gzip)"};
   std::optional<Descriptor> inflated;
-  if (stream == Stream::Gzip) {
+  if (stream == FitsStream::Gzip) {
     const Outcome<int> bytes = Inflated(file.Get(), choice);
     if (!bytes) return Failure{bytes.reason()};
     inflated.emplace(*bytes);
@@ -97,9 +90,8 @@ Outcome<SamplePlane> ReadFitsFile(const std::string& path, const FitsHduChoice& 
   if (chosen->hdu.tileCompressed) {
     // The inflated bytes are handed over as a file of their own.
     const std::string bytes = inflated ? "/proc/self/fd/" + std::to_string(source) : path;
-    std::string error;
-    std::optional<SamplePlane> read = ReadThroughFitsModule(bytes, FitsHduChoice{chosen->number, {}}, &error);
-    if (!read) return Failure{error};
+    Outcome<SamplePlane> read = ReadThroughFitsModule(bytes, FitsHduChoice{chosen->number, {}});
+    if (!read) return read;
     // The header of the image in the tiles, as CFITSIO gives it, is checked as every other.
     const Outcome<CheckedFitsHeader> header = CheckFitsHeaderCards(read->header);
     if (!header) return Failure{"damaged FITS file: " + FitsHduName(chosen->number, "") + ": " + header.reason()};

@@ -50,16 +50,17 @@ py::tuple ReadImage(const std::filesystem::path& path, const std::string& hdu) {
     if (!parsed) throw py::value_error("hdu=" + hdu + ": " + parsed.reason());
     choice = *parsed;
   }
-  SourceOutcome read;
+  std::optional<Outcome<SamplePlane>> read;
   {
     py::gil_scoped_release unlocked;
     read = ReadSourceImage(path.string(), choice);
   }
-  if (!read.plane) RaiseOSError(read.error);
-  std::string header = std::move(read.plane->header);
-  const bool rowsFromBottom = read.plane->rowsFromBottom;
-  py::array pixels = HoldsPhysicalValues(*read.plane) ? StoredArray(std::make_unique<SamplePlane>(std::move(*read.plane)))
-                                                      : PhysicalArray(*read.plane);
+  if (!*read) RaiseOSError(read->reason());
+  SamplePlane& plane = **read;
+  std::string header = std::move(plane.header);
+  const bool rowsFromBottom = plane.rowsFromBottom;
+  py::array pixels = HoldsPhysicalValues(plane) ? StoredArray(std::make_unique<SamplePlane>(std::move(plane)))
+                                                : PhysicalArray(plane);
   return py::make_tuple(pixels, py::bytes(header), rowsFromBottom);
 }
 

@@ -1,8 +1,11 @@
 """Where the covering grid lies, on every way into a count: a FITS file, the pair read() gives, an
 array with origin="lower" and a sunpy map number their rows from the bottom and lay the grid from
 the region's bottom-left corner (X1, Y1); a PNG, a .VLS and an array with the default
-origin="upper" lay it from the top-left corner. Each against a box counter written here from the
+origin="upper" lay it from the top-left corner; a JPEG 2000 frame follows the FITS rule when an XML
+box holds its FITS header. Each against a box counter written here from the
 documented rule."""
+import shutil
+import struct
 import subprocess
 import warnings
 
@@ -64,6 +67,21 @@ def region_of(picture, kind):
     return (x1, y1, width + x2, height + y2)
 
 
+def jp2_files(png, folder, picture):
+    """The picture as a JPEG 2000 file (openjpeg's encoder), plain and with a FITS header in an XML
+    box after its code stream, as solar archives carry one; nothing without the encoder."""
+    if shutil.which("opj_compress") is None:
+        return {}
+    plain = folder / (png.stem + ".jp2")
+    subprocess.run(["opj_compress", "-i", str(png), "-o", str(plain), "-n", "2"], check=True, capture_output=True)
+    height, width = picture.shape
+    xml = (f'<?xml version="1.0"?><meta><fits><NAXIS1>{width}</NAXIS1><NAXIS2>{height}</NAXIS2>'
+           "<TELESCOP>TEST</TELESCOP></fits></meta>").encode()
+    with_header = folder / (png.stem + "_fits.jp2")
+    with_header.write_bytes(plain.read_bytes() + struct.pack(">I4s", 8 + len(xml), b"xml ") + xml)
+    return {"jp2": plain, "jp2 fits": with_header}
+
+
 def import_vls(png, folder):
     subprocess.run([BINARY, "import", str(png)], cwd=folder, check=True, capture_output=True)
     return folder / (png.stem.upper() + ".VLS")
@@ -81,7 +99,8 @@ def entries(tmp_path_factory):
         hdu.header.update(SOLAR_FRAME)  # for sunpy's map
         hdu.writeto(fits_path)
         Image.fromarray(levels).save(png_path)
-        files[name] = {"fits": fits_path, "png": png_path, "vls": import_vls(png_path, folder)}
+        files[name] = {"fits": fits_path, "png": png_path, "vls": import_vls(png_path, folder),
+                       **jp2_files(png_path, folder, picture)}
     return files
 
 
@@ -111,24 +130,30 @@ def fits_order_entries(files, picture, region, options):
     with warnings.catch_warnings():
         warnings.simplefilter("ignore")
         frame = sunpy_map.Map(str(path))
-    return {
+    entries = {
         "fits file": kv.count(path, values=(1, None), region=region, **options),
         "read() pair": kv.count(kv.read(path), values=(1, None), region=region, **options),
         "origin=lower": kv.count(levels, origin="lower", values=(1, None), region=region, **options),
         "origin=lower selection": kv.count(fits_rows, origin="lower", region=region, **options),
         "sunpy map": kv.count(frame, values=(1, None), region=region, **options),
     }
+    if "jp2 fits" in files:  # its rows in the header's order: the first the header's top row
+        entries["jp2 with a fits header"] = kv.count(files["jp2 fits"], values=(1, None), region=region, **options)
+    return entries
 
 
 def top_down_entries(files, picture, region, options):
     levels = np.where(picture, 255, 0).astype(np.uint8)
-    return {
+    entries = {
         "png": kv.count(files["png"], values=(1, None), region=region, **options),
         "read() pair of the png": kv.count(kv.read(files["png"]), values=(1, None), region=region, **options),
         ".vls": kv.count(files["vls"], values=(1, None), region=region, **options),
         "origin=upper (default)": kv.count(levels, values=(1, None), region=region, **options),
         "selection": kv.count(picture, region=region, **options),
     }
+    if "jp2" in files:
+        entries["jp2"] = kv.count(files["jp2"], values=(1, None), region=region, **options)
+    return entries
 
 
 @pytest.mark.parametrize("origins", [0, 3])
@@ -189,3 +214,35 @@ def test_an_origin_that_contradicts_the_image_is_refused(entries, image, origin)
                  "array": lambda: MASKS["corner"], "read fits": lambda: kv.read(path)}[image]()
     with pytest.raises(ValueError, match="origin"):
         kv.count(given, origin=origin, rasters=RASTERS)
+
+
+def every_origin_figures(mask, region, rasters):
+    """Per raster the smallest, mean and largest count and the D of each origin's fit, over every
+    origin 0 <= dx, dy < the largest raster, raster r laid at (dx mod r, dy mod r)."""
+    side = max(rasters)
+    table = np.array([[literal_count(mask, region, r, dx % r, dy % r) for r in rasters]
+                      for dy in range(side) for dx in range(side)], float)
+    log_r = np.log(rasters)
+    slopes = [np.polyfit(log_r, np.log(row), 1)[0] for row in table]
+    return table.min(0), table.mean(0), table.max(0), -np.array(slopes)
+
+
+@pytest.mark.parametrize("rasters, alike", [((8, 4, 2), True), ((5, 3, 2), False)])
+def test_every_origin_from_either_corner(entries, rasters, alike):
+    # Every origin from either corner gives the same figures only when each raster divides the
+    # largest; otherwise the extremes agree and the means and the D over origins do not.
+    picture = MASKS["blobs"]
+    region = region_of(picture, "whole")
+    from_bottom = every_origin_figures(picture[::-1], region, rasters)
+    from_top = every_origin_figures(picture, region, rasters)
+    for measured, (low, mean, high, d) in [
+            (kv.count(entries["blobs"]["fits"], values=(1, None), rasters=rasters, origins="all"), from_bottom),
+            (kv.count(entries["blobs"]["png"], values=(1, None), rasters=rasters, origins="all"), from_top)]:
+        assert [row["n_min"] for row in measured.rows] == list(low)
+        assert [row["n_max"] for row in measured.rows] == list(high)
+        assert [row["n_mean"] for row in measured.rows] == pytest.approx(list(mean), rel=1e-12)
+        assert measured.rows[0]["d_mean"] == pytest.approx(d.mean(), rel=1e-12)
+        assert measured.rows[0]["d_min"] == pytest.approx(d.min(), rel=1e-12)
+    assert np.array_equal(from_bottom[0], from_top[0]) and np.array_equal(from_bottom[2], from_top[2])
+    assert np.allclose(from_bottom[1], from_top[1], rtol=1e-12) == alike
+    assert np.isclose(from_bottom[3].mean(), from_top[3].mean(), rtol=1e-12) == alike

@@ -89,8 +89,10 @@ def assert_outline(canvas, top, left, region):
     assert (is_white | is_black).all() and is_white.any() and is_black.any()
 
 
-def test_a_grey_picture_shows_each_window_in_its_colour_over_its_own_greys(tmp_path):
-    levels = sunspot().astype(np.uint8)
+@pytest.mark.parametrize("height,width", [(90, 110), (1000, 1100)])
+def test_a_grey_picture_shows_each_window_in_its_colour_over_its_own_greys(tmp_path, height, width):
+    # The larger picture is deflated in strips on several threads.
+    levels = sunspot(height, width).astype(np.uint8)
     Image.fromarray(levels).save(tmp_path / "spot.png")
     region = (20, 10, 100, 80)
     result = run(tmp_path / "spot.png", "--window", "0,60", "--window", "40,130", "--region", ",".join(map(str, region)),

@@ -112,3 +112,14 @@ def test_a_csv_without_a_series_is_an_error_and_writes_nothing(tmp_path, text):
     (tmp_path / "s.csv").write_text(text)
     result = subprocess.run([BINARY, "plot", tmp_path / "s.csv", "-o", tmp_path / "x.png"], capture_output=True, text=True)
     assert result.returncode == 1 and result.stderr and not (tmp_path / "x.png").exists()
+
+
+@pytest.mark.parametrize("d", ["1.5", "1e87", "-1e300"])
+def test_a_single_point_of_any_size_is_drawn_in_the_middle(tmp_path, d):
+    (tmp_path / "s.csv").write_text("image,window_kind,window_lo,window_hi,date_obs,d\n"
+                                    f"x,grey,0,1,2024-05-01T00:00:00,{d}\n")
+    result = subprocess.run([BINARY, "plot", tmp_path / "s.csv", "-o", tmp_path / "p.png"], capture_output=True,
+                            text=True, timeout=30)
+    assert result.returncode == 0, result.stderr
+    [(x, y)] = marks(np.asarray(Image.open(tmp_path / "p.png").convert("RGB")), COLOURS[0], 4)
+    assert abs(x - (120 + 1080) / 2) <= 1 and abs(y - (50 + 600) / 2) <= 1

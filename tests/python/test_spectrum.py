@@ -137,3 +137,16 @@ def test_on_a_fits_file_the_grid_starts_at_the_bottom_left_corner(tmp_path):
     expected = numpy_spectrum(data, rasters, q)
     np.testing.assert_allclose(frame["tau"], expected["tau"], rtol=1e-9)
     np.testing.assert_allclose(frame["f_alpha"], expected["f_alpha"], rtol=1e-9)
+
+
+def test_each_moment_carries_the_box_counts_warnings_and_its_own_straightness():
+    rng = np.random.default_rng(12)
+    weights = rng.lognormal(0, 2, (64, 64)) * (rng.random((64, 64)) < 0.5)
+    rows = kv.count(weights, measure="multifractal", q="-4..4/1", rasters="1..32").rows
+    for row in rows:
+        assert ("not_straight" in row["warnings"]) == (row["r2"] < 0.99), row["q"]
+    assert any("not_straight" in row["warnings"] for row in rows) and not all("not_straight" in row["warnings"] for row in rows)
+    few = np.zeros((64, 64))
+    few[10:14, 20:23] = 5.0  # 12 pixels
+    for row in kv.count(few, measure="multifractal", q=[0, 2], rasters="1..8").rows:
+        assert row["warnings"][0] == "few_pixels"

@@ -7,7 +7,8 @@ expectation, fields separated by '|':
   shipped   the same for sunpy's own AIA and HMI test frames
   relative  FILE|MEASURE|REGION|OPTIONS|N_UNDEFINED|N8,N4,N2,N1
             a limb-darkened disk with spots whose parts are known by construction
-  header    FILE|REGION|COLUMN|VALUE    the header's columns as sunpy gives them
+  header    FILE|REGION|COLUMN|VALUE    the header's columns as sunpy gives them (of a JPEG 2000
+                                      frame: from its XML box's header)
             FILE|TEXT|COLUMN|VALUE      the header's texts as astropy reads them (empty: none)
             FILE|ARCSEC|X1,Y1,X2,Y2    the box around world_to_pixel of the four corners
 
@@ -162,6 +163,29 @@ def relative(folder):
                         str(undefined), counts)))
 
 
+def jp2_header(path):
+    """The FITS header of a JPEG 2000 frame's XML box, read with the standard library's XML parser
+    and typed as sunpy types it (digits an integer, a number a real, else a string)."""
+    from xml.etree import ElementTree
+
+    data = open(path, "rb").read()
+    start = data.index(b"<?xml")
+    root = ElementTree.fromstring(data[start:data.index(b"</meta>", start) + len(b"</meta>")])
+    header = fits.Header()
+    for element in root.find("fits"):
+        text = (element.text or "").strip()
+        if element.tag in ("COMMENT", "HISTORY") or len(element.tag) > 8 or len(element):
+            continue
+        try:
+            value = int(text) if text.isdigit() else float(text)
+        except ValueError:
+            value = "".join(c for c in text if " " <= c <= "~")  # a long text's line breaks
+        if isinstance(value, float) and not np.isfinite(value):
+            continue  # no FITS value
+        header[element.tag] = value
+    return header
+
+
 def header(folder):
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
     import astropy.units as u
@@ -176,18 +200,20 @@ def header(folder):
     frames = {"hmi": ("resampled_hmi.fits", ["30,20,70,50", "1,1,100,100"], (-300.0, -200.0, 250.0, 330.0)),
               "aia": ("aia_171_level1.fits", ["40,60,90,110"], (-400.0, 100.0, 200.0, 500.0)),
               "eit": ("EIT/efz20040301.000010_s.fits", ["20,30,70,90"], (-100.0, -50.0, 60.0, 100.0)),
+              "jp2": ("2013_06_24__17_31_30_84__SDO_AIA_AIA_193.jp2", ["1000,1200,1500,1700"],
+                      (-600.0, -500.0, -300.0, -200.0)),
               "rotated": (None, ["300,350,420,480"], (-200.0, -500.0, 100.0, -260.0)),
               "pc-degrees": (None, ["100,200,180,260", "260,660,300,720"], (-350.0, 150.0, -100.0, 400.0)),
               "cd-matrix": (None, ["600,500,700,560"], (50.0, -300.0, 300.0, -100.0))}
     for case, (shipped, regions, arcsec) in frames.items():
-        name = case + ".fits"
+        name = case + (".jp2" if case == "jp2" else ".fits")
         path = os.path.join(folder, name)
-        head = load(case)
+        head = jp2_header(os.path.join(TEST_DATA, shipped)) if case == "jp2" else load(case)
         if shipped:
             shutil.copy(os.path.join(TEST_DATA, shipped), path)
         else:
             fits.PrimaryHDU(np.zeros((head["NAXIS2"], head["NAXIS1"]), dtype=np.float32), head).writeto(path)
-        m = sunpy.map.Map(np.zeros((head["NAXIS2"], head["NAXIS1"])), head)
+        m = sunpy.map.Map(np.zeros((head["NAXIS2"], head["NAXIS1"]), dtype=np.uint8), head)
         for column, keys in (("date_obs", ("DATE-OBS", "T_OBS")), ("telescope", ("TELESCOP",)),
                              ("instrument", ("INSTRUME",)), ("wavelength", ("WAVELNTH",)), ("bunit", ("BUNIT",))):
             written = [str(head[k]).strip() for k in keys if k in head and str(head[k]).strip()]

@@ -1,10 +1,12 @@
 #include "tests/support/fits_bytes.h"
 
+#include "tests/support/header_records.h"
+
 #include <cstring>
 
 namespace {
 
-constexpr std::size_t kCard = 80, kBlock = 2880;
+constexpr std::size_t kBlock = 2880;
 
 template <typename T>
 void AppendBigEndian(std::string& out, T value) {
@@ -16,14 +18,7 @@ void AppendBigEndian(std::string& out, T value) {
 }  // namespace
 
 std::string FitsHeaderBlocks(const std::vector<std::string>& cards) {
-  std::string header;
-  for (std::string card : cards) {
-    card.resize(kCard, ' ');
-    header += card;
-  }
-  std::string end = "END";
-  end.resize(kCard, ' ');
-  header += end;
+  std::string header = HeaderRecords(cards) + HeaderRecords({"END"});
   header.resize((header.size() + kBlock - 1) / kBlock * kBlock, ' ');
   return header;
 }

@@ -61,11 +61,11 @@ bool ChosenHdu(fitsfile* file, int hdu, const FitsHduChoice& choice) {
 
 }  // namespace
 
-std::optional<SamplePlane> ReadFits(const std::string& path, const FitsHduChoice& choice, std::string* error) {
+Outcome<SamplePlane> ReadFits(const std::string& path, const FitsHduChoice& choice) {
   FitsSource source;
   CfitsioHandle file;
   int status = 0;
-  if (!source.Open(path, file.Handle(), error)) return std::nullopt;
+  if (const Outcome<void> opened = source.Open(path, file.Handle()); !opened) return Failure{opened.reason()};
   int hduCount = 0;
   fits_get_num_hdus(file.Get(), &hduCount, &status);
   for (int hdu = 1; hdu <= hduCount && status == 0; ++hdu) {
@@ -85,10 +85,9 @@ std::optional<SamplePlane> ReadFits(const std::string& path, const FitsHduChoice
       continue;
     }
     if (!ImportSizeFits(size[0], size[1])) {
-      *error = "the image of " + std::to_string(size[0]) + " x " + std::to_string(size[1]) + " pixels is too large";
-      return std::nullopt;
+      return Failure{"the image of " + std::to_string(size[0]) + " x " + std::to_string(size[1]) + " pixels is too large"};
     }
-    if (fits_is_compressed_image(file.Get(), &status)) return source.DecodeTiles(hdu, size[0], size[1], error);
+    if (fits_is_compressed_image(file.Get(), &status)) return source.DecodeTiles(hdu, size[0], size[1]);
     int storedType = 0, equivalentType = 0;
     fits_get_img_type(file.Get(), &storedType, &status);
     fits_get_img_equivtype(file.Get(), &equivalentType, &status);
@@ -104,8 +103,7 @@ std::optional<SamplePlane> ReadFits(const std::string& path, const FitsHduChoice
     if (status != 0) break;
     return plane;
   }
-  *error = status != 0 ? "damaged FITS file: " + CfitsioStatusText(status)
-          : choice.Given()  ? "the HDU chosen holds no image of two axes"
-                            : "the FITS file holds no image of two axes";
-  return std::nullopt;
+  return Failure{status != 0      ? "damaged FITS file: " + CfitsioStatusText(status)
+                 : choice.Given() ? "the HDU chosen holds no image of two axes"
+                                  : "the FITS file holds no image of two axes"};
 }

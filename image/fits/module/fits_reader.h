@@ -5,6 +5,7 @@
 
 #include "image/fits/fits_file.h"
 #include "image/sample_plane.h"
+#include "platform/outcome.h"
 
 // Reads the HDU chosen (fits_file.h; without a choice, the first HDU of a FITS file that holds an
 // image of two or more axes: the primary HDU, or an extension after an empty primary one,
@@ -19,5 +20,5 @@
 // reals, their BLANK pixels as NaN. The undefined pixels of a tile-compressed image (its
 // ZBLANK or BLANK, the NaN of a quantized real image) come as NaN or the blank value; the NaN
 // and infinities of a plain real image stay as they are. The name is taken literally, never as
-// CFITSIO's extended file name syntax. On failure: nothing, and `error` says why.
-std::optional<SamplePlane> ReadFits(const std::string& path, const FitsHduChoice& choice, std::string* error);
+// CFITSIO's extended file name syntax. A failure says why.
+Outcome<SamplePlane> ReadFits(const std::string& path, const FitsHduChoice& choice);
