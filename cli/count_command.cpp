@@ -9,6 +9,7 @@
 #include "analysis/spectrum_picture.h"
 #include "count/count_append.h"
 #include "count/count_image.h"
+#include "count/count_source.h"
 #include "count/warning_line.h"
 #include "cli/count_options.h"
 #include "cli/count_pictures.h"
@@ -59,8 +60,13 @@ int RunCountCommand(const std::vector<std::string>& arguments) {
   if (line.outcome == ParseOutcome::BadUsage) return ReportBadUsage("count", line.error);
   const CountOptions& o = line.options;
   const CountRequest& request = o.request;
+  // With --append each image is located once, before the count: the result file checked here is the
+  // one its records then go to, whatever changes in the folder meanwhile.
+  std::vector<Outcome<std::string>> located;
+  if (request.append)
+    for (const std::string& image : request.images) located.push_back(LocateImage(image));
   if (request.append) {
-    if (const std::optional<std::string> shared = SharedResultFile(request.images))
+    if (const std::optional<std::string> shared = SharedResultFile(request.images, located))
       return ReportBadUsage("count", "--append: " + *shared + "; count them in separate runs");
   }
 
@@ -76,8 +82,9 @@ int RunCountCommand(const std::vector<std::string>& arguments) {
       request.images.size(), o.jobs,
       [&](std::size_t i) {
         const std::string& image = request.images[i];
-        if (!request.keepSelections) return CountImageFile(request, image);
-        return CountImageFile(request, image, [&](const CountSource& source, const MeasuredImage& measured) {
+        const Outcome<std::string> place = request.append ? located[i] : LocateImage(image);
+        if (!request.keepSelections) return CountLocatedImageFile(request, image, place);
+        return CountLocatedImageFile(request, image, place, [&](const CountSource& source, const MeasuredImage& measured) {
           return MakeCountPictures(o, image, source, measured);
         });
       },

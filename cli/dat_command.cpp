@@ -13,7 +13,6 @@
 #include "cli/output_text.h"
 #include "cli/result_file_input.h"
 #include "core/result_records.h"
-#include "platform/program_end.h"
 
 namespace {
 
@@ -102,6 +101,7 @@ int ListResultFile(const std::string& path, OutputFormat format) {
     case OutputFormat::Json: WriteJson(std::cout, path, *input); break;
   }
   std::cout.flush();
+  if (input->failure) return Fail(*input->failure);
   if (const std::string implausible = ImplausibleRecordsText(input->survey); !implausible.empty())
     std::cerr << "korvalumetrika dat: " << path << ": " << implausible << "\n";
   const std::size_t torn = input->tornBytes;
@@ -131,8 +131,6 @@ int RunDatCommand(const std::vector<std::string>& arguments) {
     return ReportBadUsage("dat", parsed.positionals.empty() ? "no FILE.DAT given" : "give one FILE.DAT, not " + std::to_string(parsed.positionals.size()));
   try {
     return ListResultFile(ResultFileOfArgument(parsed.positionals.front()), format);
-  } catch (const ProgramEnd& failedRead) {
-    return Fail(ReadFailureText(failedRead.consoleLines));
   } catch (const std::bad_alloc&) {
     // Written without building a text, which might need the memory that is missing.
     std::fputs("korvalumetrika dat: not enough memory to list the file\n", stderr);

@@ -15,7 +15,6 @@
 #include "analysis/series_table.h"
 #include "cli/argument_parser.h"
 #include "cli/result_file_input.h"
-#include "platform/program_end.h"
 #include "platform/whole_file.h"
 #include "screen/picture_canvas.h"
 
@@ -56,6 +55,7 @@ int DrawResultFile(const std::string& path, const std::string& output) {
 
   const PictureCanvas canvas;
   DrawGraph([&](std::int64_t limit, const ResultRecordBlockVisitor& visit) { return ScanSurveyed(*input, limit, visit); });
+  if (input->failure) return Fail(*input->failure);
   if (const Outcome<void> written = canvas.Write(output); !written) return Fail(output + ": " + written.reason());
   return kExitDone;
 }
@@ -118,8 +118,6 @@ int RunPlotCommand(const std::vector<std::string>& arguments) {
   try {
     if (series) return DrawSeriesFile(file, timeColumn.value_or("date_obs"), output);
     return DrawResultFile(ResultFileOfArgument(file), output);
-  } catch (const ProgramEnd& failedRead) {
-    return Fail(ReadFailureText(failedRead.consoleLines));
   } catch (const std::bad_alloc&) {
     // Written without building a text, which might need the memory that is missing.
     std::fputs("korvalumetrika plot: not enough memory to draw the file\n", stderr);

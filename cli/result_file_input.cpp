@@ -3,14 +3,56 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <optional>
+#include <span>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/image_names.h"
 #include "platform/directory.h"
+#include "platform/durable_append.h"
 #include "platform/guarded_open.h"
 #include "platform/posix_io.h"
+
+namespace {
+
+// A block of about 1 MiB of whole records, as the window's scans read them.
+constexpr std::int64_t kBlockRecords = (1 << 20) / kResultRecordBytes;
+
+// Reads the first `count` records of the file from its start, under a shared lock so that no
+// append lands meanwhile, in blocks handed decoded to `visit`; answers how many were delivered,
+// or fails with the reason (a read error, or a file shorter than `count` records). Ends nothing.
+Outcome<std::int64_t> ReadRecordBlocks(int fd, std::int64_t count, const ResultRecordBlockVisitor& visit) {
+  if (const int failure = LockWholeFileShared(fd); failure != 0) return Failure{ErrnoText(failure)};
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(count, kBlockRecords)) * kResultRecordBytes);
+  std::vector<ResultRecord> records(bytes.size() / kResultRecordBytes);
+  std::int64_t done = 0;
+  std::optional<Failure> failed;
+  while (done < count && !failed) {
+    const auto take = static_cast<std::size_t>(std::min(count - done, kBlockRecords));
+    std::size_t got = 0;
+    while (got < take * kResultRecordBytes) {
+      const ssize_t read = ::pread(fd, bytes.data() + got, take * kResultRecordBytes - got,
+                                   static_cast<off_t>(done * kResultRecordBytes + static_cast<std::int64_t>(got)));
+      if (read < 0 && errno == EINTR) continue;
+      if (read < 0) failed = Failure{ErrnoText(errno)};
+      if (read <= 0) break;
+      got += static_cast<std::size_t>(read);
+    }
+    if (!failed && got < take * kResultRecordBytes) failed = Failure{"the file ended before its last record was read"};
+    if (failed) break;
+    DecodeResultRecordsInto(std::span(bytes.data(), take * kResultRecordBytes), records.data());
+    visit(std::span<const ResultRecord>(records.data(), take));
+    done += static_cast<std::int64_t>(take);
+  }
+  UnlockWholeFile(fd);
+  if (failed) return *failed;
+  return done;
+}
+
+}  // namespace
 
 std::string ResultFileOfArgument(const std::string& argument) {
   const std::filesystem::path given(argument);
@@ -33,9 +75,12 @@ Outcome<ResultFileInput> OpenResultFileInput(const std::string& path) {
     ::close(opened->fd);
     return Failure{path + ": " + ErrnoText(error)};
   }
-  ResultFileInput input{RecordFile::Adopt(opened->fd, path, kResultRecordBytes), {},
-                        static_cast<std::size_t>(status.st_size % kResultRecordBytes)};
-  ScanRecordFile(input.file, -1, [&](std::span<const ResultRecord> block) { input.survey.Add(block); });
+  ResultFileInput input{RecordFile::Adopt(opened->fd, path, kResultRecordBytes), path, {},
+                        static_cast<std::size_t>(status.st_size % kResultRecordBytes), std::nullopt};
+  const Outcome<std::int64_t> surveyed =
+      ReadRecordBlocks(opened->fd, static_cast<std::int64_t>(status.st_size / kResultRecordBytes),
+                       [&](std::span<const ResultRecord> block) { input.survey.Add(block); });
+  if (!surveyed) return Failure{path + ": " + surveyed.reason()};
   if (input.survey.Records() > 0 && !input.survey.HoldsAMeasurement())
     return Failure{path + ": not a result file (no pair of its " + std::to_string(input.survey.Records()) +
                    " records of 12 bytes holds the logarithms of a raster and a count)"};
@@ -44,7 +89,16 @@ Outcome<ResultFileInput> OpenResultFileInput(const std::string& path) {
 
 std::int64_t ScanSurveyed(ResultFileInput& input, std::int64_t limit, const ResultRecordBlockVisitor& visit) {
   const std::int64_t surveyed = input.survey.Records();
-  return ScanRecordFile(input.file, limit < 0 ? surveyed : std::min(limit, surveyed), visit);
+  if (input.failure) return 0;
+  std::int64_t delivered = 0;
+  const Outcome<std::int64_t> read =
+      ReadRecordBlocks(input.file.Descriptor(), limit < 0 ? surveyed : std::min(limit, surveyed),
+                       [&](std::span<const ResultRecord> block) {
+                         delivered += static_cast<std::int64_t>(block.size());
+                         visit(block);
+                       });
+  if (!read) input.failure = input.path + ": " + read.reason();
+  return delivered;
 }
 
 std::string ImplausibleRecordsText(const ResultFileSurvey& survey) {
@@ -60,9 +114,4 @@ std::string ImplausibleRecordsText(const ResultFileSurvey& survey) {
   return text;
 }
 
-std::string ReadFailureText(const std::string& consoleLines) {
-  std::string lines = consoleLines;
-  while (!lines.empty() && lines.back() == '\n') lines.pop_back();
-  const std::size_t lastBreak = lines.rfind('\n');
-  return lastBreak == std::string::npos ? lines : lines.substr(lastBreak + 1);
-}
+

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/result_records.h"
@@ -14,9 +15,13 @@
 // it, so that a file of any size takes a bounded amount of memory, and surveyed once before
 // anything is written, so that a file that is no result file is refused whole.
 struct ResultFileInput {
-  RecordFile file;
-  ResultFileSurvey survey;   // of every whole record at the time of the survey
+  RecordFile file;            // holds the descriptor; its reads, which end the program, are not used
+  std::string path;
+  ResultFileSurvey survey;    // of every whole record at the time of the survey
   std::size_t tornBytes = 0;  // bytes after the last whole record (a record cut short)
+  // Why a later pass over the records failed midway, "PATH: reason"; that pass delivered no more
+  // blocks. Nothing here ends the program.
+  std::optional<std::string> failure;
 };
 
 // The result file a FILE argument of dat and plot names: a word (a name without a dot) names an
@@ -32,13 +37,11 @@ Outcome<ResultFileInput> OpenResultFileInput(const std::string& path);
 
 // Reads the surveyed records again in file order, in blocks (ScanRecordFile): all of them, or
 // the first `limit` when it is not negative. Records appended since the survey are not read, so
-// that every pass over the file sees the same records.
+// that every pass over the file sees the same records. A read that fails stops the pass and is kept
+// in `input.failure`; the answer is how many records were delivered.
 std::int64_t ScanSurveyed(ResultFileInput& input, std::int64_t limit, const ResultRecordBlockVisitor& visit);
 
 // "N records hold no plausible measurement ...: 4, 5, 9" for the survey's implausible records
 // (the first of them by number), or the empty text when there are none.
 std::string ImplausibleRecordsText(const ResultFileSurvey& survey);
 
-// The line that names what ended a read (the detail of a run-time error report), for a command
-// that reports it on its own line.
-std::string ReadFailureText(const std::string& consoleLines);

@@ -39,10 +39,12 @@ Outcome<std::string> AppendCountRecords(const std::string& resultFile, const mea
   return resultFile;
 }
 
-std::optional<std::string> SharedResultFile(const std::vector<std::string>& images) {
+std::optional<std::string> SharedResultFile(const std::vector<std::string>& images,
+                                            const std::vector<Outcome<std::string>>& located) {
   std::map<std::string, const std::string*> firstImageOf;
-  for (const std::string& image : images) {
-    const Outcome<std::string> path = LocateImage(image);
+  for (std::size_t k = 0; k < images.size(); ++k) {
+    const std::string& image = images[k];
+    const Outcome<std::string>& path = located[k];
     if (!path) continue;
     const std::string resultFile = ResultFilePathFor(image, *path);
     const auto [at, isNew] = firstImageOf.try_emplace(SameFileKey(resultFile), &image);

@@ -19,4 +19,6 @@ Outcome<std::string> AppendCountRecords(const std::string& resultFile, const mea
 // Two IMAGE arguments of one run that would append to the same result file, named with it
 // ("sun and sun.fits would both append to ./SUN.DAT"); nothing when each has its own. An
 // argument that names no image appends nowhere.
-std::optional<std::string> SharedResultFile(const std::vector<std::string>& images);
+// `located` holds LocateImage's answer for each image, in their order.
+std::optional<std::string> SharedResultFile(const std::vector<std::string>& images,
+                                            const std::vector<Outcome<std::string>>& located);

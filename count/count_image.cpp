@@ -116,9 +116,14 @@ Outcome<MeasuredImage> CountReadImage(const CountRequest& o, const std::string& 
 }
 
 Outcome<MeasuredImage> CountImageFile(const CountRequest& o, const std::string& argument, const SourceUse& use) {
+  return CountLocatedImageFile(o, argument, LocateImage(argument), use);
+}
+
+Outcome<MeasuredImage> CountLocatedImageFile(const CountRequest& o, const std::string& argument,
+                                             const Outcome<std::string>& located, const SourceUse& use) {
   try {
     std::vector<std::string> notes;
-    const Outcome<CountSource> source = ReadCountSource(argument, o.mapping, o.hdu, &notes);
+    const Outcome<CountSource> source = ReadLocatedCountSource(located, o.mapping, o.hdu, &notes);
     if (!source) return Failed(argument, source.reason());
     Outcome<MeasuredImage> measured = CountReadImage(o, argument, *source);
     if (measured)

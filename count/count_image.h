@@ -33,6 +33,10 @@ using SourceUse = std::function<Outcome<void>(const CountSource& source, const M
 Outcome<MeasuredImage> CountImageFile(const CountRequest& request, const std::string& argument,
                                       const SourceUse& use = {});
 
+// CountImageFile of an image located already: `located` is LocateImage's answer for `argument`.
+Outcome<MeasuredImage> CountLocatedImageFile(const CountRequest& request, const std::string& argument,
+                                             const Outcome<std::string>& located, const SourceUse& use = {});
+
 // The steps of CountImageFile after the image is read, for an image read already or held in
 // memory (a script's array): its region, the limits, the count and the appends. The checkpoint
 // is MeasureSeries'; running out of memory throws std::bad_alloc.

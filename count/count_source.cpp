@@ -41,7 +41,11 @@ Outcome<std::string> LocateImage(const std::string& argument) {
 
 Outcome<CountSource> ReadCountSource(const std::string& argument, const GreyMapping& mapping, const FitsHduChoice& hdu,
                                      std::vector<std::string>* notes) {
-  Outcome<std::string> path = LocateImage(argument);
+  return ReadLocatedCountSource(LocateImage(argument), mapping, hdu, notes);
+}
+
+Outcome<CountSource> ReadLocatedCountSource(Outcome<std::string> path, const GreyMapping& mapping, const FitsHduChoice& hdu,
+                                            std::vector<std::string>* notes) {
   if (!path) return Failure{path.reason()};
   if (std::string problem = MappingProblem(mapping); !problem.empty()) return Failure{std::move(problem)};
   Outcome<SamplePlane> read = ReadSourceImage(*path, hdu);

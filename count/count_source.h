@@ -58,6 +58,11 @@ Outcome<std::string> LocateImage(const std::string& argument);
 Outcome<CountSource> ReadCountSource(const std::string& argument, const GreyMapping& mapping, const FitsHduChoice& hdu = {},
                                      std::vector<std::string>* notes = nullptr);
 
+// ReadCountSource of an image located already (LocateImage's answer for its argument), so that a
+// run that needs the image's place before it counts (the result files of --append) finds it once.
+Outcome<CountSource> ReadLocatedCountSource(Outcome<std::string> path, const GreyMapping& mapping,
+                                            const FitsHduChoice& hdu = {}, std::vector<std::string>* notes = nullptr);
+
 // The region of the picture (rows from the top) that a region in the source's numbering
 // stands for: the whole image when none is given; a region reaching beyond the image fails.
 Outcome<measure::Region> RegionInImage(const std::optional<measure::Region>& given, const CountSource& source);

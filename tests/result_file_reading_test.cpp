@@ -12,8 +12,10 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/real6.h"
+#include "cli/result_file_input.h"
 #include "core/result_records.h"
 #include "tests/support/binary_run.h"
 #include "tests/support/harness.h"
@@ -253,3 +255,26 @@ TEST_F(ResultFileCommandsTest, RecordsOfAnIndependentEncoderAreAllPlausible) {
 }
 
 }  // namespace
+
+// A file cut after the survey fails the later pass with its reason, and ends nothing: the commands
+// report it as any other failure of the file.
+TEST(ResultFileInputTest, AFileCutAfterTheSurveyFailsTheLaterPassWithoutEndingAnything) {
+  const fs::path file = fs::temp_directory_path() / ("korva-cut-" + std::to_string(::getpid()) + ".DAT");
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << ResultFileBytes({Measured(8, 40), Measured(4, 150), Measured(2, 500), Measured(1, 1600)});
+  }
+  Outcome<ResultFileInput> input = OpenResultFileInput(file.string());
+  ASSERT_TRUE(input) << input.reason();
+  EXPECT_EQ(input->survey.Records(), 4);
+  fs::resize_file(file, 12);
+  std::int64_t seen = 0;
+  const std::int64_t delivered = ScanSurveyed(*input, -1, [&](std::span<const ResultRecord> block) {
+    seen += static_cast<std::int64_t>(block.size());
+  });
+  EXPECT_EQ(delivered, seen);
+  EXPECT_EQ(delivered, 0) << "the one block of four records is not whole";
+  ASSERT_TRUE(input->failure.has_value());
+  EXPECT_EQ(*input->failure, file.string() + ": the file ended before its last record was read");
+  fs::remove(file);
+}
