@@ -1,8 +1,5 @@
 #pragma once
 
-// Start-up after the display runs: title screen, main screen, the first image name.
-void StartUp();
-
 // Reads one key, applies the guard and runs one command, for ever.
 [[noreturn]] void CommandLoop();
 

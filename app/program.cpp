@@ -2,6 +2,7 @@
 
 #include "core/app_state.h"
 #include "app/command_loop.h"
+#include "app/start_up.h"
 #include "core/result_file.h"
 #include "image/image_store.h"
 #include "image/test_image.h"

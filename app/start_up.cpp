@@ -1,3 +1,5 @@
+#include "app/start_up.h"
+
 #include <cstdio>
 
 #include "core/app_state.h"

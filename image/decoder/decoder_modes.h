@@ -1,6 +1,7 @@
 #pragma once
 
 #include "image/decoder/plane_sink.h"
+#include "image/decoder/image_mode.h"
 #include "platform/outcome.h"
 
 // The decoder's modes: each reads the file on standard input and puts its plane into the sink.
@@ -12,7 +13,5 @@ struct DecoderMode {
   Outcome<PlaneFacts> (*decode)(char** arguments, PlaneSink& sink);
 };
 
-// The image mode: the picture through libvips, in the decoder's module korva-decode-vips.so.
-Outcome<PlaneFacts> DecodeImageMode(char** arguments, PlaneSink& sink);
 // The tiles mode: HDU of a tile-compressed FITS file, through CFITSIO (image/fits/decoder/).
 Outcome<PlaneFacts> DecodeTilesMode(char** arguments, PlaneSink& sink);

@@ -1,3 +1,5 @@
+#include "image/decoder/image_mode.h"
+
 #include <dlfcn.h>
 #include <stdlib.h>
 
@@ -7,7 +9,6 @@
 #include <system_error>
 
 #include "image/decoder/decoded_plane_format.h"
-#include "image/decoder/decoder_modes.h"
 #include "image/vips/vips_decoding.h"
 
 Outcome<PlaneFacts> DecodeImageMode(char** /*arguments*/, PlaneSink& sink) {

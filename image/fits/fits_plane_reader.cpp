@@ -45,7 +45,7 @@ Equivalent EquivalentOf(int bitpix, double scale, double zero) {
   return Equivalent::Double;
 }
 
-std::string KindOf(Equivalent type) {
+std::string SampleKindText(Equivalent type) {
   switch (type) {
     case Equivalent::Byte: return "8-bit";
     case Equivalent::SByte: return "8-bit signed";
@@ -86,7 +86,7 @@ Outcome<double> ScalingKey(const CheckedFitsHeader& header, const char* keyword,
   return *number;
 }
 
-Outcome<Layout> LayoutOf(const ChosenFitsHdu& chosen, std::string* kind) {
+Outcome<Layout> PlaneLayoutOf(const ChosenFitsHdu& chosen, std::string* kind) {
   const CheckedFitsHeader& header = chosen.header;
   const int bitpix = chosen.hdu.bitpix;
   const Outcome<double> scale = ScalingKey(header, "BSCALE", 1), zero = ScalingKey(header, "BZERO", 0);
@@ -103,7 +103,7 @@ Outcome<Layout> LayoutOf(const ChosenFitsHdu& chosen, std::string* kind) {
     return Failure{"BSCALE = " + std::string(HeaderValue(header, "BSCALE").value_or("1")) +
                    " and BZERO give values beyond the range of 64-bit reals"};
   const Equivalent equivalent = EquivalentOf(bitpix, *scale, *zero);
-  *kind = KindOf(equivalent);
+  *kind = SampleKindText(equivalent);
   Layout layout;
   layout.scale = *scale;
   layout.zero = *zero;
@@ -212,7 +212,7 @@ Outcome<SamplePlane> ReadFitsPlane(int fd, const ChosenFitsHdu& chosen) {
   if (!ImportSizeFits(axes[0], axes[1]))
     return Failure{"the image of " + std::to_string(axes[0]) + " x " + std::to_string(axes[1]) + " pixels is too large"};
   std::string kind;
-  const Outcome<Layout> layout = LayoutOf(chosen, &kind);
+  const Outcome<Layout> layout = PlaneLayoutOf(chosen, &kind);
   if (!layout) return Failure{layout.reason()};
   const int width = static_cast<int>(axes[0]), height = static_cast<int>(axes[1]);
   SamplePlane plane = SamplePlane::Zeroed(layout->type, 0, 0, std::move(kind));

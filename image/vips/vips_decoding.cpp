@@ -132,7 +132,7 @@ std::string VipsReason(const vips::VError& failure) {
   return OneLine(std::move(reason));
 }
 
-std::string KindOf(VipsBandFormat format, bool colour) {
+std::string PictureKindText(VipsBandFormat format, bool colour) {
   std::string kind;
   switch (format) {
     case VIPS_FORMAT_UCHAR: kind = "8-bit"; break;
@@ -254,7 +254,7 @@ Outcome<PlaneFacts> DecodeWithVips(const std::string& path, PlaneSink& sink) {
     PlaneFacts facts;
     facts.width = picture.width();
     facts.height = picture.height();
-    facts.kind = KindOf(format, picture.bands() >= 3);
+    facts.kind = PictureKindText(format, picture.bands() >= 3);
     if (const std::optional<SampleType> type = SampleTypeOf(format); type && picture.bands() == 1) {
       // One band at a type the plane keeps: libvips writes it straight into the sink's memory.
       facts.type = *type;

@@ -145,7 +145,7 @@ std::string CardCfitsioMisreads(const std::string& header) {
   return {};
 }
 
-std::unique_ptr<FitsHeaderView> FitsHeaderView::Open(const std::string& header, bool primary, std::string* error) {
+Outcome<std::unique_ptr<FitsHeaderView>> FitsHeaderView::Open(const std::string& header, bool primary) {
   std::unique_ptr<FitsHeaderView> view(new FitsHeaderView);
   view->bytes_ = (primary ? std::string() : EmptyPrimaryHeader()) + header;
   bool namesZimage = false;
@@ -161,15 +161,13 @@ std::unique_ptr<FitsHeaderView> FitsHeaderView::Open(const std::string& header, 
   int kind = 0;
   if (fits_open_memfile(&view->file_, "header", READONLY, &view->memory_, &view->memorySize_, 0, nullptr, &status) != 0 ||
       (!primary && fits_movabs_hdu(view->file_, 2, &kind, &status) != 0)) {
-    *error = "a header CFITSIO cannot read: " + CfitsioStatusText(status);
-    return nullptr;
+    return Failure{"a header CFITSIO cannot read: " + CfitsioStatusText(status)};
   }
   fits_get_hdu_type(view->file_, &view->kind_, &status);
   LONGLONG headStart = 0, dataStart = 0, dataEnd = 0;
   fits_get_hduaddrll(view->file_, &headStart, &dataStart, &dataEnd, &status);
   if (status != 0) {
-    *error = "a header CFITSIO cannot read: " + CfitsioStatusText(status);
-    return nullptr;
+    return Failure{"a header CFITSIO cannot read: " + CfitsioStatusText(status)};
   }
   view->headerBytes_ = dataStart - headStart;
   view->dataBytes_ = dataEnd - dataStart;

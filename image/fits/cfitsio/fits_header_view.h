@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/outcome.h"
+
 // FITS headers judged from their raw bytes before CFITSIO meets them in a file: CFITSIO sets up
 // the decompression of a tile-compressed image as soon as it reads the image's header (to count
 // the HDUs, too), and that setup trusts the tile keywords (a tile side of 0 divides by zero).
@@ -48,8 +50,8 @@ std::string CardCfitsioMisreads(const std::string& header);
 class FitsHeaderView {
  public:
   // `header`: whole blocks up to and including the one with the END card. `primary`: the
-  // header is the file's first. Nothing, with `error` set, when CFITSIO cannot read it.
-  static std::unique_ptr<FitsHeaderView> Open(const std::string& header, bool primary, std::string* error);
+  // header is the file's first. Fails with the reason when CFITSIO cannot read it.
+  static Outcome<std::unique_ptr<FitsHeaderView>> Open(const std::string& header, bool primary);
   ~FitsHeaderView();
   FitsHeaderView(const FitsHeaderView&) = delete;
   FitsHeaderView& operator=(const FitsHeaderView&) = delete;

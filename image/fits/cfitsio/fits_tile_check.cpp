@@ -275,13 +275,13 @@ std::string FitsLayoutProblem(int fd) {
     bool namesZimage = false;
     for (std::size_t block = 0; block < header.size(); block += kFitsBlockBytes)
       namesZimage = namesZimage || BlockNamesZimage(header.data() + block);
-    std::string why;
-    const std::unique_ptr<FitsHeaderView> view = FitsHeaderView::Open(header, hdu == 1, &why);
-    if (!view) return namesZimage ? where + why : "";
-    const std::int64_t dataStart = offset + view->HeaderBytes();
-    if (view->TileCompressed()) {
-      if (std::string problem = TileTableProblem(*view, fd, dataStart, fileSize); !problem.empty()) return where + problem;
+    const Outcome<std::unique_ptr<FitsHeaderView>> opened = FitsHeaderView::Open(header, hdu == 1);
+    if (!opened) return namesZimage ? where + opened.reason() : "";
+    const FitsHeaderView& view = **opened;
+    const std::int64_t dataStart = offset + view.HeaderBytes();
+    if (view.TileCompressed()) {
+      if (std::string problem = TileTableProblem(view, fd, dataStart, fileSize); !problem.empty()) return where + problem;
     }
-    offset = dataStart + view->DataBytes();
+    offset = dataStart + view.DataBytes();
   }
 }
