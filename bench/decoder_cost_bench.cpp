@@ -12,6 +12,7 @@
 #include "image/image_import.h"
 #include "tests/support/temporary_directory.h"
 #include "tests/support/vips_reference.h"
+#include "tests/support/outcome_value.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ void InProcess(benchmark::State& state, const char* extension) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     std::string error;
-    const std::optional<SamplePlane> plane = ReadWithVips(name, &error);
+    const std::optional<SamplePlane> plane = ValueOf(ReadWithVips(name), &error);
     if (!plane) return state.SkipWithError(error.c_str());
     benchmark::DoNotOptimize(plane->samples.data());
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(plane->samples.size() == plane->SampleCount() * static_cast<std::size_t>(SampleBytes(plane->type)),
           "a plane holds width x height samples");
   std::string vipsError;
-  const std::optional<SamplePlane> vips = ReadWithVips("F.png", &vipsError);
+  const std::optional<SamplePlane> vips = ValueOf(ReadWithVips("F.png"), &vipsError);
   Require(vips.has_value(), "what the PNG reader reads, libvips reads");
   Require(SamePlanes(*plane, *vips), "the PNG reader gives the plane libvips gives");
   return 0;

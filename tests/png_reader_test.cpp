@@ -28,7 +28,7 @@ class PngReaderTest : public ScratchDirectoryTest {
   static Both ReadBoth(const std::string& name) {
     Both both;
     both.ours = ValueOf(ReadPng(name), &both.ourError);
-    both.vips = ReadWithVips(name, &both.vipsError);
+    both.vips = ValueOf(ReadWithVips(name), &both.vipsError);
     return both;
   }
   static Both ReadBoth(const std::vector<std::uint8_t>& png) {
@@ -186,7 +186,7 @@ TEST_F(PngReaderTest, DamagedFilesAreRefusedAndSoundOnesReadAsLibvipsReadsThem) 
     }
     WriteFileBytes("whole.png", whole);
     std::string error;
-    const std::optional<SamplePlane> intact = ReadWithVips("whole.png", &error);
+    const std::optional<SamplePlane> intact = ValueOf(ReadWithVips("whole.png"), &error);
     ASSERT_TRUE(intact.has_value()) << error;
     for (const PngChunk& chunk : PngChunks(whole)) {
       for (std::size_t at = chunk.start; at < chunk.End(); ++at) {
@@ -210,7 +210,7 @@ TEST_F(PngReaderTest, DamagedFilesAreRefusedAndSoundOnesReadAsLibvipsReadsThem) 
         const std::optional<SamplePlane> plane = ValueOf(ReadPng("t.png"), &error);
         if (plane) {
           std::string vipsError;
-          const std::optional<SamplePlane> vips = ReadWithVips("t.png", &vipsError);
+          const std::optional<SamplePlane> vips = ValueOf(ReadWithVips("t.png"), &vipsError);
           ASSERT_TRUE(vips.has_value()) << what << ", CRC made right: only libvips refuses it: " << vipsError;
           EXPECT_EQ(PlaneDifference(*plane, *vips), "") << what << ", CRC made right";
         } else {

@@ -20,13 +20,10 @@ class PlaneOfItsOwn final : public PlaneSink {
 
 }  // namespace
 
-std::optional<SamplePlane> ReadWithVips(const std::string& path, std::string* error) {
+Outcome<SamplePlane> ReadWithVips(const std::string& path) {
   PlaneOfItsOwn sink;
   const Outcome<PlaneFacts> facts = DecodeWithVips(path, sink);
-  if (!facts) {
-    *error = facts.reason();
-    return std::nullopt;
-  }
+  if (!facts) return Failure{facts.reason()};
   SamplePlane& plane = sink.plane;
   plane.type = facts->type;
   plane.width = facts->width;
