@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "measure/box_counter.h"
-#include "measure/multifractal_spectrum.h"
+#include "measure/multifractal_measure.h"
 #include "measure/series_measurement.h"
 
 // The multifractal spectrum of a 4096 x 4096 synthetic magnetogram (|B| of noise and a few
 // bipoles) for the 21 moments -5..5 over the rasters 1..64, beside the occupancy count of the
-// same rasters over the same pixels. bench/compare_spectrum.py times the whole request from
+// same rasters over the same pixels. bench/compare_multifractal.py times the whole request from
 // Python beside a numpy computation of the same rows.
 
 namespace {

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "analysis/fit_picture.h"
-#include "analysis/spectrum_picture.h"
+#include "analysis/multifractal_picture.h"
 #include "count/count_append.h"
 #include "count/count_image.h"
 #include "count/count_source.h"

@@ -7,7 +7,7 @@
 #include "count/count_append.h"
 #include "count/count_measure.h"
 #include "count/count_source.h"
-#include "count/count_spectrum.h"
+#include "count/count_multifractal.h"
 #include "count/result_file_path.h"
 #include "measure/fit_range.h"
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "count/count_spectrum.h"
+#include "count/count_multifractal.h"
 #include "count/feature_survey.h"
 #include "count/grey_window_mask.h"
 #include "count/grid_corner.h"
@@ -15,7 +15,7 @@
 #include "measure/boundary_mask.h"
 #include "measure/lacunarity.h"
 #include "measure/limb_darkening.h"
-#include "measure/multifractal_spectrum.h"
+#include "measure/multifractal_measure.h"
 #include "measure/value_mask.h"
 
 namespace {

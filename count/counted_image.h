@@ -9,7 +9,7 @@
 #include "count/count_window.h"
 #include "count/measure_kind.h"
 #include "measure/lacunarity.h"
-#include "measure/multifractal_spectrum.h"
+#include "measure/multifractal_measure.h"
 #include "count/feature_records.h"
 #include "count/grid_corner.h"
 #include "count/solar_place.h"

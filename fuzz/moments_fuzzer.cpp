@@ -10,7 +10,7 @@
 
 #include "cli/count_options.h"
 #include "fuzz/support/fuzz_check.h"
-#include "measure/multifractal_spectrum.h"
+#include "measure/multifractal_measure.h"
 
 namespace {
 

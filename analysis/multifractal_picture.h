@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "measure/multifractal_spectrum.h"
+#include "measure/multifractal_measure.h"
 
 // The picture of a multifractal spectrum in the graph's style, drawn on the visible page over the
 // whole 640 x 480 screen: on the left tau against q, on the right f against alpha, each defined

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "measure/grid_origins.h"
-#include "measure/multifractal_spectrum.h"
+#include "measure/multifractal_measure.h"
 
 namespace {
 

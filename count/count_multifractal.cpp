@@ -1,4 +1,4 @@
-#include "count/count_spectrum.h"
+#include "count/count_multifractal.h"
 
 #include <cmath>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "analysis/spectrum_picture.h"
+#include "analysis/multifractal_picture.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The picture of a multifractal spectrum that `count --plot` writes, checked on the video memory
 // it is drawn into.
-#include "analysis/spectrum_picture.h"
+#include "analysis/multifractal_picture.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "core/sample_view.h"
 #include "count/count_request.h"
 #include "measure/box_counter.h"
-#include "measure/multifractal_spectrum.h"
+#include "measure/multifractal_measure.h"
 #include "count/feature_survey.h"
 
 // The weights that --measure multifractal spreads over the boxes, and what a spectrum may take.

@@ -1,4 +1,4 @@
-#include "measure/multifractal_spectrum.h"
+#include "measure/multifractal_measure.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@ of the same rows in one process: a 4096 x 4096 synthetic magnetogram, weight |B|
 -5..5 over the rasters 1..64, and the box count of the same rasters. Prints the medians and the
 ratios; --side N takes a smaller square (a power of two of at least 64).
 
-    PYTHONPATH=build/python python3 bench/compare_spectrum.py
+    PYTHONPATH=build/python python3 bench/compare_multifractal.py
 """
 import argparse
 import time
