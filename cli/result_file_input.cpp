@@ -75,7 +75,7 @@ Outcome<ResultFileInput> OpenResultFileInput(const std::string& path) {
     ::close(opened->fd);
     return Failure{path + ": " + ErrnoText(error)};
   }
-  ResultFileInput input{RecordFile::Adopt(opened->fd, path, kResultRecordBytes), path, {},
+  ResultFileInput input{RecordFile::Adopt(opened->fd, path, kResultRecordBytes), {},
                         static_cast<std::size_t>(status.st_size % kResultRecordBytes), std::nullopt};
   const Outcome<std::int64_t> surveyed =
       ReadRecordBlocks(opened->fd, static_cast<std::int64_t>(status.st_size / kResultRecordBytes),
@@ -97,7 +97,7 @@ std::int64_t ScanSurveyed(ResultFileInput& input, std::int64_t limit, const Resu
                          delivered += static_cast<std::int64_t>(block.size());
                          visit(block);
                        });
-  if (!read) input.failure = input.path + ": " + read.reason();
+  if (!read) input.failure = input.file.Name() + ": " + read.reason();
   return delivered;
 }
 

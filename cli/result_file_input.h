@@ -15,8 +15,8 @@
 // it, so that a file of any size takes a bounded amount of memory, and surveyed once before
 // anything is written, so that a file that is no result file is refused whole.
 struct ResultFileInput {
-  RecordFile file;            // holds the descriptor; its reads, which end the program, are not used
-  std::string path;
+  // Holds the descriptor and the path (Name()); its reads, which end the program, are not used.
+  RecordFile file;
   ResultFileSurvey survey;    // of every whole record at the time of the survey
   std::size_t tornBytes = 0;  // bytes after the last whole record (a record cut short)
   // Why a later pass over the records failed midway, "PATH: reason"; that pass delivered no more
