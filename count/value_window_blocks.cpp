@@ -23,7 +23,7 @@ Outcome<measure::WindowMask> ValueMaskOfBlocks(SampleRowBlocks& blocks, const me
     const measure::WindowMask part = measure::ValueMask(rows, window);
     std::copy_n(part.Row(0), static_cast<std::size_t>(wordsPerRow) * rows.height,
                 words.begin() + static_cast<std::ptrdiff_t>(top) * wordsPerRow);
-    if (mayBeUndefined && StatisticsOf(rows).undefined > 0)
+    if (mayBeUndefined)
       *undefined += measure::CountUndefined(measure::DefinedMask(rows), {region.x1, region.y1 - top, region.x2, region.y2 - top});
   });
   if (!read) return Failure{read.reason()};
