@@ -168,40 +168,89 @@ WindowMask IntegerValueMask(const SampleView& samples, double low, double high, 
   return MaskOfRuns<T>(samples, StoredRunOf<T>(samples, low, high), StoredRunOf<T>(samples, -high, -low));
 }
 
+// The bounds low..high (doubles) as bounds of type T that select the same samples: the smallest
+// T at or above low and the largest at or below high (a bound beyond every finite T becomes an
+// infinity, which only an infinite sample reaches).
+template <typename T>
+std::pair<T, T> StoredBounds(double low, double high) {
+  T first = static_cast<T>(low), last = static_cast<T>(high);
+  if (static_cast<double>(first) < low) first = std::nextafter(first, std::numeric_limits<T>::infinity());
+  if (static_cast<double>(last) > high) last = std::nextafter(last, -std::numeric_limits<T>::infinity());
+  return {first, last};
+}
+
+// Whether a real sample (its absolute value with Absolute) lies in first..last, without a branch.
+template <typename T, bool Absolute>
+inline std::uint8_t RealSelected(T stored, T first, T last) {
+  const T v = Absolute ? std::fabs(stored) : stored;
+  return static_cast<std::uint8_t>(static_cast<std::uint8_t>(v >= first) & static_cast<std::uint8_t>(v <= last));
+}
+
+// The mask words of `words` whole words of real samples from `at` on, one sample after another
+// (in the other byte order with `swap`): a fixed-length loop a word, which the compiler
+// vectorises, for AVX2 too where the processor has it.
+template <typename T, bool Absolute>
+[[gnu::always_inline]] inline void SelectRealWordsBody(const std::byte* at, int words, bool swap, T first, T last,
+                                                       std::uint64_t* out) {
+  T word64[kValuesPerWord];
+  std::uint8_t hits[kValuesPerWord];
+  for (int w = 0; w < words; ++w, at += kValuesPerWord * sizeof(T)) {
+    std::memcpy(word64, at, sizeof word64);
+    if (swap)
+      for (int bit = 0; bit < kValuesPerWord; ++bit) word64[bit] = ByteSwapped(word64[bit]);
+    for (int bit = 0; bit < kValuesPerWord; ++bit) hits[bit] = RealSelected<T, Absolute>(word64[bit], first, last);
+    out[w] = PackHits(hits);
+  }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+template <typename T, bool Absolute>
+__attribute__((target("avx2"))) void SelectRealWordsAvx2(const std::byte* at, int words, bool swap, T first, T last,
+                                                         std::uint64_t* out) {
+  SelectRealWordsBody<T, Absolute>(at, words, swap, first, last, out);
+}
+
+const bool kHasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
+template <typename T, bool Absolute>
+void SelectRealWords(const std::byte* at, int words, bool swap, T first, T last, std::uint64_t* out) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (kHasAvx2) return SelectRealWordsAvx2<T, Absolute>(at, words, swap, first, last, out);
+#endif
+  SelectRealWordsBody<T, Absolute>(at, words, swap, first, last, out);
+}
+
 // The mask of real samples of type T whose value (its absolute value with Absolute) lies in
 // low..high, compared on the stored samples themselves: under a scale of 1 and a zero of 0 the
-// physical value, 0 + 1 * stored in double precision, is the stored value. NaN fails both
+// physical value, 0 + 1 * stored in double precision, is the stored value exactly, and the
+// bounds turned into T's once (StoredBounds) compare as the doubles do. NaN fails both
 // comparisons.
 template <typename T, bool Absolute>
 WindowMask RealValueMask(const SampleView& samples, double low, double high) {
-  const auto selected = [low, high](T stored) -> std::uint8_t {
-    const double v = Absolute ? std::fabs(static_cast<double>(stored)) : static_cast<double>(stored);
-    return static_cast<std::uint8_t>(v >= low && v <= high);
-  };
+  const auto [first, last] = StoredBounds<T>(low, high);
   const bool swap = samples.bigEndian != kMachineIsBigEndian;
   const int wordsPerRow = WindowMask::WordsPerRowFor(samples.width);
   std::vector<std::uint64_t> words(static_cast<std::size_t>(wordsPerRow) * static_cast<std::size_t>(samples.height));
   const bool packed = samples.columnStride == static_cast<std::ptrdiff_t>(sizeof(T));
-  T word64[kValuesPerWord];
-  std::uint8_t hits[kValuesPerWord];
   for (int row = 0; row < samples.height; ++row) {
     const std::byte* at = samples.data + row * samples.rowStride;
     std::uint64_t* out = words.data() + static_cast<std::size_t>(row) * wordsPerRow;
     int column = 0;
     if (packed) {
-      for (; column + kValuesPerWord <= samples.width; column += kValuesPerWord, at += kValuesPerWord * sizeof(T)) {
-        std::memcpy(word64, at, sizeof word64);
-        if (swap)
-          for (int bit = 0; bit < kValuesPerWord; ++bit) word64[bit] = ByteSwapped(word64[bit]);
-        for (int bit = 0; bit < kValuesPerWord; ++bit) hits[bit] = selected(word64[bit]);
-        out[column / kValuesPerWord] = PackHits(hits);
-      }
+      const int whole = samples.width / kValuesPerWord;
+      SelectRealWords<T, Absolute>(at, whole, swap, first, last, out);
+      column = whole * kValuesPerWord;
+      at += static_cast<std::ptrdiff_t>(column) * samples.columnStride;
     }
     for (; column < samples.width; ++column, at += samples.columnStride) {
       T stored;
       std::memcpy(&stored, at, sizeof stored);
       if (swap) stored = ByteSwapped(stored);
-      if (selected(stored) != 0) out[column / kValuesPerWord] |= std::uint64_t{1} << (column % kValuesPerWord);
+      if (RealSelected<T, Absolute>(stored, first, last) != 0) out[column / kValuesPerWord] |= std::uint64_t{1} << (column % kValuesPerWord);
     }
   }
   return WindowMask::FromRowWords(samples.width, samples.height, std::move(words));
@@ -234,6 +283,22 @@ WindowMask ValueMask(const SampleView& samples, const ValueWindow& window) {
   }
   if (window.absolute) return MaskWhere(samples, [low, high](double v) { return std::fabs(v) >= low && std::fabs(v) <= high; });
   return MaskWhere(samples, [low, high](double v) { return v >= low && v <= high; });
+}
+
+WindowMask StoredRunMask(const SampleView& samples, std::int64_t first, std::int64_t last) {
+  constexpr StoredRun kNone{1, 0};
+  switch (samples.type) {
+    case SampleType::U8: return MaskOfRuns<std::uint8_t>(samples, {first, last}, kNone);
+    case SampleType::I16: return MaskOfRuns<std::int16_t>(samples, {first, last}, kNone);
+    case SampleType::U16: return MaskOfRuns<std::uint16_t>(samples, {first, last}, kNone);
+    case SampleType::I32: return MaskOfRuns<std::int32_t>(samples, {first, last}, kNone);
+    case SampleType::F32:
+    case SampleType::F64: break;
+  }
+  assert(!"stored runs are of integer samples");
+  return WindowMask::FromRowWords(samples.width, samples.height,
+                                  std::vector<std::uint64_t>(static_cast<std::size_t>(WindowMask::WordsPerRowFor(samples.width)) *
+                                                             static_cast<std::size_t>(samples.height)));
 }
 
 // A value is defined exactly when it is not NaN, which is when it lies in -inf..inf: the window
