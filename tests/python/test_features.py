@@ -340,3 +340,19 @@ def test_the_features_frame_is_the_json_features_read_by_pandas(tmp_path):
         pd.testing.assert_frame_equal(ours.features, expected)
     empty = korvalumetrika.count(np.zeros((8, 8), bool), features=True).features
     assert len(empty) == 0 and list(empty.columns) == list(measured[0].features.columns)
+
+
+def test_a_selection_of_more_features_than_the_most_is_refused_clearly(tmp_path):
+    """A 2048 x 2048 checkerboard holds 2,097,152 features under four neighbours, past the
+    2,000,000 measured one by one; under eight it is one feature, and measured."""
+    y, x = np.indices((2048, 2048))
+    board = (x + y) % 2 == 0
+    with pytest.raises(ValueError, match="more than 2000000 features.*--connectivity 8"):
+        korvalumetrika.count(board, features=True, connectivity=4)
+    assert len(korvalumetrika.count(board, features=True, connectivity=8, rasters=(2, 1)).features) == 1
+    path = tmp_path / "board.fits"
+    fits.PrimaryHDU(board.astype(np.uint8)).writeto(path)
+    refused = subprocess.run([BINARY, "count", str(path), "--values", "1,", "--features", "--connectivity", "4"],
+                             capture_output=True, text=True)
+    assert refused.returncode == 1 and refused.stdout == ""
+    assert "values 1..: the selection holds more than 2000000 features" in refused.stderr
