@@ -12,7 +12,7 @@
 #include "count/grey_window_mask.h"
 #include "count/grid_corner.h"
 #include "count/moved_windows.h"
-#include "count/value_window_blocks.h"
+#include "count/block_masks.h"
 #include "measure/fit_warnings.h"
 #include "measure/selection_facts.h"
 #include "measure/boundary_mask.h"
