@@ -75,7 +75,9 @@ class CoveringBoxSums {
   std::vector<BoxSums> Finish(unsigned threads = 1);
 
  private:
-  std::int64_t width_ = 0, height_ = 0, bandRows_ = 1;
+  std::int64_t width_ = 0, bandRows_ = 1;
+  // The rows given so far, held against the height when the sums are finished.
+  [[maybe_unused]] std::int64_t height_ = 0;
   std::atomic<std::int64_t> rowsAdded_{0};
   std::vector<int> rasters_;
   // For each raster, the index of the smaller raster of the list it is joined from, or -1.
