@@ -1,5 +1,6 @@
 #include "count/count_image.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <optional>
@@ -123,7 +124,8 @@ Outcome<MeasuredImage> CountLocatedImageFile(const CountRequest& o, const std::s
                                              const Outcome<std::string>& located, const SourceUse& use) {
   try {
     std::vector<std::string> notes;
-    const Outcome<CountSource> source = ReadLocatedCountSource(located, o.mapping, o.hdu, &notes);
+    const SourceReading reading = CountsInBlocks(o, static_cast<bool>(use)) ? SourceReading::InBlocks : SourceReading::Whole;
+    const Outcome<CountSource> source = ReadLocatedCountSource(located, o.mapping, o.hdu, &notes, reading);
     if (!source) return Failed(argument, source.reason());
     Outcome<MeasuredImage> measured = CountReadImage(o, argument, *source);
     if (measured)
@@ -136,6 +138,14 @@ Outcome<MeasuredImage> CountLocatedImageFile(const CountRequest& o, const std::s
   } catch (const std::bad_alloc&) {
     return Failed(argument, "not enough memory to count it so");
   }
+}
+
+bool CountsInBlocks(const CountRequest& o, bool imageUsedAfter) {
+  if (imageUsedAfter || o.keepSelections || o.features || o.measureKind == MeasureKind::Multifractal) return false;
+  return std::all_of(o.windows.begin(), o.windows.end(), [&](const CountWindow& window) {
+    if (std::holds_alternative<measure::ValueWindow>(window)) return true;
+    return std::holds_alternative<measure::BrightnessWindow>(window) && o.mapping.kind != GreyMapping::Kind::Stretch;
+  });
 }
 
 CountLayout LayoutOf(const CountRequest& options) {

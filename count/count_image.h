@@ -43,5 +43,12 @@ Outcome<MeasuredImage> CountLocatedImageFile(const CountRequest& request, const 
 Outcome<MeasuredImage> CountReadImage(const CountRequest& request, const std::string& argument,
                                       const CountSource& source, const measure::SeriesCheckpoint& checkpoint = {});
 
+// Whether the request needs no more of an image than a bit mask for each window, so that a plain
+// FITS image is read a block of rows at a time for each window rather than held whole (a memory
+// that does not grow with the frame beyond the masks): grey windows under a mapping that needs
+// no percentiles, value windows; counted as occupancy or lacunarity; no features, and no `use`
+// of the image after the count (pictures, masks). The rows are the same either way.
+bool CountsInBlocks(const CountRequest& request, bool imageUsedAfter);
+
 // The columns of the request's outputs.
 CountLayout LayoutOf(const CountRequest& request);

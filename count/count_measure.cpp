@@ -1,6 +1,7 @@
 #include "count/count_measure.h"
 
 #include <algorithm>
+#include <cassert>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "count/grey_window_mask.h"
 #include "count/grid_corner.h"
 #include "count/moved_windows.h"
+#include "count/value_window_blocks.h"
 #include "measure/fit_warnings.h"
 #include "measure/selection_facts.h"
 #include "measure/boundary_mask.h"
@@ -65,6 +67,7 @@ class WindowSelector {
       : source_(source), region_(region), options_(options) {}
 
   Outcome<Selection> operator()(const measure::BrightnessWindow& window) {
+    if (source_.rowBlocks) return GreyOfBlocks(window);
     if (!levels_) {
       const SampleView samples = source_.Samples();
       levels_.emplace(samples, options_.mapping, source_.statistics ? *source_.statistics : StatisticsOf(samples));
@@ -74,6 +77,12 @@ class WindowSelector {
   }
 
   Outcome<Selection> operator()(const measure::ValueWindow& window) {
+    if (source_.rowBlocks) {
+      std::int64_t undefined = 0;
+      Outcome<measure::WindowMask> mask = ValueMaskOfBlocks(*source_.rowBlocks, window, region_, &undefined);
+      if (!mask) return Failure{mask.reason()};
+      return Selection{std::move(*mask), undefined, std::nullopt};
+    }
     const SampleView view = source_.Samples();
     Selection selection{measure::ValueMask(view, window), 0, std::nullopt};
     if (source_.undefined > 0) selection.undefined = measure::CountUndefined(measure::DefinedMask(view), region_);
@@ -95,6 +104,21 @@ class WindowSelector {
   }
 
  private:
+  // A grey window of a source read in blocks: the frame's extremes in a first pass (once for
+  // the image), the mask in a second.
+  Outcome<Selection> GreyOfBlocks(const measure::BrightnessWindow& window) {
+    // The percentiles of a stretch need the whole frame (CountsInBlocks).
+    assert(options_.mapping.kind != GreyMapping::Kind::Stretch);
+    if (!levels_) {
+      const Outcome<PlaneStatistics> statistics = StatisticsOfBlocks(*source_.rowBlocks);
+      if (!statistics) return Failure{statistics.reason()};
+      levels_.emplace(source_.rowBlocks->Form().View(), options_.mapping, *statistics);
+    }
+    Outcome<GreyWindowSelection> grey = GreyWindowMaskOfBlocks(*source_.rowBlocks, *levels_, window, region_);
+    if (!grey) return Failure{grey.reason()};
+    return Selection{std::move(grey->mask), grey->undefined, std::nullopt};
+  }
+
   const CountSource& source_;
   const measure::Region& region_;
   const CountRequest& options_;

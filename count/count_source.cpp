@@ -45,17 +45,22 @@ Outcome<CountSource> ReadCountSource(const std::string& argument, const GreyMapp
 }
 
 Outcome<CountSource> ReadLocatedCountSource(Outcome<std::string> path, const GreyMapping& mapping, const FitsHduChoice& hdu,
-                                            std::vector<std::string>* notes) {
+                                            std::vector<std::string>* notes, SourceReading reading) {
   if (!path) return Failure{path.reason()};
   if (std::string problem = MappingProblem(mapping); !problem.empty()) return Failure{std::move(problem)};
-  Outcome<SamplePlane> read = ReadSourceImage(*path, hdu);
-  if (!read) {
-    // The reader names the file by the path it was given; the user knows it by the argument.
-    const std::string prefix = *path + ": ";
-    const bool named = read.reason().rfind(prefix, 0) == 0;
-    return Failure{named ? read.reason().substr(prefix.size()) : read.reason()};
+  std::unique_ptr<SampleRowBlocks> blocks = reading == SourceReading::InBlocks ? OpenImageRowBlocks(*path, hdu) : nullptr;
+  std::optional<SamplePlane> read;
+  if (!blocks) {
+    Outcome<SamplePlane> plane = ReadSourceImage(*path, hdu);
+    if (!plane) {
+      // The reader names the file by the path it was given; the user knows it by the argument.
+      const std::string prefix = *path + ": ";
+      const bool named = plane.reason().rfind(prefix, 0) == 0;
+      return Failure{named ? plane.reason().substr(prefix.size()) : plane.reason()};
+    }
+    read = std::move(*plane);
   }
-  SamplePlane& plane = *read;
+  const SamplePlane& plane = blocks ? blocks->Form() : *read;
   // Only checked cards reach the world coordinates' parser.
   const Outcome<CheckedFitsHeader> header = CheckFitsHeaderCards(plane.header);
   if (!header) return Failure{"damaged FITS header: " + header.reason()};
@@ -65,13 +70,17 @@ Outcome<CountSource> ReadLocatedCountSource(Outcome<std::string> path, const Gre
   source.width = plane.width;
   source.height = plane.height;
   source.rowsFromBottom = plane.rowsFromBottom;
-  source.statistics = StatisticsOf(plane);
-  source.undefined = source.statistics->undefined;
   source.coordinates = SolarCoordinates(*header);
   source.header = plane.header;
   source.hdu = plane.hdu;
   source.hduName = plane.hduName;
-  source.samples = std::move(plane);
+  if (blocks) {
+    source.rowBlocks = std::move(blocks);
+  } else {
+    source.statistics = StatisticsOf(*read);
+    source.undefined = source.statistics->undefined;
+    source.samples = std::move(read);
+  }
   return source;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,13 +10,16 @@
 #include "image/grey_mapping.h"
 #include "image/plane_statistics.h"
 #include "image/sample_plane.h"
+#include "image/sample_row_blocks.h"
 #include "image/solar_coordinates.h"
 #include "measure/box_counter.h"
 
 // The image an IMAGE argument of `korvalumetrika count` stands for, found and read.
 
 // Its samples are all that is kept of it: every window reads them where they lie, a grey window
-// mapping them to levels a few rows at a time as it builds its mask.
+// mapping them to levels a few rows at a time as it builds its mask. Or, for a count whose
+// windows need no more of the frame than their masks, not even they: each window reads the file
+// again a block of rows at a time (`rowBlocks`).
 struct CountSource {
   std::string path;  // the image file read
   int width = 0;     // the picture's size
@@ -24,6 +28,7 @@ struct CountSource {
   // last (the picture's rows are numbered from the top).
   bool rowsFromBottom = false;
   // How many of its pixels are undefined (NaN, blank): they alone are level 0 when there are any.
+  // Unknown (0) for a source read in blocks, whose windows count them as they read.
   std::int64_t undefined = 0;
   // The samples' range and undefined pixels when they were found as the source was made; a grey
   // window finds them otherwise.
@@ -32,6 +37,8 @@ struct CountSource {
   std::optional<SamplePlane> samples;
   // Or samples that a caller holds in memory (a script's array), seen where they lie.
   std::optional<SampleView> heldSamples;
+  // Or the file's samples read a block of rows at a time, pass after pass (a plain FITS file).
+  std::shared_ptr<SampleRowBlocks> rowBlocks;
   // What the FITS header says; nothing for a source without one.
   SolarCoordinates coordinates{CheckedFitsHeader()};
   // The FITS header itself, every card of 80 characters; empty for a source without one.
@@ -40,7 +47,7 @@ struct CountSource {
   int hdu = -1;
   std::string hduName;
 
-  // The samples, read or held.
+  // The samples, read or held; not of a source read in blocks.
   SampleView Samples() const { return heldSamples ? *heldSamples : samples->View(); }
 };
 
@@ -60,8 +67,13 @@ Outcome<CountSource> ReadCountSource(const std::string& argument, const GreyMapp
 
 // ReadCountSource of an image located already (LocateImage's answer for its argument), so that a
 // run that needs the image's place before it counts (the result files of --append) finds it once.
+// With SourceReading::InBlocks, an image that can be read a block of rows at a time (a plain FITS
+// file, OpenImageRowBlocks) is opened so (CountSource::rowBlocks) rather than read; any other is
+// read whole.
+enum class SourceReading { Whole, InBlocks };
 Outcome<CountSource> ReadLocatedCountSource(Outcome<std::string> path, const GreyMapping& mapping,
-                                            const FitsHduChoice& hdu = {}, std::vector<std::string>* notes = nullptr);
+                                            const FitsHduChoice& hdu = {}, std::vector<std::string>* notes = nullptr,
+                                            SourceReading reading = SourceReading::Whole);
 
 // The region of the picture (rows from the top) that a region in the source's numbering
 // stands for: the whole image when none is given; a region reaching beyond the image fails.

@@ -63,17 +63,18 @@ std::vector<PixelSums> SumPixels(const measure::FeatureLabels& labels, const std
   const SampleView view = source.Samples();
   double values[measure::kValuesPerWord];
   std::vector<SpherePixelAreas::Span> rowRuns;
+  std::span<const double> rowAreas;
   int preparedRow = -1;
   for (std::size_t r = 0; r < labels.runs.size(); ++r) {
     const measure::FeatureRun& run = labels.runs[r];
     if (numbers[run.feature] == 0) continue;
-    // At a row's first kept run, the corners of all its kept runs at once.
+    // At a row's first kept run, the areas of all its kept runs at once.
     if (run.row != preparedRow) {
       preparedRow = run.row;
       rowRuns.clear();
       for (std::size_t k = r; k < labels.runs.size() && labels.runs[k].row == run.row; ++k)
         if (numbers[labels.runs[k].feature] != 0) rowRuns.push_back({labels.runs[k].first, labels.runs[k].last});
-      areas.Prepare(run.row, rowRuns);
+      rowAreas = areas.RowAreas(run.row, rowRuns);
     }
     PixelSums& s = sums[static_cast<std::size_t>(numbers[run.feature] - 1)];
     for (int first = run.first; first <= run.last; first += measure::kValuesPerWord) {
@@ -82,17 +83,17 @@ std::vector<PixelSums> SumPixels(const measure::FeatureLabels& labels, const std
       for (int k = 0; k < count; ++k) {
         const int column = first + k;
         const double value = values[k];
-        const std::optional<double> area = areas.At(column, run.row);
-        if (area) s.area += *area;
-        else s.areaKnown = false;
+        const double area = rowAreas[static_cast<std::size_t>(column)];
+        if (std::isnan(area)) s.areaKnown = false;
+        else s.area += area;
         if (std::isnan(value)) {
           s.fluxKnown = false;
           continue;
         }
         ++s.defined;
         s.valueMin = std::min(s.valueMin, value), s.valueMax = std::max(s.valueMax, value), s.valueSum += value;
-        if (magnetogram && area) {
-          const double squareCentimetres = *area / kSquareMetresPerSquareCentimetre;
+        if (magnetogram && !std::isnan(area)) {
+          const double squareCentimetres = area / kSquareMetresPerSquareCentimetre;
           s.flux += value * squareCentimetres, s.absoluteFlux += std::fabs(value) * squareCentimetres;
         }
         if (relative) {

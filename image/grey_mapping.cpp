@@ -178,9 +178,9 @@ PlaneLevels::PlaneLevels(const SampleView& samples, const GreyMapping& mapping, 
   });
 }
 
-void PlaneLevels::MapRow(int row, std::uint8_t* levels) const {
-  WithSampleType(samples_.type, [&]<typename T>(T*) {
-    sample_rows::ForEachPiece<T>(samples_, row, [&](const T* samples, std::size_t count, int firstColumn) {
+void PlaneLevels::MapRowOf(const SampleView& rows, int row, std::uint8_t* levels) const {
+  WithSampleType(rows.type, [&]<typename T>(T*) {
+    sample_rows::ForEachPiece<T>(rows, row, [&](const T* samples, std::size_t count, int firstColumn) {
       std::uint8_t* out = levels + firstColumn;
       if constexpr (std::is_same_v<T, std::uint8_t>) {
         if (asTheyAre_) {
@@ -191,7 +191,7 @@ void PlaneLevels::MapRow(int row, std::uint8_t* levels) const {
       if constexpr (kHasTable<T>) {
         MapThroughTable(samples, count, table_.data(), out);
       } else {
-        MapComputed(samples, count, samples_, low_, high_, undefined_ > 0, out);
+        MapComputed(samples, count, rows, low_, high_, undefined_ > 0, out);
       }
     });
   });

@@ -47,7 +47,10 @@ class PlaneLevels {
   PlaneLevels(const SamplePlane& plane, const GreyMapping& mapping) : PlaneLevels(plane.View(), mapping) {}
 
   // The levels of the plane's row (0 at the top), `plane.width` of them, into `levels`.
-  void MapRow(int row, std::uint8_t* levels) const;
+  void MapRow(int row, std::uint8_t* levels) const { MapRowOf(samples_, row, levels); }
+  // The levels of row `row` of `rows`, samples of the plane's own form (type, scale, zero and
+  // blank) held apart from it, such as a block of its rows read from the file on their own.
+  void MapRowOf(const SampleView& rows, int row, std::uint8_t* levels) const;
 
   // What the mapping did, for the description line.
   const std::string& Text() const { return text_; }

@@ -119,6 +119,12 @@ Outcome<SamplePlane> ReadSourceImage(const std::string& path, const FitsHduChoic
   return plane;
 }
 
+std::unique_ptr<SampleRowBlocks> OpenImageRowBlocks(const std::string& path, const FitsHduChoice& hdu) {
+  if (!EntryProblem(path).empty() || ReaderKindOf(path) != FileKind::Fits) return nullptr;
+  Outcome<std::unique_ptr<SampleRowBlocks>> blocks = OpenFitsRowBlocks(path, hdu);
+  return blocks ? std::move(*blocks) : nullptr;
+}
+
 namespace {
 
 // The plane of the file, unless the mapping is unsound or the file cannot be read.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "image/grey_image.h"
 #include "image/grey_mapping.h"
 #include "image/sample_plane.h"
+#include "image/sample_row_blocks.h"
 #include "image/store_fit.h"
 #include "platform/outcome.h"
 
@@ -31,6 +33,11 @@ struct ImportedImage {
 // luminance 0.299 R + 0.587 G + 0.114 B; an alpha band is dropped.
 // `hdu` chooses the HDU of a FITS file (fits_file.h); other formats have none to choose.
 Outcome<SamplePlane> ReadSourceImage(const std::string& path, const FitsHduChoice& hdu = {});
+
+// The plane of an image file that can be read a block of rows at a time (a plain FITS file,
+// fits_file_reader.h), or nothing for any other file and for one that ReadSourceImage would
+// refuse: ReadSourceImage then reads it whole, or says why it cannot.
+std::unique_ptr<SampleRowBlocks> OpenImageRowBlocks(const std::string& path, const FitsHduChoice& hdu = {});
 
 // The image file as grey levels under the mapping (MapToGrey), with a description of what was
 // read and how it was mapped: "37 x 23 16-bit, levels 0..9 (finite min/max)". The plane is

@@ -25,7 +25,7 @@ void ForEachSamplePiece(const SampleView& plane, Visit&& visit) {
 // The physical range of the stored values from..to (from <= to), whatever the sign of the scale.
 PlaneStatistics RangeOf(const SampleView& plane, double from, double to, std::int64_t undefined) {
   const double a = Physical(plane, from), b = Physical(plane, to);
-  return {std::min(a, b), std::max(a, b), undefined};
+  return {std::min(a, b), std::max(a, b), undefined, true};
 }
 
 // The smallest and largest sample of a piece and its blank samples, folded into the running
@@ -163,6 +163,12 @@ std::pair<double, double> GatheredPercentiles(const SampleView& plane, double p1
 }
 
 }  // namespace
+
+PlaneStatistics Combined(const PlaneStatistics& a, const PlaneStatistics& b) {
+  PlaneStatistics sum = !a.anyFinite ? b : !b.anyFinite ? a : PlaneStatistics{std::min(a.low, b.low), std::max(a.high, b.high), 0, true};
+  sum.undefined = a.undefined + b.undefined;
+  return sum;
+}
 
 PlaneStatistics StatisticsOf(const SampleView& plane) {
   return WithSampleType(plane.type, [&]<typename T>(T*) {

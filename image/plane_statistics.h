@@ -13,7 +13,12 @@
 struct PlaneStatistics {
   double low = 0, high = 0;    // the smallest and largest finite defined value; 0, 0 when there is none
   std::int64_t undefined = 0;  // pixels whose sample is NaN or the blank value
+  bool anyFinite = false;      // whether any defined value is finite (low and high then are theirs)
 };
+
+// The statistics of a plane from those of two parts of it that do not overlap (blocks of its
+// rows read one after another), as StatisticsOf of the whole would give them.
+PlaneStatistics Combined(const PlaneStatistics& a, const PlaneStatistics& b);
 
 PlaneStatistics StatisticsOf(const SampleView& samples);
 inline PlaneStatistics StatisticsOf(const SamplePlane& plane) { return StatisticsOf(plane.View()); }

@@ -122,6 +122,7 @@ SolarCoordinates::SolarCoordinates(const CheckedFitsHeader& cards, int) : wcs_(H
   if (wcs_) {
     longitudeAxis_ = wcs_->lng;
     latitudeAxis_ = wcs_->lat;
+    gnomonic_ = GnomonicProjection::Of(*wcs_);
   }
 }
 
@@ -223,21 +224,12 @@ void SolarCoordinates::PixelsToSphere(std::span<const FitsPixel> pixels,
   const int failed = wcsp2s(wcs_.get(), static_cast<int>(n), 2, pixcrd.data(), imgcrd.data(), phi.data(), theta.data(),
                             world.data(), status.data());
   if (failed != 0 && failed != WCSERR_BAD_PIX) return;
-  const double observer = *observerDistance_, radius = solarRadius_;
   for (std::size_t k = 0; k < n; ++k) {
     if (status[k] != 0) continue;
     const double tx = Centred(world[2 * k + longitudeAxis_]) * kArcsecPerDegree * kArcsec;
     const double ty = world[2 * k + latitudeAxis_] * kArcsecPerDegree * kArcsec;
-    // The line of sight's direction from the observer: x to solar west, y north, z towards the
-    // Sun's centre. Its nearest crossing with the sphere lies at distance
-    // D cos(alpha) - sqrt(R^2 - D^2 sin^2(alpha)), alpha its angle from the Sun's centre; sin^2
-    // comes from the direction's own parts, not from 1 - cos^2, which would lose the digits.
-    const double ux = std::cos(ty) * std::sin(tx), uy = std::sin(ty), uz = std::cos(ty) * std::cos(tx);
-    const double sin2 = ux * ux + uy * uy;
-    const double reach = radius * radius - observer * observer * sin2;
-    if (reach < 0 || uz <= 0) continue;
-    const double distance = observer * uz - std::sqrt(reach);
-    points[k] = HeliocentricPoint{distance * ux, distance * uy, observer - distance * uz};
+    points[k] = SphereCrossing(std::cos(ty) * std::sin(tx), std::sin(ty), std::cos(ty) * std::cos(tx),
+                               *observerDistance_, solarRadius_);
   }
 }
 

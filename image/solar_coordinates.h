@@ -6,6 +6,8 @@
 #include <string>
 
 #include "image/fits/fits_cards.h"
+#include "image/gnomonic_projection.h"
+#include "image/sphere_crossing.h"
 
 struct wcsprm;
 
@@ -48,12 +50,6 @@ struct Heliographic {
   double mu = 0;
 };
 
-// A point in heliocentric Cartesian coordinates, in metres: x towards solar west, y north, z from
-// the Sun's centre towards the observer.
-struct HeliocentricPoint {
-  double x = 0, y = 0, z = 0;
-};
-
 // The solar disk's centre in FITS pixel coordinates and its radius in pixels.
 struct DiskInPixels {
   FitsPixel centre;
@@ -91,6 +87,8 @@ class SolarCoordinates {
   double SolarRadius() const { return solarRadius_; }
 
   bool HasWorldCoordinates() const { return wcs_ != nullptr; }
+  // The frame's own gnomonic projection where its world coordinates are a linear TAN, else null.
+  const GnomonicProjection* Gnomonic() const { return gnomonic_ ? &*gnomonic_ : nullptr; }
 
   // The size of a pixel in arcsec along the columns (cdelt1) and along the rows (cdelt2): the
   // length of one pixel step in helioprojective coordinates at the reference pixel, always
@@ -142,6 +140,7 @@ class SolarCoordinates {
     void operator()(wcsprm* wcs) const;
   };
   std::unique_ptr<wcsprm, WcsDeleter> wcs_;
+  std::optional<GnomonicProjection> gnomonic_;
   int longitudeAxis_ = 0, latitudeAxis_ = 1;
 
   std::optional<std::string> dateObs_, telescope_, instrument_, wavelength_, bunit_;

@@ -257,4 +257,37 @@ TEST(SphericalArea, AnOctantAndAPixelSizedSquare) {
   EXPECT_NEAR(area / (s * s), 1.0, 1e-7);
 }
 
+// L'Huilier's theorem over the triangle's arcs, in long double: another road to the excess, for
+// triangles from a pixel's size to a tenth of a radian, on both sides of where the excess leaves
+// atan2 for its series.
+TEST(SphericalArea, TrianglesOfEverySizeAgreeWithLhuilier) {
+  using Long = long double;
+  const auto unit = [](Long x, Long y, Long z) {
+    const Long length = std::sqrt(x * x + y * y + z * z);
+    return std::array<Long, 3>{x / length, y / length, z / length};
+  };
+  const auto arc = [](const std::array<Long, 3>& p, const std::array<Long, 3>& q) {
+    const Long d = std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]));
+    return 2 * std::asin(d / 2);
+  };
+  for (const double side : {1e-6, 1e-4, 0.02, 0.06, 0.064, 0.07, 0.1}) {
+    SCOPED_TRACE(testing::Message() << "side " << side);
+    // The corners as doubles hold them, so that both roads start from the same points.
+    const auto held = [](const std::array<Long, 3>& p) {
+      return std::array<Long, 3>{static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2])};
+    };
+    const std::array<Long, 3> a = held(unit(0.3, -0.2, 1)), b = held(unit(0.3 + side, -0.2 + side / 3, 1)),
+                              c = held(unit(0.3 - side / 4, -0.2 + side, 1));
+    const Long sa = arc(b, c), sb = arc(c, a), sc = arc(a, b), s = (sa + sb + sc) / 2;
+    const Long expected =
+        4 * std::atan(std::sqrt(std::tan(s / 2) * std::tan((s - sa) / 2) * std::tan((s - sb) / 2) * std::tan((s - sc) / 2)));
+    const auto point = [](const std::array<Long, 3>& p) {
+      return measure::SpherePoint{static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2])};
+    };
+    // The quadrilateral a, b, c, c: the triangle a, b, c and one of no area.
+    const double excess = measure::SphericalQuadrilateralExcess(point(a), point(b), point(c), point(c));
+    EXPECT_NEAR(excess / static_cast<double>(expected), 1, 2e-14);
+  }
+}
+
 }  // namespace

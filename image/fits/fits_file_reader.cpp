@@ -67,6 +67,43 @@ std::vector<std::string> NotesOf(const ChosenFitsHdu& chosen) {
   return notes;
 }
 
+// The HDU is named where there was one to choose (an image of a file of several, or one after the
+// primary HDU), and the notes of what was left unread.
+void NameHdu(const ChosenFitsHdu& chosen, SamplePlane* plane) {
+  if (chosen.number != 0 || chosen.imageHdus > 1) {
+    plane->hdu = chosen.number;
+    plane->hduName = chosen.hdu.extname;
+  }
+  plane->notes = NotesOf(chosen);
+}
+
+// A plain FITS file's plane read a block of rows at a time, through one buffer of a block.
+class PlainFitsRows final : public SampleRowBlocks {
+ public:
+  PlainFitsRows(std::unique_ptr<Descriptor> file, FitsRowBlocks blocks, const ChosenFitsHdu& chosen)
+      : file_(std::move(file)), blocks_(std::move(blocks)), form_(blocks_.Form()) {
+    NameHdu(chosen, &form_);
+  }
+
+  const SamplePlane& Form() const override { return form_; }
+
+  Outcome<void> ForEachBlock(const std::function<void(const SampleView& rows, int top)>& visit) override {
+    rows_.resize(static_cast<std::size_t>(blocks_.BlockRows()) * blocks_.PlaneRowBytes());
+    for (blocks_.Restart(); !blocks_.Done();) {
+      const int top = blocks_.NextTop(), count = blocks_.NextRows();
+      if (Outcome<void> read = blocks_.ReadNext(rows_.data()); !read) return Failure{"damaged FITS file: " + read.reason()};
+      visit(blocks_.ViewOf(rows_.data(), count), top);
+    }
+    return {};
+  }
+
+ private:
+  std::unique_ptr<Descriptor> file_;
+  FitsRowBlocks blocks_;
+  SamplePlane form_;
+  std::vector<std::byte> rows_;
+};
+
 }  // namespace
 
 Outcome<SamplePlane> ReadFitsFile(const std::string& path, const FitsHduChoice& choice) {
@@ -101,12 +138,20 @@ Outcome<SamplePlane> ReadFitsFile(const std::string& path, const FitsHduChoice& 
     plane = ReadFitsPlane(source, *chosen);
     if (!plane) return Failure{"damaged FITS file: " + plane.reason()};
   }
-  // The HDU is named where there was one to choose: an image of a file of several, or one after
-  // the primary HDU.
-  if (chosen->number != 0 || chosen->imageHdus > 1) {
-    plane->hdu = chosen->number;
-    plane->hduName = chosen->hdu.extname;
-  }
-  plane->notes = NotesOf(*chosen);
+  NameHdu(*chosen, &*plane);
   return plane;
+}
+
+Outcome<std::unique_ptr<SampleRowBlocks>> OpenFitsRowBlocks(const std::string& path, const FitsHduChoice& choice) {
+  auto file = std::make_unique<Descriptor>(OpenRetrying(path.c_str(), O_RDONLY));
+  if (file->Get() < 0) return Failure{"not a readable FITS file: " + ErrnoText(errno)};
+  struct stat status {};
+  if (::fstat(file->Get(), &status) != 0) return Failure{"not a readable FITS file: " + ErrnoText(errno)};
+  if (StreamOf(file->Get()) != FitsStream::Plain) return Failure{"a compressed file"};
+  const Outcome<ChosenFitsHdu> chosen = FindFitsHdu(file->Get(), status.st_size, choice);
+  if (!chosen) return Failure{chosen.reason()};
+  if (chosen->hdu.tileCompressed) return Failure{"a tile-compressed image"};
+  Outcome<FitsRowBlocks> blocks = FitsRowBlocks::Open(file->Get(), *chosen);
+  if (!blocks) return Failure{blocks.reason()};
+  return std::unique_ptr<SampleRowBlocks>(new PlainFitsRows(std::move(file), std::move(*blocks), *chosen));
 }

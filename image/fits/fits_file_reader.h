@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "image/fits/fits_file.h"
 #include "image/sample_plane.h"
+#include "image/sample_row_blocks.h"
 #include "platform/outcome.h"
 
 // Reads a FITS file (the name taken literally, never as CFITSIO's extended file name syntax)
@@ -15,3 +17,10 @@
 // streams are refused. The plane's notes say what was left unread: the other images of the file, the
 // other planes of a cube, the cards left out of the header.
 Outcome<SamplePlane> ReadFitsFile(const std::string& path, const FitsHduChoice& choice);
+
+// The image of a plain FITS file (not gzip-compressed, not tile-compressed) held open to be read
+// a block of rows at a time, pass after pass (sample_row_blocks.h), its headers checked as
+// ReadFitsFile checks them and its form (Form()) with the notes, HDU and header that
+// ReadFitsFile's plane would have. Any other file, or one that ReadFitsFile would refuse, gives
+// a reason, and ReadFitsFile is then the one to read it (and to say why it cannot).
+Outcome<std::unique_ptr<SampleRowBlocks>> OpenFitsRowBlocks(const std::string& path, const FitsHduChoice& choice);

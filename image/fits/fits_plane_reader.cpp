@@ -1,5 +1,6 @@
 #include "image/fits/fits_plane_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -12,8 +13,7 @@
 
 namespace {
 
-// About this many bytes of samples are read in one call.
-constexpr std::int64_t kBlockBytes = std::int64_t{1} << 20;
+using Conversion = FitsPlaneLayout::Conversion;
 
 // What the stored samples stand for once BSCALE and BZERO are applied, told as CFITSIO tells
 // it (its "equivalent type"): the narrowest integer type that holds every scaled value when
@@ -61,23 +61,6 @@ std::string SampleKindText(Equivalent type) {
   return "FITS";
 }
 
-// How the samples are turned from their stored form into the plane's.
-enum class Conversion {
-  Copy,     // the plane holds the stored samples (at most their byte order turned)
-  Fold,     // whole-number scaling folded into a wider integer type
-  Real,     // scaled into reals; an integer's BLANK becomes NaN
-  Unsigned  // 64-bit integers with BZERO 2^63: unsigned ones, as reals
-};
-
-struct Layout {
-  SampleType type = SampleType::U8;
-  Conversion conversion = Conversion::Copy;
-  double scale = 1, zero = 0;           // applied while reading
-  double planeScale = 1, planeZero = 0;  // kept in the plane
-  std::optional<std::int64_t> blank;     // the stored BLANK (Fold and Real test it so)
-  std::optional<std::int64_t> planeBlank;
-};
-
 Outcome<double> ScalingKey(const CheckedFitsHeader& header, const char* keyword, double absent) {
   const std::optional<std::string_view> value = HeaderValue(header, keyword);
   if (!value) return absent;
@@ -86,7 +69,7 @@ Outcome<double> ScalingKey(const CheckedFitsHeader& header, const char* keyword,
   return *number;
 }
 
-Outcome<Layout> PlaneLayoutOf(const ChosenFitsHdu& chosen, std::string* kind) {
+Outcome<FitsPlaneLayout> PlaneLayoutOf(const ChosenFitsHdu& chosen, std::string* kind) {
   const CheckedFitsHeader& header = chosen.header;
   const int bitpix = chosen.hdu.bitpix;
   const Outcome<double> scale = ScalingKey(header, "BSCALE", 1), zero = ScalingKey(header, "BZERO", 0);
@@ -104,7 +87,7 @@ Outcome<Layout> PlaneLayoutOf(const ChosenFitsHdu& chosen, std::string* kind) {
                    " and BZERO give values beyond the range of 64-bit reals"};
   const Equivalent equivalent = EquivalentOf(bitpix, *scale, *zero);
   *kind = SampleKindText(equivalent);
-  Layout layout;
+  FitsPlaneLayout layout;
   layout.scale = *scale;
   layout.zero = *zero;
   layout.blank = blank;
@@ -164,7 +147,7 @@ T BigEndian(const std::byte* bytes) {
 // A stored integer's value as a real: NaN for the BLANK value, the unsigned 64-bit value for the
 // Unsigned conversion, else scaled.
 template <typename Stored>
-double RealOf(Stored stored, const Layout& layout) {
+double RealOf(Stored stored, const FitsPlaneLayout& layout) {
   if constexpr (std::numeric_limits<Stored>::is_integer) {
     if (layout.blank && static_cast<std::int64_t>(stored) == *layout.blank) return std::numeric_limits<double>::quiet_NaN();
     if (layout.conversion == Conversion::Unsigned)
@@ -174,7 +157,7 @@ double RealOf(Stored stored, const Layout& layout) {
 }
 
 template <typename Stored, typename Out>
-void ConvertRow(const std::byte* in, Out* out, int count, const Layout& layout) {
+void ConvertRow(const std::byte* in, Out* out, int count, const FitsPlaneLayout& layout) {
   switch (layout.conversion) {
     case Conversion::Copy:
       for (int i = 0; i < count; ++i) out[i] = static_cast<Out>(BigEndian<Stored>(in + i * sizeof(Stored)));
@@ -191,7 +174,7 @@ void ConvertRow(const std::byte* in, Out* out, int count, const Layout& layout) 
 }
 
 // Converts one stored row into the plane's row, by the stored type (BITPIX) and the plane's.
-void ConvertRow(int bitpix, const std::byte* in, std::byte* out, int count, const Layout& layout) {
+void ConvertRow(int bitpix, const std::byte* in, std::byte* out, int count, const FitsPlaneLayout& layout) {
   WithSampleType(layout.type, [&]<typename Out>(Out*) {
     Out* target = reinterpret_cast<Out*>(out);
     switch (bitpix) {
@@ -207,44 +190,81 @@ void ConvertRow(int bitpix, const std::byte* in, std::byte* out, int count, cons
 
 }  // namespace
 
-Outcome<SamplePlane> ReadFitsPlane(int fd, const ChosenFitsHdu& chosen) {
+Outcome<FitsRowBlocks> FitsRowBlocks::Open(int fd, const ChosenFitsHdu& chosen, std::int64_t blockBytes) {
   const std::vector<std::int64_t>& axes = chosen.hdu.axes;
   if (!ImportSizeFits(axes[0], axes[1]))
     return Failure{"the image of " + std::to_string(axes[0]) + " x " + std::to_string(axes[1]) + " pixels is too large"};
   std::string kind;
-  const Outcome<Layout> layout = PlaneLayoutOf(chosen, &kind);
+  const Outcome<FitsPlaneLayout> layout = PlaneLayoutOf(chosen, &kind);
   if (!layout) return Failure{layout.reason()};
-  const int width = static_cast<int>(axes[0]), height = static_cast<int>(axes[1]);
-  SamplePlane plane = SamplePlane::Zeroed(layout->type, 0, 0, std::move(kind));
-  plane.width = width;
-  plane.height = height;
-  plane.samples.resize(plane.SampleCount() * static_cast<std::size_t>(SampleBytes(layout->type)));
-  plane.scale = layout->planeScale;
-  plane.zero = layout->planeZero;
-  plane.blank = layout->planeBlank;
-  plane.header = chosen.header.Text();
-  plane.rowsFromBottom = true;
+  FitsRowBlocks blocks;
+  blocks.fd_ = fd;
+  blocks.dataOffset_ = chosen.dataOffset;
+  blocks.bitpix_ = chosen.hdu.bitpix;
+  blocks.layout_ = *layout;
+  SamplePlane& form = blocks.form_;
+  form.type = layout->type;
+  form.width = static_cast<int>(axes[0]);
+  form.height = static_cast<int>(axes[1]);
+  form.kind = std::move(kind);
+  form.scale = layout->planeScale;
+  form.zero = layout->planeZero;
+  form.blank = layout->planeBlank;
+  form.header = chosen.header.Text();
+  form.rowsFromBottom = true;
+  blocks.storedRow_ = static_cast<std::size_t>(form.width) * static_cast<std::size_t>(std::abs(blocks.bitpix_) / 8);
+  blocks.planeRow_ = static_cast<std::size_t>(form.width) * static_cast<std::size_t>(SampleBytes(layout->type));
+  blocks.blockRows_ = static_cast<int>(
+      std::clamp<std::int64_t>(blockBytes / std::max<std::int64_t>(1, static_cast<std::int64_t>(blocks.storedRow_)), 1,
+                               std::max(form.height, 1)));
+  return blocks;
+}
 
-  const std::size_t storedRow = static_cast<std::size_t>(width) * static_cast<std::size_t>(std::abs(chosen.hdu.bitpix) / 8);
-  const std::size_t planeRow = static_cast<std::size_t>(width) * static_cast<std::size_t>(SampleBytes(layout->type));
-  const int blockRows = static_cast<int>(std::max<std::int64_t>(1, kBlockBytes / static_cast<std::int64_t>(storedRow)));
-  std::vector<std::byte> block(static_cast<std::size_t>(std::min(blockRows, height)) * storedRow);
-  for (int row = 0; row < height; row += blockRows) {
-    const int count = std::min(blockRows, height - row);
-    const std::size_t bytes = static_cast<std::size_t>(count) * storedRow;
-    std::size_t done = 0;
-    while (done < bytes) {
-      const ssize_t got = ::pread(fd, block.data() + done, bytes - done,
-                                  chosen.dataOffset + static_cast<std::int64_t>(static_cast<std::size_t>(row) * storedRow + done));
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) return Failure{"cannot be read: " + std::string(std::strerror(errno))};
-      if (got == 0) return Failure{"its data unit ends before the image does"};
-      done += static_cast<std::size_t>(got);
-    }
-    // The file's row `row + i` is the plane's row `height - 1 - row - i`.
-    for (int i = 0; i < count; ++i)
-      ConvertRow(chosen.hdu.bitpix, block.data() + static_cast<std::size_t>(i) * storedRow,
-                 plane.samples.data() + static_cast<std::size_t>(height - 1 - row - i) * planeRow, width, *layout);
+int FitsRowBlocks::NextRows() const { return std::min(blockRows_, form_.height - fileRow_); }
+
+Outcome<void> FitsRowBlocks::ReadNext(std::byte* rows) {
+  const int count = NextRows();
+  const std::size_t bytes = static_cast<std::size_t>(count) * storedRow_;
+  stored_.resize(static_cast<std::size_t>(blockRows_) * storedRow_);
+  std::size_t done = 0;
+  while (done < bytes) {
+    const ssize_t got = ::pread(fd_, stored_.data() + done, bytes - done,
+                                dataOffset_ + static_cast<std::int64_t>(static_cast<std::size_t>(fileRow_) * storedRow_ + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return Failure{"cannot be read: " + std::string(std::strerror(errno))};
+    if (got == 0) return Failure{"its data unit ends before the image does"};
+    done += static_cast<std::size_t>(got);
+  }
+  // The file's rows come bottom first: its row i of the block is the block's row count - 1 - i.
+  for (int i = 0; i < count; ++i)
+    ConvertRow(bitpix_, stored_.data() + static_cast<std::size_t>(i) * storedRow_,
+               rows + static_cast<std::size_t>(count - 1 - i) * planeRow_, form_.width, layout_);
+  fileRow_ += count;
+  return {};
+}
+
+SampleView FitsRowBlocks::ViewOf(const std::byte* rows, int count) const {
+  SampleView view;
+  view.data = rows;
+  view.type = form_.type;
+  view.width = form_.width;
+  view.height = count;
+  view.columnStride = SampleBytes(form_.type);
+  view.rowStride = static_cast<std::ptrdiff_t>(planeRow_);
+  view.scale = form_.scale;
+  view.zero = form_.zero;
+  view.blank = form_.blank;
+  return view;
+}
+
+Outcome<SamplePlane> ReadFitsPlane(int fd, const ChosenFitsHdu& chosen) {
+  Outcome<FitsRowBlocks> blocks = FitsRowBlocks::Open(fd, chosen);
+  if (!blocks) return Failure{blocks.reason()};
+  SamplePlane plane = blocks->Form();
+  plane.samples.resize(plane.SampleCount() * static_cast<std::size_t>(SampleBytes(plane.type)));
+  while (!blocks->Done()) {
+    const Outcome<void> read = blocks->ReadNext(plane.samples.data() + static_cast<std::size_t>(blocks->NextTop()) * blocks->PlaneRowBytes());
+    if (!read) return Failure{read.reason()};
   }
   return plane;
 }

@@ -132,21 +132,26 @@ def sphere_points(solar_map, x, y):
     return np.stack([hcc.x.to_value(u.m), hcc.y.to_value(u.m), hcc.z.to_value(u.m)], axis=-1)
 
 
-def spotted_disk(tmp_path, magnetogram=False):
-    """Caps of SPOT_RADIUS centred at the mu of SPOT_MU, each the pixels whose centre sunpy puts
+def spotted_frame(header, shape, spot_radius, magnetogram=False, spot_mu=SPOT_MU):
+    """Caps of spot_radius centred at the mu of spot_mu, each the pixels whose centre sunpy puts
     inside the cap, at 0.2 on a disk of 1.0 (a magnetogram: 1500 G in them, 0 outside)."""
-    header = dict(DISK_HEADER, BUNIT="Gauss" if magnetogram else "DN")
-    blank = sunpy_map(np.zeros((512, 512)), header)
-    y, x = np.mgrid[0:512, 0:512]
+    blank = sunpy_map(np.zeros(shape), header)
+    y, x = np.mgrid[0:shape[0], 0:shape[1]]
     points = sphere_points(blank, x, y)
     unit = points / np.linalg.norm(points, axis=-1, keepdims=True)
-    data = np.full((512, 512), 0.0 if magnetogram else 1.0)
-    for k, mu in enumerate(SPOT_MU):
+    data = np.full(shape, 0.0 if magnetogram else 1.0)
+    for k, mu in enumerate(spot_mu):
         angle = np.arccos(mu)
-        around = 2 * np.pi * k / len(SPOT_MU) + 0.4
+        around = 2 * np.pi * k / len(spot_mu) + 0.4
         centre = np.array([np.sin(angle) * np.cos(around), np.sin(angle) * np.sin(around), mu])
-        inside = np.nan_to_num(unit @ centre, nan=-1) > np.cos(SPOT_RADIUS)
+        inside = np.nan_to_num(unit @ centre, nan=-1) > np.cos(spot_radius)
         data[inside] = 1500.0 if magnetogram else 0.2
+    return data
+
+
+def spotted_disk(tmp_path, magnetogram=False):
+    header = dict(DISK_HEADER, BUNIT="Gauss" if magnetogram else "DN")
+    data = spotted_frame(header, (512, 512), SPOT_RADIUS, magnetogram)
     path = tmp_path / ("magnetogram.fits" if magnetogram else "spots.fits")
     fits.PrimaryHDU(data, fits.Header(header)).writeto(path)
     return path, data, header
@@ -184,7 +189,7 @@ def test_area_msh_is_the_integral_of_pixel_areas_on_the_sphere_and_keeps_a_spot_
     oracle = integrated_msh(solar_map, labels, count, header["RSUN_REF"])
     assert (features["area_px"] >= 50).all()
     # Far within the 0.5 % asked: the same perspective geometry, summed another way.
-    np.testing.assert_allclose(features["area_msh"], oracle, rtol=1e-6)
+    np.testing.assert_allclose(features["area_msh"], oracle, rtol=1e-9)
     np.testing.assert_allclose(features["area_mm2"],
                                features["area_msh"] * 1e-6 * 2 * np.pi * (header["RSUN_REF"] / 1e6) ** 2, rtol=1e-12)
     # The same spot from disk centre to mu 0.3 keeps its area; its pixels fall about as mu.
@@ -197,6 +202,45 @@ def test_area_msh_is_the_integral_of_pixel_areas_on_the_sphere_and_keeps_a_spot_
     assert far.area_px < 0.45 * central.area_px
     np.testing.assert_allclose(by_mu["mu"], sorted(SPOT_MU, reverse=True), atol=0.02)
     assert m.population.iloc[0]["area_total_msh"] == pytest.approx(features["area_msh"].sum(), rel=1e-12)
+
+
+def real_header(name):
+    import sunpy.data.test
+
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        header = fits.getheader(str(sunpy.data.test.rootdir / name))
+    return dict(header), (header["NAXIS2"], header["NAXIS1"])
+
+
+SYNTHETIC = dict(DISK_HEADER, CRPIX1=260.3, CRPIX2=250.8)
+
+
+@pytest.mark.parametrize("header, spot_radius, spot_mu", [
+    # The frames sunpy ships: AIA (turned a little), HMI (turned half a turn), EIT (SOHO's keys, a
+    # patch at disk centre).
+    (real_header("aia_171_level1.fits"), 0.2, SPOT_MU),
+    (real_header("resampled_hmi.fits"), 0.2, SPOT_MU),
+    (real_header("EIT/efz20040301.000010_s.fits"), 0.02, (1.0, 0.998, 0.996, 0.993)),
+    # Turned by CROTA2, pointed off the Sun's centre; pixels of unequal sides through a PC matrix.
+    ((dict(SYNTHETIC, CRVAL1=-150.0, CRVAL2=260.0, CROTA2=33.0), (512, 512)), 0.06, SPOT_MU),
+    ((dict(SYNTHETIC, CDELT2=4.3, PC1_1=0.998, PC1_2=0.06, PC2_1=-0.06, PC2_2=0.998), (512, 512)), 0.06, SPOT_MU),
+    # Another projection than TAN, measured through WCSLIB alone.
+    ((dict(SYNTHETIC, CTYPE1="HPLN-ARC", CTYPE2="HPLT-ARC", CROTA2=-20.0), (512, 512)), 0.06, SPOT_MU),
+], ids=["aia", "hmi", "eit", "rotated-off-centre", "unequal-pixel-sides", "arc-projection"])
+def test_area_msh_is_the_sunpy_integral_on_frames_of_every_kind(tmp_path, header, spot_radius, spot_mu):
+    header, shape = header
+    # The frame's geometry, not its storage: the data written here are reals.
+    storage = ("COMMENT", "HISTORY", "", "SIMPLE", "EXTEND", "BITPIX", "BSCALE", "BZERO", "BLANK")
+    header = {k: v for k, v in header.items() if k not in storage and not k.startswith("NAXIS")}
+    data = spotted_frame(header, shape, spot_radius, spot_mu=spot_mu)
+    path = tmp_path / "spots.fits"
+    fits.PrimaryHDU(data.astype(np.float32), fits.Header(header)).writeto(path)
+    features = korvalumetrika.count(str(path), features=True, values=(None, 0.5), min_area=1).features
+    labels, count = ndimage.label(data <= 0.5, structure=STRUCTURE[8])
+    assert len(features) == count and count >= 4
+    oracle = integrated_msh(sunpy_map(data, header), labels, count, None)
+    np.testing.assert_allclose(features["area_msh"], oracle, rtol=1e-9)
 
 
 def test_flux_is_b_times_the_pixels_area_on_the_sphere_in_square_centimetres(tmp_path):
