@@ -11,7 +11,7 @@
 #include "count/grey_window_mask.h"
 #include "count/grid_corner.h"
 #include "count/moved_windows.h"
-#include "count/value_window_blocks.h"
+#include "count/block_masks.h"
 #include "measure/fit_warnings.h"
 #include "measure/selection_facts.h"
 #include "measure/boundary_mask.h"
@@ -222,8 +222,16 @@ std::vector<Outcome<CountedImage>> MeasureCountSource(const std::string& argumen
       measured.emplace_back(Failure{selection.reason()});
       continue;
     }
-    if (options.features)
-      surveyed[measured.size()] = SurveyFeatures(selection->mask, source, region, options, selection->relative);
+    if (options.features) {
+      Outcome<SurveyedFeatures> features = SurveyFeatures(selection->mask, source, region, options, selection->relative);
+      if (!features) {
+        const bool sides = options.connectivity == measure::Connectivity::Four;
+        measured.emplace_back(Failure{WindowText(window) + ": " + features.reason() + "; narrow the window or the region" +
+                                      (sides ? ", or join pixels that touch at a corner with --connectivity 8" : "")});
+        continue;
+      }
+      surveyed[measured.size()] = std::move(*features);
+    }
     const std::int64_t selected = measure::SelectedPixels(selection->mask, region);
     CountedImage counted;
     // A selection kept for the pictures is shared with the count where the count takes it as it

@@ -175,12 +175,15 @@ FeaturePopulation PopulationOf(const std::vector<FeatureRecord>& records, std::i
 
 }  // namespace
 
-SurveyedFeatures SurveyFeatures(const measure::WindowMask& selection, const CountSource& source,
-                                const measure::Region& region, const CountRequest& request,
-                                const std::optional<RelativeScale>& relative) {
+Outcome<SurveyedFeatures> SurveyFeatures(const measure::WindowMask& selection, const CountSource& source,
+                                         const measure::Region& region, const CountRequest& request,
+                                         const std::optional<RelativeScale>& relative) {
   const measure::ScanOrder order = source.rowsFromBottom ? measure::ScanOrder::BottomUp : measure::ScanOrder::TopDown;
+  Outcome<measure::FeatureLabels> labelled =
+      measure::LabelFeatures(selection, region, request.connectivity.value_or(measure::Connectivity::Eight), order);
+  if (!labelled) return Failure{labelled.reason()};
   SurveyedFeatures surveyed;
-  surveyed.labels = measure::LabelFeatures(selection, region, request.connectivity.value_or(measure::Connectivity::Eight), order);
+  surveyed.labels = std::move(*labelled);
   const measure::FeatureLabels& labels = surveyed.labels;
   const std::int64_t smallest = request.minimumFeatureArea.value_or(kDefaultMinimumFeatureArea);
   std::int64_t small = 0;

@@ -30,10 +30,11 @@ struct SurveyedFeatures {
 
 // `selection` is the window's selection (its pixels, not their outline); `region` in the
 // picture's numbering (rows from the top). What is counted of each feature for its own dimension
-// follows the request's --measure.
-SurveyedFeatures SurveyFeatures(const measure::WindowMask& selection, const CountSource& source,
+// follows the request's --measure. Fails on a selection of more features than are measured one
+// by one (measure::kLargestFeatureCount).
+Outcome<SurveyedFeatures> SurveyFeatures(const measure::WindowMask& selection, const CountSource& source,
                                 const measure::Region& region, const CountRequest& request,
-                                const std::optional<RelativeScale>& relative);
+                                         const std::optional<RelativeScale>& relative);
 
 // Of the windows of a request, the outer one of two nested windows (umbra within penumbra: the
 // same kind, one's range within the other's, so that each pixel of the inner window is one of the

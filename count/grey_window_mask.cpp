@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "count/block_masks.h"
 #include "measure/value_mask.h"
 
 namespace {
@@ -76,6 +77,17 @@ GreyWindowSelection GreyWindowMask(const PlaneLevels& levels, int width, int hei
 Outcome<GreyWindowSelection> GreyWindowMaskOfBlocks(SampleRowBlocks& blocks, const PlaneLevels& levels,
                                                     const measure::BrightnessWindow& window, const measure::Region& region) {
   const SamplePlane& form = blocks.Form();
+  if (const auto run = levels.StoredRunOfLevels(window.low, window.high)) {
+    // The window as a run of stored values, compared on the samples; the undefined pixels are
+    // those the mapping gave level 0, which no run holds.
+    GreyWindowSelection selection{measure::WindowMask::FromRowWords(0, 0, {}), 0};
+    Outcome<measure::WindowMask> mask = MaskOfBlocks(
+        blocks, [&](const SampleView& rows) { return measure::StoredRunMask(rows, run->first, run->second); }, region,
+        levels.Undefined() > 0, &selection.undefined);
+    if (!mask) return Failure{mask.reason()};
+    selection.mask = std::move(*mask);
+    return selection;
+  }
   LevelPacker packer(levels, form.width, form.height, window, region);
   const Outcome<void> read = blocks.ForEachBlock([&](const SampleView& rows, int top) {
     for (int first = 0; first < rows.height; first += packer.BlockRows())

@@ -197,6 +197,33 @@ void PlaneLevels::MapRowOf(const SampleView& rows, int row, std::uint8_t* levels
   });
 }
 
+std::optional<std::pair<std::int64_t, std::int64_t>> PlaneLevels::StoredRunOfLevels(int low, int high) const {
+  return WithSampleType(samples_.type, [&]<typename T>(T*) -> std::optional<std::pair<std::int64_t, std::int64_t>> {
+    if constexpr (kHasTable<T>) {
+      using Index = std::make_unsigned_t<T>;
+      const std::optional<T> blank = BlankSampleOf<T>(samples_);
+      const auto levelOf = [&](std::int64_t stored) -> int {
+        return asTheyAre_ ? static_cast<int>(stored) : table_[static_cast<Index>(static_cast<T>(stored))];
+      };
+      std::int64_t first = 1, last = 0;
+      for (std::int64_t s = std::numeric_limits<T>::lowest(); s <= std::numeric_limits<T>::max(); ++s) {
+        if (blank && s == *blank) continue;
+        const int level = levelOf(s);
+        if (level < low || level > high) continue;
+        if (first > last) first = s;
+        last = s;
+      }
+      // The levels of the linear mapping are monotonic, so the values between are in the window
+      // too; a mapping that broke this would be told pixel by pixel.
+      for (std::int64_t s = first; s <= last; ++s)
+        if (!(blank && s == *blank) && (levelOf(s) < low || levelOf(s) > high)) return std::nullopt;
+      return std::pair{first, last};
+    } else {
+      return std::nullopt;
+    }
+  });
+}
+
 MappedGrey MapToGrey(const SamplePlane& plane, const GreyMapping& mapping) {
   const PlaneLevels levels(plane, mapping);
   MappedGrey mapped;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,13 @@ class PlaneLevels {
   // The levels of row `row` of `rows`, samples of the plane's own form (type, scale, zero and
   // blank) held apart from it, such as a block of its rows read from the file on their own.
   void MapRowOf(const SampleView& rows, int row, std::uint8_t* levels) const;
+
+  // The stored values first..last, in their numeric order, whose level lies in low..high, for
+  // 8- and 16-bit integer samples: one run of them, since the level grows (or, under a negative
+  // scale, falls) with the stored value, so that a grey window is compared on the stored samples.
+  // The blank value is left out of the question: no window selects an undefined pixel. An empty
+  // run (first > last) where no value has such a level; nothing for other samples.
+  std::optional<std::pair<std::int64_t, std::int64_t>> StoredRunOfLevels(int low, int high) const;
 
   // What the mapping did, for the description line.
   const std::string& Text() const { return text_; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <string>
 
 #include "measure/bit_rows.h"
 
@@ -112,7 +113,8 @@ void AddRun(const FeatureRun& run, const std::uint64_t* above, const std::uint64
 
 }  // namespace
 
-FeatureLabels LabelFeatures(const WindowMask& mask, const Region& region, Connectivity connectivity, ScanOrder order) {
+Outcome<FeatureLabels> LabelFeatures(const WindowMask& mask, const Region& region, Connectivity connectivity,
+                                     ScanOrder order, std::int64_t largest) {
   FeatureLabels labels;
   const int firstColumn = std::max(region.x1, 1) - 1, lastColumn = std::min(region.x2, mask.width()) - 1;
   const int firstRow = std::max(region.y1, 1) - 1, lastRow = std::min(region.y2, mask.height()) - 1;
@@ -137,6 +139,9 @@ FeatureLabels LabelFeatures(const WindowMask& mask, const Region& region, Connec
   for (std::size_t r = 0; r < runs.size(); ++r) {
     const int root = sets.Find(static_cast<int>(r));
     if (featureOfRoot[root] < 0) {
+      if (static_cast<std::int64_t>(labels.features.size()) >= largest)
+        return Failure{"the selection holds more than " + std::to_string(largest) +
+                       " features, the most that are measured one by one"};
       featureOfRoot[root] = static_cast<int>(labels.features.size());
       labels.features.emplace_back();
     }

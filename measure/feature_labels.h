@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "measure/box_counter.h"
+#include "platform/outcome.h"
 
 // The selection of a window split into its connected features (each sunspot, pore or magnetic
 // element), with the sums that describe each feature's shape, found in one pass over the mask's
@@ -50,9 +51,17 @@ struct FeatureLabels {
   std::vector<FeatureShape> features;
 };
 
+// The most features a selection is split into: far more than a frame's spots, pores or magnetic
+// elements, even of a noisy threshold, and few enough that their figures take some hundreds of
+// megabytes at the most. A selection of more (a checkerboard, each pixel a feature) is refused,
+// before its features take memory, rather than measured into exhausting it.
+inline constexpr std::int64_t kLargestFeatureCount = 2'000'000;
+
 // The features of the mask's pixels within the region (1-based, inclusive, rows from the top;
-// parts beyond the image hold nothing). Pixels beyond the region are not selected for it.
-FeatureLabels LabelFeatures(const WindowMask& mask, const Region& region, Connectivity connectivity, ScanOrder order);
+// parts beyond the image hold nothing). Pixels beyond the region are not selected for it. Fails
+// on a selection of more than `largest` features.
+Outcome<FeatureLabels> LabelFeatures(const WindowMask& mask, const Region& region, Connectivity connectivity,
+                                     ScanOrder order, std::int64_t largest = kLargestFeatureCount);
 
 // The runs of each feature, gathered: runs of feature k are runs[start[k] .. start[k + 1] - 1],
 // each feature's runs in the scan order.

@@ -12,9 +12,31 @@
 #include "measure/bit_rows.h"
 #include "measure/sample_values.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace measure {
 
 namespace {
+
+// The word of 64 hits (each 0 or 1), bit b from hits[b]. SSE2, which every x86-64 processor
+// has, gathers 16 of them an instruction: each hit moved to its byte's top bit, the top bits
+// taken at once.
+inline std::uint64_t PackHits(const std::uint8_t* hits) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  std::uint64_t word = 0;
+  for (int part = 0; part < 4; ++part) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hits + 16 * part));
+    word |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(bytes, 7)))) << (16 * part);
+  }
+  return word;
+#else
+  std::uint64_t word = 0;
+  for (int bit = 0; bit < kValuesPerWord; ++bit) word |= static_cast<std::uint64_t>(hits[bit]) << bit;
+  return word;
+#endif
+}
 
 // Stored integer values first..last, both included.
 struct StoredRun {
@@ -123,9 +145,7 @@ WindowMask MaskOfRuns(const SampleView& samples, StoredRun first, StoredRun seco
         std::memcpy(word64, at, sizeof word64);
         std::uint8_t hits[kValuesPerWord];
         for (int bit = 0; bit < kValuesPerWord; ++bit) hits[bit] = selected(word64[bit]);
-        std::uint64_t word = 0;
-        for (int bit = 0; bit < kValuesPerWord; ++bit) word |= static_cast<std::uint64_t>(hits[bit]) << bit;
-        out[column / kValuesPerWord] = word;
+        out[column / kValuesPerWord] = PackHits(hits);
       }
     }
     for (; column < samples.width; ++column, at += samples.columnStride) {
@@ -148,6 +168,99 @@ WindowMask IntegerValueMask(const SampleView& samples, double low, double high, 
   return MaskOfRuns<T>(samples, StoredRunOf<T>(samples, low, high), StoredRunOf<T>(samples, -high, -low));
 }
 
+// The bounds low..high (doubles) as bounds of type T that select the same samples: the smallest
+// T at or above low and the largest at or below high (a bound beyond every finite T becomes an
+// infinity, which only an infinite sample reaches).
+template <typename T>
+std::pair<T, T> StoredBounds(double low, double high) {
+  T first = static_cast<T>(low), last = static_cast<T>(high);
+  if (static_cast<double>(first) < low) first = std::nextafter(first, std::numeric_limits<T>::infinity());
+  if (static_cast<double>(last) > high) last = std::nextafter(last, -std::numeric_limits<T>::infinity());
+  return {first, last};
+}
+
+// Whether a real sample (its absolute value with Absolute) lies in first..last, without a branch.
+template <typename T, bool Absolute>
+inline std::uint8_t RealSelected(T stored, T first, T last) {
+  const T v = Absolute ? std::fabs(stored) : stored;
+  return static_cast<std::uint8_t>(static_cast<std::uint8_t>(v >= first) & static_cast<std::uint8_t>(v <= last));
+}
+
+// The mask words of `words` whole words of real samples from `at` on, one sample after another
+// (in the other byte order with `swap`): a fixed-length loop a word, which the compiler
+// vectorises, for AVX2 too where the processor has it.
+template <typename T, bool Absolute>
+[[gnu::always_inline]] inline void SelectRealWordsBody(const std::byte* at, int words, bool swap, T first, T last,
+                                                       std::uint64_t* out) {
+  T word64[kValuesPerWord];
+  std::uint8_t hits[kValuesPerWord];
+  for (int w = 0; w < words; ++w, at += kValuesPerWord * sizeof(T)) {
+    std::memcpy(word64, at, sizeof word64);
+    if (swap)
+      for (int bit = 0; bit < kValuesPerWord; ++bit) word64[bit] = ByteSwapped(word64[bit]);
+    for (int bit = 0; bit < kValuesPerWord; ++bit) hits[bit] = RealSelected<T, Absolute>(word64[bit], first, last);
+    out[w] = PackHits(hits);
+  }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+template <typename T, bool Absolute>
+__attribute__((target("avx2"))) void SelectRealWordsAvx2(const std::byte* at, int words, bool swap, T first, T last,
+                                                         std::uint64_t* out) {
+  SelectRealWordsBody<T, Absolute>(at, words, swap, first, last, out);
+}
+
+const bool kHasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
+template <typename T, bool Absolute>
+void SelectRealWords(const std::byte* at, int words, bool swap, T first, T last, std::uint64_t* out) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (kHasAvx2) return SelectRealWordsAvx2<T, Absolute>(at, words, swap, first, last, out);
+#endif
+  SelectRealWordsBody<T, Absolute>(at, words, swap, first, last, out);
+}
+
+// The mask of real samples of type T whose value (its absolute value with Absolute) lies in
+// low..high, compared on the stored samples themselves: under a scale of 1 and a zero of 0 the
+// physical value, 0 + 1 * stored in double precision, is the stored value exactly, and the
+// bounds turned into T's once (StoredBounds) compare as the doubles do. NaN fails both
+// comparisons.
+template <typename T, bool Absolute>
+WindowMask RealValueMask(const SampleView& samples, double low, double high) {
+  const auto [first, last] = StoredBounds<T>(low, high);
+  const bool swap = samples.bigEndian != kMachineIsBigEndian;
+  const int wordsPerRow = WindowMask::WordsPerRowFor(samples.width);
+  std::vector<std::uint64_t> words(static_cast<std::size_t>(wordsPerRow) * static_cast<std::size_t>(samples.height));
+  const bool packed = samples.columnStride == static_cast<std::ptrdiff_t>(sizeof(T));
+  for (int row = 0; row < samples.height; ++row) {
+    const std::byte* at = samples.data + row * samples.rowStride;
+    std::uint64_t* out = words.data() + static_cast<std::size_t>(row) * wordsPerRow;
+    int column = 0;
+    if (packed) {
+      const int whole = samples.width / kValuesPerWord;
+      SelectRealWords<T, Absolute>(at, whole, swap, first, last, out);
+      column = whole * kValuesPerWord;
+      at += static_cast<std::ptrdiff_t>(column) * samples.columnStride;
+    }
+    for (; column < samples.width; ++column, at += samples.columnStride) {
+      T stored;
+      std::memcpy(&stored, at, sizeof stored);
+      if (swap) stored = ByteSwapped(stored);
+      if (RealSelected<T, Absolute>(stored, first, last) != 0) out[column / kValuesPerWord] |= std::uint64_t{1} << (column % kValuesPerWord);
+    }
+  }
+  return WindowMask::FromRowWords(samples.width, samples.height, std::move(words));
+}
+
+template <typename T>
+WindowMask RealValueMask(const SampleView& samples, double low, double high, bool absolute) {
+  return absolute ? RealValueMask<T, true>(samples, low, high) : RealValueMask<T, false>(samples, low, high);
+}
+
 }  // namespace
 
 WindowMask ValueMask(const SampleView& samples, const ValueWindow& window) {
@@ -162,15 +275,35 @@ WindowMask ValueMask(const SampleView& samples, const ValueWindow& window) {
     case SampleType::U16: return IntegerValueMask<std::uint16_t>(samples, low, high, window.absolute);
     case SampleType::I32: return IntegerValueMask<std::int32_t>(samples, low, high, window.absolute);
     case SampleType::F32:
-    case SampleType::F64: break;
+      if (samples.scale == 1 && samples.zero == 0) return RealValueMask<float>(samples, low, high, window.absolute);
+      break;
+    case SampleType::F64:
+      if (samples.scale == 1 && samples.zero == 0) return RealValueMask<double>(samples, low, high, window.absolute);
+      break;
   }
   if (window.absolute) return MaskWhere(samples, [low, high](double v) { return std::fabs(v) >= low && std::fabs(v) <= high; });
   return MaskWhere(samples, [low, high](double v) { return v >= low && v <= high; });
 }
 
-WindowMask DefinedMask(const SampleView& samples) {
-  return MaskWhere(samples, [](double v) { return v == v; });
+WindowMask StoredRunMask(const SampleView& samples, std::int64_t first, std::int64_t last) {
+  constexpr StoredRun kNone{1, 0};
+  switch (samples.type) {
+    case SampleType::U8: return MaskOfRuns<std::uint8_t>(samples, {first, last}, kNone);
+    case SampleType::I16: return MaskOfRuns<std::int16_t>(samples, {first, last}, kNone);
+    case SampleType::U16: return MaskOfRuns<std::uint16_t>(samples, {first, last}, kNone);
+    case SampleType::I32: return MaskOfRuns<std::int32_t>(samples, {first, last}, kNone);
+    case SampleType::F32:
+    case SampleType::F64: break;
+  }
+  assert(!"stored runs are of integer samples");
+  return WindowMask::FromRowWords(samples.width, samples.height,
+                                  std::vector<std::uint64_t>(static_cast<std::size_t>(WindowMask::WordsPerRowFor(samples.width)) *
+                                                             static_cast<std::size_t>(samples.height)));
 }
+
+// A value is defined exactly when it is not NaN, which is when it lies in -inf..inf: the window
+// of both sides open, with its comparison on the stored samples.
+WindowMask DefinedMask(const SampleView& samples) { return ValueMask(samples, ValueWindow{}); }
 
 WindowMask Intersection(const WindowMask& a, const WindowMask& b) {
   assert(a.width() == b.width() && a.height() == b.height());

@@ -22,6 +22,10 @@ struct ValueWindow {
 // The pixels whose physical value lies in the window. Undefined pixels never do.
 WindowMask ValueMask(const SampleView& samples, const ValueWindow& window);
 
+// The pixels of integer samples (U8, I16, U16, I32) whose stored value lies in first..last, the
+// blank value left out: a window turned into a run of stored values by its caller.
+WindowMask StoredRunMask(const SampleView& samples, std::int64_t first, std::int64_t last);
+
 // The defined pixels.
 WindowMask DefinedMask(const SampleView& samples);
 

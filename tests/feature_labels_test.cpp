@@ -120,8 +120,24 @@ TEST(FeatureLabels, DiagonalPixelsJoinUnderEightNeighboursOnly) {
       "...#",
   });
   const Region whole{1, 1, 4, 3};
-  EXPECT_EQ(measure::LabelFeatures(s.Mask(), whole, Connectivity::Eight, ScanOrder::TopDown).features.size(), 2u);
-  EXPECT_EQ(measure::LabelFeatures(s.Mask(), whole, Connectivity::Four, ScanOrder::TopDown).features.size(), 3u);
+  EXPECT_EQ(measure::LabelFeatures(s.Mask(), whole, Connectivity::Eight, ScanOrder::TopDown)->features.size(), 2u);
+  EXPECT_EQ(measure::LabelFeatures(s.Mask(), whole, Connectivity::Four, ScanOrder::TopDown)->features.size(), 3u);
+}
+
+TEST(FeatureLabels, ASelectionOfMoreFeaturesThanTheMostIsRefused) {
+  // Six pixels, no two of which share a side; three of them touch the middle one at its corners.
+  const Selection s = FromText({
+      "#.#.#",
+      ".#...",
+      "#...#",
+  });
+  const Region whole{1, 1, 5, 3};
+  EXPECT_EQ(measure::LabelFeatures(s.Mask(), whole, Connectivity::Four, ScanOrder::TopDown, 6)->features.size(), 6u);
+  const Outcome<FeatureLabels> refused = measure::LabelFeatures(s.Mask(), whole, Connectivity::Four, ScanOrder::TopDown, 5);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.reason().find("more than 5 features"), std::string::npos) << refused.reason();
+  // Joined at their corners they are three, within the same bound.
+  EXPECT_EQ(measure::LabelFeatures(s.Mask(), whole, Connectivity::Eight, ScanOrder::TopDown, 5)->features.size(), 3u);
 }
 
 TEST(FeatureLabels, ARingIsOneFeatureWhoseHoleEdgesCountInItsPerimeter) {
@@ -130,7 +146,7 @@ TEST(FeatureLabels, ARingIsOneFeatureWhoseHoleEdgesCountInItsPerimeter) {
       "#.#",
       "###",
   });
-  const FeatureLabels labels = measure::LabelFeatures(s.Mask(), {1, 1, 3, 3}, Connectivity::Four, ScanOrder::TopDown);
+  const FeatureLabels labels = *measure::LabelFeatures(s.Mask(), {1, 1, 3, 3}, Connectivity::Four, ScanOrder::TopDown);
   ASSERT_EQ(labels.features.size(), 1u);
   EXPECT_EQ(labels.features[0].area, 8);
   EXPECT_EQ(labels.features[0].perimeter, 12 + 4);
@@ -144,13 +160,13 @@ TEST(FeatureLabels, AUShapeJoinedOnlyAtItsFootIsOneFeatureNumberedByItsFirstPixe
       "#.#.#",
       "#.###",
   });
-  const FeatureLabels labels = measure::LabelFeatures(s.Mask(), {1, 1, 5, 3}, Connectivity::Four, ScanOrder::TopDown);
+  const FeatureLabels labels = *measure::LabelFeatures(s.Mask(), {1, 1, 5, 3}, Connectivity::Four, ScanOrder::TopDown);
   ASSERT_EQ(labels.features.size(), 2u);
   EXPECT_EQ(labels.features[0].column1, 2);  // the U, whose first pixel is at column 2 of row 0
   EXPECT_EQ(labels.features[0].area, 7);
   EXPECT_EQ(labels.features[1].column1, 0);
   // Scanned from the bottom, the left bar's first pixel comes first.
-  const FeatureLabels up = measure::LabelFeatures(s.Mask(), {1, 1, 5, 3}, Connectivity::Four, ScanOrder::BottomUp);
+  const FeatureLabels up = *measure::LabelFeatures(s.Mask(), {1, 1, 5, 3}, Connectivity::Four, ScanOrder::BottomUp);
   EXPECT_EQ(up.features[0].column1, 0);
 }
 
@@ -176,7 +192,7 @@ TEST(FeatureLabels, RandomMasksMatchTheLiteralFloodFill) {
                        (connectivity == Connectivity::Four ? ", 4" : ", 8") +
                        (order == ScanOrder::BottomUp ? ", bottom-up" : ""));
           const Selection s = Random(c.width, c.height, density, static_cast<std::uint32_t>(c.line * 1000 + density * 100));
-          const FeatureLabels ours = measure::LabelFeatures(s.Mask(), c.region, connectivity, order);
+          const FeatureLabels ours = *measure::LabelFeatures(s.Mask(), c.region, connectivity, order);
           ExpectSameShapes(ours.features, LiteralFeatures(s, c.region, connectivity, order).features);
           std::int64_t runPixels = 0;
           for (const measure::FeatureRun& run : ours.runs) runPixels += run.last - run.first + 1;
@@ -189,7 +205,7 @@ TEST(FeatureLabels, RandomMasksMatchTheLiteralFloodFill) {
 TEST(FeatureLabels, AFeatureMaskHoldsExactlyItsPixelsTurnedForBottomUp) {
   const Selection s = Random(150, 30, 0.55, 4);
   for (const ScanOrder order : {ScanOrder::TopDown, ScanOrder::BottomUp}) {
-    const FeatureLabels labels = measure::LabelFeatures(s.Mask(), {1, 1, 150, 30}, Connectivity::Eight, order);
+    const FeatureLabels labels = *measure::LabelFeatures(s.Mask(), {1, 1, 150, 30}, Connectivity::Eight, order);
     const measure::RunsByFeature runs = measure::GatherRuns(labels);
     std::vector<int> owner(s.selected.size(), -1);
     for (const measure::FeatureRun& run : labels.runs)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include <unistd.h>
@@ -156,10 +157,35 @@ double RealOf(Stored stored, const FitsPlaneLayout& layout) {
   return static_cast<double>(stored) * layout.scale + layout.zero;
 }
 
+// The stored samples copied with their byte order turned (the plane's type being the stored one).
+// The loop is the compiler's to vectorise; with AVX2 it turns 32 bytes an instruction.
+template <typename T>
+[[gnu::always_inline]] inline void CopyTurnedRow(const std::byte* in, T* out, int count) {
+  for (int i = 0; i < count; ++i) out[i] = BigEndian<T>(in + i * sizeof(T));
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+template <typename T>
+__attribute__((target("avx2"))) void CopyTurnedRowAvx2(const std::byte* in, T* out, int count) {
+  CopyTurnedRow(in, out, count);
+}
+
+const bool kHasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
 template <typename Stored, typename Out>
 void ConvertRow(const std::byte* in, Out* out, int count, const FitsPlaneLayout& layout) {
   switch (layout.conversion) {
     case Conversion::Copy:
+      if constexpr (std::is_same_v<Stored, Out>) {
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (kHasAvx2) return CopyTurnedRowAvx2(in, out, count);
+#endif
+        return CopyTurnedRow(in, out, count);
+      }
       for (int i = 0; i < count; ++i) out[i] = static_cast<Out>(BigEndian<Stored>(in + i * sizeof(Stored)));
       return;
     case Conversion::Fold:

@@ -76,7 +76,8 @@ class Measurement:
         # window's place among the count's windows.
         self._source = source
         self._index = index
-        self._features: list[dict[str, Any]] | None = result.get("features")
+        # The features' figures column by column: for each name an array (numbers) or a list.
+        self._features: dict[str, Any] | None = result.get("features")
         self._feature_columns: list[str] = result.get("feature_columns", [])
         self._population: dict[str, Any] | None = result.get("population")
 
@@ -86,6 +87,8 @@ class Measurement:
             return None
         import pandas
 
+        if not any(len(values) for values in self._features.values()):
+            return pandas.DataFrame([], columns=self._feature_columns)
         return pandas.DataFrame(self._features, columns=self._feature_columns)
 
     @property

@@ -1,6 +1,9 @@
 #include "measurement_dict.h"
 
+#include <pybind11/numpy.h>
+
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "count/count_columns.h"
@@ -26,6 +29,46 @@ py::dict GroupDict(const CountedImage& image, const std::vector<CountColumn>& co
   py::dict values;
   for (const CountColumn& column : columns)
     if (column.group == group) values[py::str(column.JsonKey())] = ValueOf(column.value(image, 0));
+  return values;
+}
+
+// A column of the features as a DataFrame takes it fastest and reads it as it would a list of
+// the values: whole numbers alone as an int64 array; numbers some of them empty (None, or not
+// finite) as a float64 array with NaN for the empty ones; anything else, or nothing but empty
+// cells, as a list.
+py::object FeatureColumn(const CountedImage& image, const CountColumn& column, std::size_t count) {
+  std::vector<CountCell> cells;
+  cells.reserve(count);
+  bool wholes = true, numbers = true, anyNumber = false;
+  for (std::size_t k = 0; k < count; ++k) {
+    CountCell& cell = cells.emplace_back(column.value(image, k));
+    const bool whole = std::holds_alternative<std::int64_t>(cell);
+    const bool real = std::holds_alternative<double>(cell);
+    const bool empty = std::holds_alternative<std::monostate>(cell) || (real && !std::isfinite(std::get<double>(cell)));
+    wholes = wholes && whole;
+    numbers = numbers && (whole || real || empty);
+    anyNumber = anyNumber || (!empty && (whole || real));
+  }
+  if (count > 0 && wholes) {
+    py::array_t<std::int64_t> values(static_cast<py::ssize_t>(count));
+    std::int64_t* out = values.mutable_data();
+    for (std::size_t k = 0; k < count; ++k) out[k] = std::get<std::int64_t>(cells[k]);
+    return values;
+  }
+  if (numbers && anyNumber) {
+    py::array_t<double> values(static_cast<py::ssize_t>(count));
+    double* out = values.mutable_data();
+    for (std::size_t k = 0; k < count; ++k) {
+      const CountCell& cell = cells[k];
+      const double value = std::holds_alternative<std::int64_t>(cell) ? static_cast<double>(std::get<std::int64_t>(cell))
+                           : std::holds_alternative<double>(cell)     ? std::get<double>(cell)
+                                                                      : std::numeric_limits<double>::quiet_NaN();
+      out[k] = std::isfinite(value) ? value : std::numeric_limits<double>::quiet_NaN();
+    }
+    return values;
+  }
+  py::list values(count);
+  for (std::size_t k = 0; k < count; ++k) values[k] = ValueOf(cells[k]);
   return values;
 }
 
@@ -59,13 +102,12 @@ py::dict MeasurementDict(const CountedImage& image, const CountLayout& layout) {
   result["over_origins"] = overOrigins ? py::object(GroupDict(image, columns, ColumnGroup::OverOrigins)) : py::none();
   result["warning_line"] = WarningLine(image);
   if (image.features) {
-    py::list features;
-    for (std::size_t k = 0; k < image.features->features.size(); ++k) {
-      py::dict feature;
-      for (const CountColumn& column : columns)
-        if (column.group == ColumnGroup::Feature) feature[py::str(column.JsonKey())] = ValueOf(column.value(image, k));
-      features.append(std::move(feature));
-    }
+    // Column by column, which a DataFrame takes as it is (thousands of features as dicts would
+    // cost more to make and to read).
+    const std::size_t count = image.features->features.size();
+    py::dict features;
+    for (const CountColumn& column : columns)
+      if (column.group == ColumnGroup::Feature) features[py::str(column.JsonKey())] = FeatureColumn(image, column, count);
     result["features"] = features;
     result["feature_columns"] = FeatureColumnNames(columns);
     result["population"] = GroupDict(image, columns, ColumnGroup::Population);

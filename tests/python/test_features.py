@@ -2,11 +2,13 @@
 skimage.measure.regionprops, a literal count of pixel edges, and the sphere geometry of sunpy."""
 import csv
 import io
+import json
 import pickle
 import subprocess
 import warnings
 
 import numpy as np
+import pandas as pd
 import pytest
 from astropy.io import fits
 from scipy import ndimage
@@ -323,3 +325,34 @@ def test_the_command_writes_a_row_a_feature_and_one_for_the_population(tmp_path)
     refused = subprocess.run([BINARY, "count", str(path), "--features", "--connectivity", "6"],
                              capture_output=True, text=True)
     assert refused.returncode == 2
+
+
+def test_the_features_frame_is_the_json_features_read_by_pandas(tmp_path):
+    """Column by column as the module hands them over, the figures, their empty cells and their
+    types are those pandas reads from the command's json: numbers, text, lists and nothing."""
+    path, data, header = spotted_disk(tmp_path)
+    windows = [(None, 0.5), (None, 0.25)]
+    measured = korvalumetrika.count(str(path), features=True, values=windows)
+    result = subprocess.run([BINARY, "count", str(path), "--format", "json", "--features", "--values", ",0.5",
+                             "--values", ",0.25"], capture_output=True, text=True, check=True)
+    for ours, written in zip(measured, json.loads(result.stdout)):
+        expected = pd.DataFrame(written["features"], columns=ours.features.columns)
+        pd.testing.assert_frame_equal(ours.features, expected)
+    empty = korvalumetrika.count(np.zeros((8, 8), bool), features=True).features
+    assert len(empty) == 0 and list(empty.columns) == list(measured[0].features.columns)
+
+
+def test_a_selection_of_more_features_than_the_most_is_refused_clearly(tmp_path):
+    """A 2048 x 2048 checkerboard holds 2,097,152 features under four neighbours, past the
+    2,000,000 measured one by one; under eight it is one feature, and measured."""
+    y, x = np.indices((2048, 2048))
+    board = (x + y) % 2 == 0
+    with pytest.raises(ValueError, match="more than 2000000 features.*--connectivity 8"):
+        korvalumetrika.count(board, features=True, connectivity=4)
+    assert len(korvalumetrika.count(board, features=True, connectivity=8, rasters=(2, 1)).features) == 1
+    path = tmp_path / "board.fits"
+    fits.PrimaryHDU(board.astype(np.uint8)).writeto(path)
+    refused = subprocess.run([BINARY, "count", str(path), "--values", "1,", "--features", "--connectivity", "4"],
+                             capture_output=True, text=True)
+    assert refused.returncode == 1 and refused.stdout == ""
+    assert "values 1..: the selection holds more than 2000000 features" in refused.stderr

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "image/plane_statistics.h"
 #include "image/sample_row_blocks.h"
@@ -15,7 +16,14 @@
 // The plane's statistics (StatisticsOf).
 Outcome<PlaneStatistics> StatisticsOfBlocks(SampleRowBlocks& blocks);
 
+// The mask of the plane made of the masks that `select` gives of its blocks (each as wide as
+// the plane and as high as the block); with `countUndefined`, the pixels of `region` (1-based,
+// rows from the top) that have no value are counted at `undefined`.
+Outcome<measure::WindowMask> MaskOfBlocks(SampleRowBlocks& blocks,
+                                          const std::function<measure::WindowMask(const SampleView& rows)>& select,
+                                          const measure::Region& region, bool countUndefined, std::int64_t* undefined);
+
 // The pixels whose physical value lies in the window (measure::ValueMask), and at `undefined`
-// the pixels of `region` (1-based, rows from the top) that have no value.
+// the pixels of `region` that have no value.
 Outcome<measure::WindowMask> ValueMaskOfBlocks(SampleRowBlocks& blocks, const measure::ValueWindow& window,
                                                const measure::Region& region, std::int64_t* undefined);
