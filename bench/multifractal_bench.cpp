@@ -43,14 +43,17 @@ const measure::WeightPlane& Magnetogram() {
 
 const std::vector<int> kRasters = {64, 32, 16, 8, 4, 2, 1};
 
+// On the argument's number of threads; 0 for the process's share of the processors, as a count
+// takes it.
 void BM_SpectrumOf21Moments(benchmark::State& state) {
   const measure::WeightPlane& plane = Magnetogram();
   std::vector<double> q;
   for (int k = -10; k <= 10; ++k) q.push_back(k / 2.0);
   const measure::SeriesPlan plan{kRasters, measure::Grid::Cover, {}};
-  for (auto _ : state) benchmark::DoNotOptimize(measure::MeasureSpectrum(plane, plan, q));
+  const auto threads = static_cast<unsigned>(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(measure::MeasureSpectrum(plane, plan, q, {}, threads));
 }
-BENCHMARK(BM_SpectrumOf21Moments)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpectrumOf21Moments)->Arg(0)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The occupancy count of the same pixels (those of weight above 0): the mask and the counts.
 void BM_OccupancyOfTheSameRasters(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -25,6 +26,19 @@ struct BoxMoments {
 struct MomentValues {
   double lnZ = 0, meanLnMu = 0;
 };
+
+// The smallest and the largest box weight above 0 among the boxes added: none while `highest` is 0.
+struct WeightRange {
+  double lowest = std::numeric_limits<double>::infinity(), highest = 0;
+
+  void Add(std::span<const double> sums);
+  void Add(const WeightRange& other);
+  bool Empty() const { return !(highest > 0); }
+};
+
+// Adds the sums of `part` to `into`, both of the same summer's moments: the moments of their
+// boxes together.
+void Join(const BoxMoments& part, BoxMoments* into);
 
 class MomentSummer {
  public:

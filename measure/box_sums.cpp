@@ -4,6 +4,8 @@
 #include <cassert>
 #include <numeric>
 
+#include "platform/parallel_chunks.h"
+
 namespace measure {
 
 namespace {
@@ -21,10 +23,12 @@ int JoinedFrom(std::span<const int> rasters, int raster) {
   return best;
 }
 
-// The boxes of `coarse` as the joined m x m boxes of `fine`, m = coarse.raster / fine.raster.
-void Join(const BoxSums& fine, BoxSums* coarse) {
+// The boxes of `coarse` as the joined m x m boxes of `fine`, m = coarse.raster / fine.raster: the
+// coarse rows [firstRow, endRow).
+void Join(const BoxSums& fine, BoxSums* coarse, std::int64_t firstRow, std::int64_t endRow) {
   const std::int64_t m = coarse->raster / fine.raster;
-  for (std::int64_t j = 0; j < fine.rows; ++j) {
+  std::fill(coarse->sums.begin() + firstRow * coarse->columns, coarse->sums.begin() + endRow * coarse->columns, 0.0);
+  for (std::int64_t j = firstRow * m; j < std::min(endRow * m, fine.rows); ++j) {
     double* out = coarse->sums.data() + (j / m) * coarse->columns;
     const double* in = fine.sums.data() + j * fine.columns;
     for (std::int64_t i = 0; i < fine.columns; ++i) out[i / m] += in[i];
@@ -59,42 +63,57 @@ void SlideLine(const double* in, std::int64_t n, int w, double* out, std::vector
 }  // namespace
 
 CoveringBoxSums::CoveringBoxSums(std::int64_t width, std::int64_t height, std::span<const int> rasters)
-    : width_(width), rasters_(rasters.begin(), rasters.end()) {
+    : width_(width), height_(height), rasters_(rasters.begin(), rasters.end()) {
   for (const int raster : rasters_) {
     assert(raster >= 1);
     joinedFrom_.push_back(JoinedFrom(rasters_, raster));
+    if (joinedFrom_.back() < 0 && bandRows_ <= height) bandRows_ = std::lcm(bandRows_, std::int64_t{raster});
     BoxSums grid{raster, BoxesAlong(width, raster), BoxesAlong(height, raster), {}};
-    grid.sums.assign(static_cast<std::size_t>(grid.columns * grid.rows), 0.0);
+    grid.sums.resize(static_cast<std::size_t>(grid.columns * grid.rows));
     grids_.push_back(std::move(grid));
   }
+  bandRows_ = std::clamp<std::int64_t>(bandRows_, 1, std::max<std::int64_t>(height, 1));
 }
 
-void CoveringBoxSums::AddRow(std::span<const double> weights) {
+void CoveringBoxSums::AddRow(std::int64_t y, std::span<const double> weights) {
   assert(static_cast<std::int64_t>(weights.size()) == width_);
   for (std::size_t k = 0; k < grids_.size(); ++k) {
     if (joinedFrom_[k] >= 0) continue;
     BoxSums& grid = grids_[k];
     const std::int64_t raster = grid.raster;
-    assert(row_ / raster < grid.rows);
-    double* out = grid.sums.data() + (row_ / raster) * grid.columns;
+    assert(y >= 0 && y / raster < grid.rows);
+    double* out = grid.sums.data() + (y / raster) * grid.columns;
     if (raster == 1) {
       std::copy(weights.begin(), weights.end(), out);
       continue;
     }
+    // A box row's first row of pixels comes first.
+    if (y % raster == 0) std::fill(out, out + grid.columns, 0.0);
     for (std::int64_t i = 0; i < grid.columns; ++i) {
       const std::int64_t first = i * raster, end = std::min(first + raster, width_);
       out[i] += std::accumulate(weights.begin() + first, weights.begin() + end, 0.0);
     }
   }
-  ++row_;
+  ++rowsAdded_;
 }
 
-std::vector<BoxSums> CoveringBoxSums::Finish() {
+std::vector<BoxSums> CoveringBoxSums::Finish(unsigned threads) {
+  assert(rowsAdded_ == height_);
   std::vector<std::size_t> order(grids_.size());
   std::iota(order.begin(), order.end(), 0);
   std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rasters_[a] < rasters_[b]; });
-  for (const std::size_t k : order)
-    if (joinedFrom_[k] >= 0) Join(grids_[static_cast<std::size_t>(joinedFrom_[k])], &grids_[k]);
+  // Each coarse row of boxes is its own, so that bands of them may be joined at once.
+  constexpr std::int64_t kRowsABand = 16;
+  for (const std::size_t k : order) {
+    if (joinedFrom_[k] < 0) continue;
+    const BoxSums& fine = grids_[static_cast<std::size_t>(joinedFrom_[k])];
+    BoxSums* coarse = &grids_[k];
+    const auto bands = static_cast<std::size_t>((coarse->rows + kRowsABand - 1) / kRowsABand);
+    RunChunks(bands, threads, [&](std::size_t band) {
+      const auto first = static_cast<std::int64_t>(band) * kRowsABand;
+      Join(fine, coarse, first, std::min(first + kRowsABand, coarse->rows));
+    });
+  }
   return std::move(grids_);
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <span>
+#include <utility>
 #include <vector>
 
 // The sums of a measure over the boxes of a grid: the weight each box of a raster holds, in
@@ -20,31 +24,61 @@ struct WeightPlane {
   const double* Row(std::int64_t y) const { return values.data() + y * width; }
 };
 
+// Room for values that is not zeroed when it is made (a std::vector with it value-initialises
+// nothing): the box sums are set by the threads that add them, so that each thread first touches
+// its own part of a large grid rather than one thread all of it beforehand.
+template <typename T>
+struct UnsetAllocator : std::allocator<T> {
+  using value_type = T;
+  UnsetAllocator() = default;
+  template <typename U>
+  UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* at) noexcept {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <typename U, typename... Arguments>
+  void construct(U* at, Arguments&&... arguments) {
+    ::new (static_cast<void*>(at)) U(std::forward<Arguments>(arguments)...);
+  }
+};
+using BoxSumValues = std::vector<double, UnsetAllocator<double>>;
+
 // The weight in each box of a raster's covering grid at the origin (0, 0): box (i, j) holds the
 // columns i R .. i R + R - 1 and the rows j R .. j R + R - 1 of the region, cut at its edges;
 // `columns` x `rows` boxes, row by row.
 struct BoxSums {
   int raster = 0;
   std::int64_t columns = 0, rows = 0;
-  std::vector<double> sums;
+  BoxSumValues sums;
 };
 
 // The covering grids' box sums of several rasters at once, from the region's weights given a row
-// at a time (rows of a large image can come block by block, as they are read). A raster that is a
-// multiple of a smaller one of the list is summed at the end from that one's boxes (its boxes are
-// theirs joined, edge boxes too); the others take each row as it comes.
+// at a time (rows of a large image can come block by block, as they are read, and bands of rows
+// on threads of their own). A raster that is a multiple of a smaller one of the list is summed at
+// the end from that one's boxes (its boxes are theirs joined, edge boxes too); the others take
+// each row as it comes. A box's sum is the same whatever the order in which bands come.
 class CoveringBoxSums {
  public:
   CoveringBoxSums(std::int64_t width, std::int64_t height, std::span<const int> rasters);
 
-  // The region's next row, `width` weights; at most `height` rows in all.
-  void AddRow(std::span<const double> weights);
+  // Rows that share no box of any raster summed from rows: bands of rows that start at multiples
+  // of this number (the least common multiple of those rasters; the height when that is larger)
+  // may be added on threads at once, each band's rows in their order.
+  std::int64_t BandRows() const { return bandRows_; }
 
-  // The sums of each raster, in the order of the list given; rows not given weigh nothing.
-  std::vector<BoxSums> Finish();
+  // Region row y's `width` weights. Every row is given once, the rows of a band in their order.
+  void AddRow(std::int64_t y, std::span<const double> weights);
+
+  // The sums of each raster, in the order of the list given, once every row is added. The joined
+  // rasters are summed on up to `threads` threads.
+  std::vector<BoxSums> Finish(unsigned threads = 1);
 
  private:
-  std::int64_t width_ = 0, row_ = 0;
+  std::int64_t width_ = 0, bandRows_ = 1;
+  // The rows given so far, held against the height when the sums are finished.
+  [[maybe_unused]] std::int64_t height_ = 0;
+  std::atomic<std::int64_t> rowsAdded_{0};
   std::vector<int> rasters_;
   // For each raster, the index of the smaller raster of the list it is joined from, or -1.
   std::vector<int> joinedFrom_;

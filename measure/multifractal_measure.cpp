@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "measure/box_moments.h"
 #include "measure/grid_origins.h"
 #include "measure/origin_classes.h"
 #include "measure/slope_fit.h"
+#include "platform/parallel_chunks.h"
+#include "platform/processor_share.h"
 
 namespace measure {
 
@@ -28,16 +31,33 @@ struct RasterMoments {
   std::vector<MomentValues> values;
 };
 
-// The smallest and the largest box weight above 0, or nothing when no box weighs anything.
-std::optional<std::pair<double, double>> WeightRange(std::span<const double> sums) {
-  double lowest = std::numeric_limits<double>::infinity(), highest = 0;
-  for (const double s : sums)
-    if (s > 0) {
-      lowest = std::min(lowest, s);
-      highest = std::max(highest, s);
-    }
-  if (!(highest > 0)) return std::nullopt;
-  return std::pair(lowest, highest);
+// Boxes are summed in chunks of this many (or bands of rows of about as many pixels), each chunk's
+// moments on their own and the chunks' then added in their order, so that the figures are the
+// same whatever the number of threads that sums them.
+constexpr std::size_t kChunkBoxes = std::size_t{1} << 15;
+
+std::size_t ChunksOf(std::size_t count) { return std::max<std::size_t>(1, (count + kChunkBoxes - 1) / kChunkBoxes); }
+
+std::span<const double> Chunk(std::span<const double> boxes, std::size_t c) {
+  const std::size_t first = c * kChunkBoxes;
+  return boxes.subspan(first, std::min(kChunkBoxes, boxes.size() - first));
+}
+
+WeightRange RangeOf(std::span<const double> sums, unsigned threads) {
+  std::vector<WeightRange> parts(ChunksOf(sums.size()));
+  RunChunks(parts.size(), threads, [&](std::size_t c) { parts[c].Add(Chunk(sums, c)); });
+  WeightRange range;
+  for (const WeightRange& part : parts) range.Add(part);
+  return range;
+}
+
+// The moments of the boxes `sums`, chunk by chunk on up to `threads` threads.
+BoxMoments MomentsOf(const MomentSummer& summer, std::span<const double> sums, unsigned threads) {
+  std::vector<BoxMoments> parts(ChunksOf(sums.size()), summer.Start());
+  RunChunks(parts.size(), threads, [&](std::size_t c) { summer.Add(Chunk(sums, c), &parts[c]); });
+  BoxMoments moments = summer.Start();
+  for (const BoxMoments& part : parts) Join(part, &moments);
+  return moments;
 }
 
 // The figures of a raster's classes from their moments, each class its boxes' own.
@@ -53,23 +73,15 @@ RasterMoments ValuesOf(int raster, int columns, int rows, std::span<const double
   return r;
 }
 
-RasterMoments AtOrigin(int raster, std::span<const double> boxes, std::span<const double> q) {
-  std::vector<BoxMoments> classes(1);
-  const std::optional<std::pair<double, double>> range = WeightRange(boxes);
-  if (!range) return ValuesOf(raster, 1, 1, q, nullptr, classes);
-  const MomentSummer summer(q, range->first, range->second);
-  classes[0] = summer.Start();
-  summer.Add(boxes, &classes[0]);
-  return ValuesOf(raster, 1, 1, q, &summer, classes);
-}
-
 // Every shift class of a raster from the sliding sums of its boxes: the rectangle at plane index
 // (u, v) is a box of the shift (sx, sy) with bx - 1 - u = sx and by - 1 - v = sy modulo the
 // box's sides.
 // With whole boxes only the rectangles from the region's first column and row to its last hold
 // a box of the grid (p and q from 0 to the side less the raster): none for a raster longer than
-// a side.
-RasterMoments AtEveryShift(const WeightPlane& plane, int raster, std::span<const double> q, Boxes boxes) {
+// a side. The rows of shifts go to threads of their own; a raster of one class (the pixels) has
+// its chunks summed on the threads instead.
+RasterMoments AtEveryShift(const WeightPlane& plane, int raster, std::span<const double> q, Boxes boxes,
+                           unsigned threads) {
   const int bx = ShiftClassCount(raster, plane.width), by = ShiftClassCount(raster, plane.height);
   std::vector<BoxMoments> classes(static_cast<std::size_t>(bx) * static_cast<std::size_t>(by));
   const bool whole = boxes == Boxes::Whole;
@@ -77,22 +89,22 @@ RasterMoments AtEveryShift(const WeightPlane& plane, int raster, std::span<const
   const SlidingSums slid = SlideBoxes(plane, bx, by);
   const std::int64_t firstU = whole ? bx - 1 : 0, endU = whole ? plane.width : slid.columns;
   const std::int64_t firstV = whole ? by - 1 : 0, endV = whole ? plane.height : slid.rows;
-  const std::optional<std::pair<double, double>> range = WeightRange(slid.sums);
-  if (!range) return ValuesOf(raster, bx, by, q, nullptr, classes);
-  const MomentSummer summer(q, range->first, range->second);
-  for (BoxMoments& c : classes) c = summer.Start();
-  std::vector<std::vector<double>> ofShift(static_cast<std::size_t>(bx));
-  for (int sy = 0; sy < by; ++sy) {
-    for (std::vector<double>& boxes : ofShift) boxes.clear();
-    for (std::int64_t v = firstV + Modulo(by - 1 - sy - firstV, by); v < endV; v += by) {
-      const double* row = slid.sums.data() + v * slid.columns;
-      for (int sx = 0; sx < bx; ++sx)
-        for (std::int64_t u = firstU + Modulo(bx - 1 - sx - firstU, bx); u < endU; u += bx)
-          ofShift[static_cast<std::size_t>(sx)].push_back(row[u]);
+  const WeightRange range = RangeOf(slid.sums, threads);
+  if (range.Empty()) return ValuesOf(raster, bx, by, q, nullptr, classes);
+  const MomentSummer summer(q, range.lowest, range.highest);
+  const unsigned withinClass = by == 1 ? threads : 1;
+  RunChunks(static_cast<std::size_t>(by), by == 1 ? 1 : threads, [&](std::size_t row) {
+    const int sy = static_cast<int>(row);
+    std::vector<double> ofShift;
+    for (int sx = 0; sx < bx; ++sx) {
+      ofShift.clear();
+      for (std::int64_t v = firstV + Modulo(by - 1 - sy - firstV, by); v < endV; v += by) {
+        const double* sums = slid.sums.data() + v * slid.columns;
+        for (std::int64_t u = firstU + Modulo(bx - 1 - sx - firstU, bx); u < endU; u += bx) ofShift.push_back(sums[u]);
+      }
+      classes[static_cast<std::size_t>(sy) * bx + sx] = MomentsOf(summer, ofShift, withinClass);
     }
-    for (int sx = 0; sx < bx; ++sx)
-      summer.Add(ofShift[static_cast<std::size_t>(sx)], &classes[static_cast<std::size_t>(sy) * bx + sx]);
-  }
+  });
   return ValuesOf(raster, bx, by, q, &summer, classes);
 }
 
@@ -178,93 +190,148 @@ std::vector<WeightedClass> OriginClassesOf(const SeriesPlan& plan, const AxisCla
 
 // The box sums of a grid that count: all of them, or for whole boxes those lying wholly inside the
 // region (the first width / R columns of the first height / R rows).
-std::vector<double> BoxesKept(BoxSums& grid, std::int64_t width, std::int64_t height, Boxes boxes) {
+BoxSumValues BoxesKept(BoxSums& grid, std::int64_t width, std::int64_t height, Boxes boxes) {
   if (boxes == Boxes::Cut) return std::move(grid.sums);
   const std::int64_t columns = width / grid.raster, rows = height / grid.raster;
-  std::vector<double> kept;
+  BoxSumValues kept;
   kept.reserve(static_cast<std::size_t>(columns * rows));
   for (std::int64_t j = 0; j < rows; ++j)
     kept.insert(kept.end(), grid.sums.begin() + j * grid.columns, grid.sums.begin() + j * grid.columns + columns);
   return kept;
 }
 
+// The rows of a width x height region in bands of about kChunkBoxes pixels, a multiple of
+// `multiple` rows each: band b is rows [b Rows(), (b + 1) Rows()) cut at the height.
+struct RowBands {
+  std::int64_t height = 0, rows = 1;
+
+  RowBands(std::int64_t width, std::int64_t height, std::int64_t multiple) : height(height) {
+    const std::int64_t wanted = std::max<std::int64_t>(1, static_cast<std::int64_t>(kChunkBoxes) / std::max<std::int64_t>(width, 1));
+    rows = std::max<std::int64_t>(1, wanted / multiple) * multiple;
+  }
+  std::size_t Count() const { return static_cast<std::size_t>(std::max<std::int64_t>(1, (height + rows - 1) / rows)); }
+  std::int64_t First(std::size_t band) const { return static_cast<std::int64_t>(band) * rows; }
+  std::int64_t End(std::size_t band) const { return std::min(First(band) + rows, height); }
+};
+
 // The moments of every raster at the origin (0, 0) from the rows: raster 1's boxes are the pixels,
 // whose moments are summed on a second reading of the rows once their range is known; the other
-// rasters' boxes are summed on the first.
+// rasters' boxes are summed on the first. Each step goes to the threads at once for every raster
+// (in chunks of boxes, or bands of rows): the rows read, the ranges of the boxes, their moments.
 std::vector<RasterMoments> AtOriginFromRows(std::int64_t width, std::int64_t height, const WeightRows& rows,
                                             const SeriesPlan& plan, std::span<const double> q,
-                                            const SeriesCheckpoint& checkpoint) {
+                                            const SeriesCheckpoint& checkpoint, unsigned threads) {
   std::vector<int> summed;
   for (const int raster : plan.rasters)
     if (raster > 1) summed.push_back(raster);
   const bool pixels = summed.size() < plan.rasters.size();
   CoveringBoxSums sums(width, height, summed);
-  std::vector<double> row(static_cast<std::size_t>(width));
-  double lowest = std::numeric_limits<double>::infinity(), highest = 0;
-  for (std::int64_t y = 0; y < height; ++y) {
-    rows(y, row);
-    sums.AddRow(row);
-    if (!pixels) continue;
-    if (const std::optional<std::pair<double, double>> range = WeightRange(row)) {
-      lowest = std::min(lowest, range->first);
-      highest = std::max(highest, range->second);
+  const RowBands firstReading(width, height, sums.BandRows());
+  std::vector<WeightRange> bandRanges(firstReading.Count());
+  RunChunks(firstReading.Count(), threads, [&](std::size_t band) {
+    std::vector<double> row(static_cast<std::size_t>(width));
+    for (std::int64_t y = firstReading.First(band); y < firstReading.End(band); ++y) {
+      rows(y, row);
+      sums.AddRow(y, row);
+      if (pixels) bandRanges[band].Add(row);
     }
-  }
-  std::vector<BoxSums> grids = sums.Finish();
+  });
+  Reach(checkpoint);
+  std::vector<BoxSums> grids = sums.Finish(threads);
+  std::vector<BoxSumValues> boxes;
+  for (BoxSums& grid : grids) boxes.push_back(BoxesKept(grid, width, height, plan.boxes));
+  grids.clear();
+
+  // The ranges: of each grid's boxes, chunk by chunk; of the pixels, from the first reading.
+  struct Piece {
+    std::size_t grid = 0, chunk = 0;
+  };
+  std::vector<Piece> pieces;
+  for (std::size_t g = 0; g < boxes.size(); ++g)
+    for (std::size_t c = 0; c < ChunksOf(boxes[g].size()); ++c) pieces.push_back({g, c});
+  std::vector<WeightRange> pieceRanges(pieces.size());
+  RunChunks(pieces.size(), threads,
+            [&](std::size_t i) { pieceRanges[i].Add(Chunk(boxes[pieces[i].grid], pieces[i].chunk)); });
+  // Grid g's, and the pixels' last.
+  std::vector<WeightRange> ranges(boxes.size() + 1);
+  for (std::size_t i = 0; i < pieces.size(); ++i) ranges[pieces[i].grid].Add(pieceRanges[i]);
+  for (const WeightRange& range : bandRanges) ranges.back().Add(range);
+  std::vector<std::optional<MomentSummer>> summers(ranges.size());
+  for (std::size_t g = 0; g < ranges.size(); ++g)
+    if (!ranges[g].Empty() && (g < boxes.size() || pixels)) summers[g].emplace(q, ranges[g].lowest, ranges[g].highest);
+  Reach(checkpoint);
+
+  // The moments of every chunk of boxes, then of every band of pixels, read again.
+  const std::size_t pixelGrid = boxes.size();
+  const RowBands secondReading(width, height, 1);
+  if (summers[pixelGrid])
+    for (std::size_t band = 0; band < secondReading.Count(); ++band) pieces.push_back({pixelGrid, band});
+  std::vector<BoxMoments> parts(pieces.size());
+  RunChunks(pieces.size(), threads, [&](std::size_t i) {
+    const Piece& piece = pieces[i];
+    const std::optional<MomentSummer>& summer = summers[piece.grid];
+    if (!summer) return;
+    parts[i] = summer->Start();
+    if (piece.grid < pixelGrid) {
+      summer->Add(Chunk(boxes[piece.grid], piece.chunk), &parts[i]);
+      return;
+    }
+    std::vector<double> row(static_cast<std::size_t>(width));
+    for (std::int64_t y = secondReading.First(piece.chunk); y < secondReading.End(piece.chunk); ++y) {
+      rows(y, row);
+      summer->Add(row, &parts[i]);
+    }
+  });
+  std::vector<std::vector<BoxMoments>> classes(ranges.size(), std::vector<BoxMoments>(1));
+  for (std::size_t g = 0; g < ranges.size(); ++g)
+    if (summers[g]) classes[g][0] = summers[g]->Start();
+  for (std::size_t i = 0; i < pieces.size(); ++i)
+    if (summers[pieces[i].grid]) Join(parts[i], &classes[pieces[i].grid][0]);
+
   std::vector<RasterMoments> rasters;
   for (std::size_t k = 0, next = 0; k < plan.rasters.size(); ++k) {
-    Reach(checkpoint);
-    if (plan.rasters[k] > 1) {
-      rasters.push_back(AtOrigin(grids[next].raster, BoxesKept(grids[next], width, height, plan.boxes), q));
-      grids[next++].sums = {};
-      continue;
-    }
-    std::vector<BoxMoments> pixelMoments(1);
-    if (!(highest > 0)) {
-      rasters.push_back(ValuesOf(1, 1, 1, q, nullptr, pixelMoments));
-      continue;
-    }
-    const MomentSummer summer(q, lowest, highest);
-    pixelMoments[0] = summer.Start();
-    for (std::int64_t y = 0; y < height; ++y) {
-      rows(y, row);
-      summer.Add(row, &pixelMoments[0]);
-    }
-    rasters.push_back(ValuesOf(1, 1, 1, q, &summer, pixelMoments));
+    const std::size_t g = plan.rasters[k] > 1 ? next++ : pixelGrid;
+    const MomentSummer* summer = summers[g] ? &*summers[g] : nullptr;
+    rasters.push_back(ValuesOf(plan.rasters[k], 1, 1, q, summer, classes[g]));
   }
   return rasters;
 }
 
-WeightPlane PlaneOf(std::int64_t width, std::int64_t height, const WeightRows& rows) {
+WeightPlane PlaneOf(std::int64_t width, std::int64_t height, const WeightRows& rows, unsigned threads) {
   WeightPlane plane{width, height, std::vector<double>(static_cast<std::size_t>(width * height))};
-  for (std::int64_t y = 0; y < height; ++y)
-    rows(y, std::span(plane.values.data() + y * width, static_cast<std::size_t>(width)));
+  const RowBands bands(width, height, 1);
+  RunChunks(bands.Count(), threads, [&](std::size_t band) {
+    for (std::int64_t y = bands.First(band); y < bands.End(band); ++y)
+      rows(y, std::span(plane.values.data() + y * width, static_cast<std::size_t>(width)));
+  });
   return plane;
 }
 
 }  // namespace
 
 SpectrumMeasurement MeasureSpectrum(const WeightPlane& plane, const SeriesPlan& plan, std::span<const double> q,
-                                    const SeriesCheckpoint& checkpoint) {
+                                    const SeriesCheckpoint& checkpoint, unsigned threads) {
   return MeasureSpectrum(
       plane.width, plane.height,
       [&plane](std::int64_t y, std::span<double> row) { std::copy_n(plane.Row(y), row.size(), row.begin()); }, plan, q,
-      checkpoint);
+      checkpoint, threads);
 }
 
 SpectrumMeasurement MeasureSpectrum(std::int64_t width, std::int64_t height, const WeightRows& rows,
                                     const SeriesPlan& plan, std::span<const double> q,
-                                    const SeriesCheckpoint& checkpoint) {
+                                    const SeriesCheckpoint& checkpoint, unsigned threads) {
+  const std::optional<ProcessorShare> share = threads == 0 ? std::optional<ProcessorShare>(std::in_place) : std::nullopt;
+  if (share) threads = share->Threads();
   SpectrumMeasurement m;
   std::vector<RasterMoments> rasters;
   const bool single = plan.origins.kind == OriginPlan::Kind::Single;
   if (single) {
-    rasters = AtOriginFromRows(width, height, rows, plan, q, checkpoint);
+    rasters = AtOriginFromRows(width, height, rows, plan, q, checkpoint, threads);
   } else {
-    const WeightPlane plane = PlaneOf(width, height, rows);
+    const WeightPlane plane = PlaneOf(width, height, rows, threads);
     for (const int raster : plan.rasters) {
       Reach(checkpoint);
-      rasters.push_back(AtEveryShift(plane, raster, q, plan.boxes));
+      rasters.push_back(AtEveryShift(plane, raster, q, plan.boxes, threads));
     }
   }
 
@@ -310,9 +377,11 @@ std::uint64_t SpectrumBytes(const SeriesPlan& plan, std::int64_t width, std::int
     const int bx = ShiftClassCount(raster, width), by = ShiftClassCount(raster, height);
     const auto classes = static_cast<std::uint64_t>(bx) * static_cast<std::uint64_t>(by);
     tables += classes * perClass;
-    // The sliding sums, and the boxes of one row of shifts gathered.
+    // The sliding sums, and the boxes of one class gathered by each thread (at most one a row of
+    // shifts).
     largestPass = std::max(largestPass, SlidingBytes(width, height, bx, by) +
-                                            8 * static_cast<std::uint64_t>(width + bx) * static_cast<std::uint64_t>(height + by) / by);
+                                            8 * static_cast<std::uint64_t>(width + bx) *
+                                                static_cast<std::uint64_t>(height + by) / std::min(bx, by));
   }
   // The plane of the weights, held whole.
   return 8 * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) + tables + largestPass;

@@ -42,7 +42,8 @@ struct SpectrumMeasurement {
 };
 
 // The weights of a width x height region a row at a time: fills `row` (width values) with those
-// of region row y (0-based). Rows may be asked for more than once, in any order.
+// of region row y (0-based). Rows may be asked for more than once, in any order, and from several
+// threads at once.
 using WeightRows = std::function<void(std::int64_t y, std::span<double> row)>;
 
 // The spectrum of the weights over the covering grids of the plan's rasters (largest first), at
@@ -52,14 +53,16 @@ using WeightRows = std::function<void(std::int64_t y, std::span<double> row)>;
 // fewest occupied boxes (the minimum cover; the first such origin met), with D_q's spread over
 // every origin beside them. The grid at (0, 0) alone takes the rows as they come, twice (once for
 // the boxes' sums and the pixels' range, once for raster 1's moments); origins take the plane whole.
-// The checkpoint is called between rasters.
+// The checkpoint is called between rasters, on the calling thread. The work is shared among
+// `threads` threads, 0 for this process's share of the processors (ProcessorShare); the figures
+// are the same to the last bit whatever their number.
 SpectrumMeasurement MeasureSpectrum(std::int64_t width, std::int64_t height, const WeightRows& rows,
                                     const SeriesPlan& plan, std::span<const double> moments,
-                                    const SeriesCheckpoint& checkpoint = {});
+                                    const SeriesCheckpoint& checkpoint = {}, unsigned threads = 0);
 
 // The same over weights held whole.
 SpectrumMeasurement MeasureSpectrum(const WeightPlane& plane, const SeriesPlan& plan, std::span<const double> moments,
-                                    const SeriesCheckpoint& checkpoint = {});
+                                    const SeriesCheckpoint& checkpoint = {}, unsigned threads = 0);
 
 // The memory MeasureSpectrum takes at its largest over a width x height region from its rows.
 std::uint64_t SpectrumBytes(const SeriesPlan& plan, std::int64_t width, std::int64_t height, std::size_t moments);

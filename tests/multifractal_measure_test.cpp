@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -243,45 +245,60 @@ TEST(MultifractalSpectrumTest, SpreadOriginsAreTheLiteralDimensionsAtThoseOrigin
 }
 
 TEST(MultifractalSpectrumTest, TheGridAtItsOriginAgreesWithALiteralComputationOnCutBoxes) {
-  std::mt19937 random(3);
-  std::uniform_real_distribution<double> weight(0, 1);
-  WeightPlane plane{37, 29, std::vector<double>(37 * 29)};
-  // Weights over many orders of magnitude, so that the powers must be kept from overflowing.
-  for (double& w : plane.values) w = weight(random) < 0.2 ? 0 : std::pow(10.0, 60 * weight(random) - 30);
-  const std::vector<int> rasters = {9, 6, 3, 1};
-  const std::vector<double> q = Moments(-5, 5, 1);
-  const SpectrumMeasurement m = measure::MeasureSpectrum(plane, PlanOf(rasters), q);
-  for (std::size_t k = 0; k < q.size(); ++k) {
-    SCOPED_TRACE(q[k]);
-    std::vector<double> x, y, f;
-    for (const int raster : rasters) {
-      // With q = -5 the lightest box's mu^q is far past a double's range: its terms are taken
-      // over the lightest box's weight here as in the program's own sums, in long double.
-      const std::vector<double> sums = LiteralBoxSums(plane, raster, 0, 0);
-      long double total = 0, lightest = INFINITY, heaviest = 0;
-      for (const double s : sums)
-        if (s > 0) {
-          total += s;
-          lightest = std::min<long double>(lightest, s);
-          heaviest = std::max<long double>(heaviest, s);
+  // Weights over many orders of magnitude, so that the powers must be kept from overflowing; and
+  // weights down among the subnormal numbers, whose inverses would overflow.
+  struct Spread {
+    int line;
+    double lowestPower, powers;
+  };
+  const Spread spreads[] = {{__LINE__, -30, 60}, {__LINE__, -322, 14}};
+  for (const Spread& spread : spreads) {
+    SCOPED_TRACE(spread.line);
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> weight(0, 1);
+    WeightPlane plane{37, 29, std::vector<double>(37 * 29)};
+    for (double& w : plane.values)
+      w = weight(random) < 0.2 ? 0 : std::pow(10.0, spread.powers * weight(random) + spread.lowestPower);
+    const std::vector<int> rasters = {9, 6, 3, 1};
+    // Whole steps and half steps, which take their ratios differently.
+    for (const double step : {1.0, 0.5}) {
+      const std::vector<double> q = Moments(-5, 5, step);
+      const SpectrumMeasurement m = measure::MeasureSpectrum(plane, PlanOf(rasters), q);
+      for (std::size_t k = 0; k < q.size(); ++k) {
+        SCOPED_TRACE(q[k]);
+        std::vector<double> x, y, f;
+        for (const int raster : rasters) {
+          // With q = -5 the lightest box's mu^q is far past a double's range: its terms are taken
+          // over the lightest box's weight here as in the program's own sums, in long double.
+          const std::vector<double> sums = LiteralBoxSums(plane, raster, 0, 0);
+          long double total = 0, lightest = INFINITY, heaviest = 0;
+          for (const double s : sums)
+            if (s > 0) {
+              total += s;
+              lightest = std::min<long double>(lightest, s);
+              heaviest = std::max<long double>(heaviest, s);
+            }
+          const long double reference = q[k] < 0 ? lightest : heaviest;
+          long double z = 0, a = 0;
+          for (const double s : sums)
+            if (s > 0) {
+              const long double term = std::pow(static_cast<long double>(s) / reference, static_cast<long double>(q[k]));
+              z += term;
+              a += term * std::log(static_cast<long double>(s) / total);
+            }
+          const long double lnZ = q[k] * std::log(reference / total) + std::log(z);
+          x.push_back(std::log(raster));
+          y.push_back(static_cast<double>(lnZ));
+          f.push_back(static_cast<double>(q[k] * (a / z) - lnZ));
         }
-      const long double reference = q[k] < 0 ? lightest : heaviest;
-      long double z = 0, a = 0;
-      for (const double s : sums)
-        if (s > 0) {
-          const long double term = std::pow(static_cast<long double>(s) / reference, static_cast<long double>(q[k]));
-          z += term;
-          a += term * std::log(static_cast<long double>(s) / total);
+        ASSERT_TRUE(m.points[k].f);
+        if (q[k] != 1) {
+          ASSERT_TRUE(m.points[k].tau);
+          EXPECT_NEAR(*m.points[k].tau, LiteralSlope(x, y), 1e-8 * std::max(1.0, std::abs(*m.points[k].tau)));
         }
-      const long double lnZ = q[k] * std::log(reference / total) + std::log(z);
-      x.push_back(std::log(raster));
-      y.push_back(static_cast<double>(lnZ));
-      f.push_back(static_cast<double>(q[k] * (a / z) - lnZ));
+        EXPECT_NEAR(*m.points[k].f, LiteralSlope(x, f), 1e-8 * std::max(1.0, std::abs(*m.points[k].f)));
+      }
     }
-    if (q[k] != 1) {
-      EXPECT_NEAR(*m.points[k].tau, LiteralSlope(x, y), 1e-8 * std::max(1.0, std::abs(*m.points[k].tau)));
-    }
-    EXPECT_NEAR(*m.points[k].f, LiteralSlope(x, f), 1e-8 * std::max(1.0, std::abs(*m.points[k].f)));
   }
 }
 
@@ -327,6 +344,55 @@ TEST(MultifractalSpectrumTest, WholeBoxesLeaveTheCutOnesOutAtEveryOrigin) {
   SeriesPlan plan = PlanOf({16, 2}, {OriginPlan::Kind::All, 0});
   plan.boxes = measure::Boxes::Whole;
   EXPECT_EQ(measure::MeasureSpectrum(plane, plan, std::vector<double>{2}).points[0].points, 1);
+}
+
+// Every figure of a point, bit for bit.
+std::vector<std::optional<double>> FiguresOf(const SpectrumPoint& p) {
+  return {p.tau, p.tauError, p.dq, p.dqError, p.alpha, p.alphaError, p.f, p.fError, p.rSquared,
+          p.dqOverOrigins.mean, p.dqOverOrigins.minimum, p.dqOverOrigins.maximum};
+}
+
+TEST(MultifractalSpectrumTest, TheFiguresAreTheSameToTheBitOnAnyNumberOfThreads) {
+  // A region large enough for many chunks of boxes and bands of rows, its sides no multiple of
+  // the rasters, weights over many orders of magnitude and empty pixels; the rasters 3 and 2 are
+  // summed from rows together, so bands must keep whole boxes of both.
+  std::mt19937 random(29);
+  std::uniform_real_distribution<double> weight(0, 1);
+  WeightPlane plane{613, 331, std::vector<double>(613 * 331)};
+  for (double& w : plane.values) w = weight(random) < 0.1 ? 0 : std::pow(10.0, 12 * weight(random) - 6);
+  const std::vector<int> rasters = {12, 6, 4, 3, 2, 1};
+  const std::vector<double> stepped = Moments(-3, 3, 0.5), listed = {-2.2, 0, 1, 1.7};
+  for (const OriginPlan origins : {OriginPlan{}, OriginPlan{OriginPlan::Kind::Spread, 9}}) {
+    for (const measure::Boxes boxes : {measure::Boxes::Cut, measure::Boxes::Whole}) {
+      SeriesPlan plan = PlanOf(rasters, origins);
+      plan.boxes = boxes;
+      for (const std::vector<double>& q : {stepped, listed}) {
+        const SpectrumMeasurement one = measure::MeasureSpectrum(plane, plan, q, {}, 1);
+        for (const unsigned threads : {2u, 7u}) {
+          SCOPED_TRACE(threads);
+          const SpectrumMeasurement many = measure::MeasureSpectrum(plane, plan, q, {}, threads);
+          ASSERT_EQ(many.points.size(), one.points.size());
+          for (std::size_t k = 0; k < q.size(); ++k) {
+            const std::vector<std::optional<double>> a = FiguresOf(one.points[k]), b = FiguresOf(many.points[k]);
+            for (std::size_t i = 0; i < a.size(); ++i) {
+              ASSERT_EQ(a[i].has_value(), b[i].has_value());
+              if (a[i]) {
+                EXPECT_EQ(std::memcmp(&*a[i], &*b[i], sizeof(double)), 0) << k << " " << i;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  // And the bands and chunks give the literal figures: the cut boxes at the origin, q = 2.
+  const SpectrumMeasurement m = measure::MeasureSpectrum(plane, PlanOf(rasters), std::vector<double>{2}, {}, 7);
+  std::vector<double> x, y;
+  for (const int raster : rasters) {
+    x.push_back(std::log(raster));
+    y.push_back(Literal(LiteralBoxSums(plane, raster, 0, 0), 2).lnZ);
+  }
+  EXPECT_NEAR(*m.points[0].tau, LiteralSlope(x, y), 1e-9);
 }
 
 TEST(MultifractalSpectrumTest, AMeasureWithoutWeightOrRastersToFitHasNoFigures) {

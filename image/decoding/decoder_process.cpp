@@ -7,21 +7,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "image/decoder/decoded_plane_format.h"
 #include "image/image_limits.h"
 #include "platform/loadable_library.h"
 #include "platform/posix_io.h"
+#include "platform/processor_share.h"
 
 extern char** environ;
 
@@ -191,15 +189,10 @@ Outcome<SamplePlane> Decode(const std::string& what, const std::vector<std::stri
 }  // namespace
 
 Outcome<SamplePlane> DecodeTilesInChild(int source, int hdu) {
-  // The tile decoder decodes on as many threads as the processors allow, shared among the
-  // decoders of this process that run at once (count --jobs): each takes its share.
-  static std::atomic<unsigned> running{0};
-  const unsigned sharing = ++running;
-  const unsigned threads = std::max(1u, std::thread::hardware_concurrency() / sharing);
-  struct Done {
-    ~Done() { --running; }
-  } done;
-  return Decode("tile decoder", {"tiles", std::to_string(hdu), std::to_string(threads)}, source, "damaged FITS file: ");
+  // The tile decoder decodes on as many threads as this process's share of the processors.
+  const ProcessorShare share;
+  return Decode("tile decoder", {"tiles", std::to_string(hdu), std::to_string(share.Threads())}, source,
+                "damaged FITS file: ");
 }
 
 Outcome<SamplePlane> DecodeImageInChild(int source) { return Decode("image decoder", {"image"}, source, ""); }
