@@ -228,7 +228,8 @@ std::pair<T, T> StoredBounds(double low, double high) {
 // comparisons; no branch, so that a word of samples makes one vector loop.
 template <typename T, bool Absolute>
 WindowMask RealValueMask(const SampleView& samples, double low, double high) {
-  const auto [first, last] = StoredBounds<T>(low, high);
+  const std::pair<T, T> bounds = StoredBounds<T>(low, high);
+  const T first = bounds.first, last = bounds.second;
   return MaskOfSelected<T>(samples, [first, last](T stored) -> std::uint8_t {
     const T v = Absolute ? std::fabs(stored) : stored;
     return static_cast<std::uint8_t>(static_cast<std::uint8_t>(v >= first) & static_cast<std::uint8_t>(v <= last));
