@@ -1,6 +1,7 @@
 #include "count/count_measure.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cassert>
 #include <memory>
 #include <optional>
@@ -85,7 +86,13 @@ class WindowSelector {
     }
     const SampleView view = source_.Samples();
     Selection selection{measure::ValueMask(view, window), 0, std::nullopt};
-    if (source_.undefined > 0) selection.undefined = measure::CountUndefined(measure::DefinedMask(view), region_);
+    // Over the whole image, with a scaling that makes no NaN of a defined sample, the undefined
+    // pixels are those the source counted as it was read: no pass over the plane for them.
+    const bool whole = region_.x1 <= 1 && region_.y1 <= 1 && region_.x2 >= source_.width && region_.y2 >= source_.height;
+    const bool plainScaling = std::isfinite(view.scale) && std::isfinite(view.zero) && view.scale != 0;
+    if (source_.undefined > 0)
+      selection.undefined = whole && plainScaling ? source_.undefined
+                                                  : measure::CountUndefined(measure::DefinedMask(view), region_);
     return selection;
   }
 

@@ -46,8 +46,9 @@ const SpherePixelAreas::CornerLine& SpherePixelAreas::Line(int line, std::span<c
     const double y = CornerPixel(0, line).y, observer = *coordinates_.ObserverDistance();
     const double radius = coordinates_.SolarRadius();
     for (const int column : batchColumns_) {
-      const std::array<double, 3> u = gnomonic->Direction(CornerPixel(column, line).x, y);
-      kept.points[static_cast<std::size_t>(column)] = DirectionOf(SphereCrossing(u[0], u[1], u[2], observer, radius));
+      const std::array<double, 3> d = gnomonic->Ray(CornerPixel(column, line).x, y);
+      kept.points[static_cast<std::size_t>(column)] =
+          SphereCrossingDirection(d[0], d[1], d[2], observer, radius).value_or(measure::SpherePoint{kMissing, kMissing, kMissing});
     }
     return kept;
   }

@@ -23,11 +23,14 @@ class GnomonicProjection {
   // solar west, y north and z towards the Sun's centre, that is (cos Ty sin Tx, sin Ty, cos Ty
   // cos Tx) of its helioprojective longitude Tx and latitude Ty.
   std::array<double, 3> Direction(double x, double y) const {
-    const double dx = m_[0][0] * x + m_[0][1] * y + m_[0][2];
-    const double dy = m_[1][0] * x + m_[1][1] * y + m_[1][2];
-    const double dz = m_[2][0] * x + m_[2][1] * y + m_[2][2];
-    const double scale = 1 / std::sqrt(dx * dx + dy * dy + dz * dz);
-    return {dx * scale, dy * scale, dz * scale};
+    const std::array<double, 3> d = Ray(x, y);
+    const double scale = 1 / std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    return {d[0] * scale, d[1] * scale, d[2] * scale};
+  }
+  // That direction before it is made a unit vector: its length is some positive number.
+  std::array<double, 3> Ray(double x, double y) const {
+    return {m_[0][0] * x + m_[0][1] * y + m_[0][2], m_[1][0] * x + m_[1][1] * y + m_[1][2],
+            m_[2][0] * x + m_[2][1] * y + m_[2][2]};
   }
 
  private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -22,4 +23,19 @@ inline std::optional<HeliocentricPoint> SphereCrossing(double ux, double uy, dou
   if (reach < 0 || uz <= 0) return std::nullopt;
   const double distance = observer * uz - std::sqrt(reach);
   return HeliocentricPoint{distance * ux, distance * uy, observer - distance * uz};
+}
+
+// The same crossing for a direction d of any length, as the unit vector from the Sun's centre to
+// the point: with n2 = |d|^2 and s2 = dx^2 + dy^2 the point is (k dx, k dy, D - k dz),
+// k = (D dz - sqrt(R^2 n2 - D^2 s2)) / n2, so that one square root and one division serve where
+// normalising d and then the point would take three of each; the point lies on the sphere, and
+// divided by R it is a unit vector to rounding. Empty where the line misses the sphere.
+inline std::optional<std::array<double, 3>> SphereCrossingDirection(double dx, double dy, double dz,
+                                                                   double observer, double radius) {
+  const double n2 = dx * dx + dy * dy + dz * dz, s2 = dx * dx + dy * dy;
+  const double reach = radius * radius * n2 - observer * observer * s2;
+  if (reach < 0 || dz <= 0) return std::nullopt;
+  const double k = (observer * dz - std::sqrt(reach)) / n2;
+  const double inverse = 1 / radius;
+  return std::array<double, 3>{k * dx * inverse, k * dy * inverse, (observer - k * dz) * inverse};
 }

@@ -213,3 +213,31 @@ def test_the_package_is_the_program_of_its_version():
     version = subprocess.run([BINARY, "--version"], capture_output=True, text=True, check=True).stdout.split()[1]
     assert kv.__version__ == version
     assert kv.count(np.zeros((4, 4), np.uint8)).rows[0]["version"] == version
+
+
+@pytest.mark.parametrize("frame", ["float-nan", "int16-blank-scaled"])
+@pytest.mark.parametrize("region", [None, (4, 7, 50, 33)])
+def test_n_undefined_is_the_frames_undefined_pixels_in_the_region(tmp_path, frame, region):
+    """Over the whole frame and over a part, read whole (features) or in blocks (the command):
+    the pixels astropy reads as NaN, NaN samples or BLANK ones."""
+    rng = np.random.default_rng(7)
+    stored = rng.integers(0, 1000, (40, 60))
+    holes = rng.random((40, 60)) < 0.1
+    path = tmp_path / f"{frame}.fits"
+    if frame == "float-nan":
+        fits.PrimaryHDU(np.where(holes, np.nan, stored).astype(np.float32)).writeto(path)
+    else:
+        header = fits.Header({"BLANK": -32768, "BSCALE": 2.0, "BZERO": 10.0})
+        fits.PrimaryHDU(np.where(holes, -32768, stored).astype(np.int16), header).writeto(path)
+    data = fits.getdata(path)
+    expected = np.isnan(data)
+    if region is not None:
+        x1, y1, x2, y2 = region  # FITS numbering: rows from the bottom, the array's first row
+        expected = expected[y1 - 1:y2, x1 - 1:x2]
+    keywords = {"region": region} if region else {}
+    arguments = ["--region", ",".join(map(str, region))] if region else []
+    for measured in (kv.count(str(path), values=(None, 500), features=True, **keywords),
+                     kv.count(str(path), values=(None, 500), **keywords)):
+        assert measured.rows[0]["n_undefined"] == int(expected.sum())
+    rows, _ = command_rows([path], "--values", ",500", *arguments)
+    assert int(rows[0]["n_undefined"]) == int(expected.sum())
