@@ -4,8 +4,6 @@
 // the plain one gives, for the inflation stops only where the reader has what it needs.
 // Tile-compressed images are decompressed by the tile decoder in a process of its own, so a
 // decoder that a crafted tile breaks shows here as a refusal, never as a crash of this process.
-#include <zlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,6 +12,7 @@
 
 #include "fuzz/support/fuzz_check.h"
 #include "fuzz/support/fuzz_scratch.h"
+#include "fuzz/support/gzip_bytes.h"
 #include "fuzz/support/import_check.h"
 #include "image/image_import.h"
 
@@ -26,26 +25,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   KeepArtifactsInStartDirectory(argc, argv);
   return 0;
 }
-
-namespace {
-
-// The bytes as one gzip member, as gzip(1) writes it.
-std::string Gzipped(std::string_view bytes) {
-  z_stream stream{};
-  deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-  std::string packed(deflateBound(&stream, static_cast<uLong>(bytes.size())), '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-  stream.avail_in = static_cast<uInt>(bytes.size());
-  stream.next_out = reinterpret_cast<Bytef*>(packed.data());
-  stream.avail_out = static_cast<uInt>(packed.size());
-  Require(deflate(&stream, Z_FINISH) == Z_STREAM_END, "zlib compresses the input");
-  packed.resize(stream.total_out);
-  deflateEnd(&stream);
-  return packed;
-}
-
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const FuzzScratch scratch;

@@ -172,21 +172,40 @@ struct CommandStart {
   std::string records;
 };
 
-// The measurement appends the two points of its rasters exactly when it found a dimension, and
-// no other command writes a record.
-void CheckRecords(const FuzzScratch& scratch, const CommandStart& start) {
+// The pairs the measurements of this run appended and U has not taken back, the last one last,
+// as the file length after each, and the file they went to: a measurement in another file
+// starts the list anew, and coming back to this one without measuring keeps it.
+struct OwnPairs {
+  std::string file;
+  std::vector<std::size_t> lengthsAfter;
+};
+
+// The measurement appends the two points of its rasters exactly when it found a dimension; U
+// takes back the last pair a measurement of this run appended, only while that pair ends the
+// file; no other command changes a record.
+void CheckRecords(const FuzzScratch& scratch, const CommandStart& start, OwnPairs& own) {
   const AppState& app = App();
   if (!app.resultFileOpen || app.resultFileName != start.resultFileName) return;
   const std::string records = ResultFileBytes(scratch);
   // A cut-short last record is no record: the first new one is written over it.
   const std::string wholeRecords = start.records.substr(0, start.records.size() / kResultRecordBytes * kResultRecordBytes);
   const bool measured = start.key == 'V' && app.count1 > 0 && app.count2 > 0 && app.raster1 != app.raster2;
+  if (start.key == 'U' && records != start.records) {
+    const bool ownPairLast = EqualIgnoringCase(own.file, start.resultFileName) && !own.lengthsAfter.empty() &&
+                             own.lengthsAfter.back() == start.records.size();
+    Require(ownPairLast && records == start.records.substr(0, start.records.size() - 2 * kResultRecordBytes),
+            "U takes back only this run's last pair, while it is the file's last");
+    own.lengthsAfter.pop_back();
+    return;
+  }
   if (!measured) {
     Require(records == start.records, "only a measurement writes records");
     return;
   }
   Require(records.size() == wholeRecords.size() + 2 * kResultRecordBytes && records.starts_with(wholeRecords),
           "a measurement appends two records");
+  if (!EqualIgnoringCase(own.file, start.resultFileName)) own = {start.resultFileName, {}};
+  own.lengthsAfter.push_back(records.size());
   const auto real = [&records](std::size_t fromEnd) {
     Real6 bytes;
     std::copy_n(records.end() - static_cast<std::ptrdiff_t>(fromEnd), bytes.size(), bytes.begin());
@@ -238,7 +257,7 @@ class RunChecker {
     CheckState();
     CheckFiles(scratch_);
     if (started_) {
-      CheckRecords(scratch_, start_);
+      CheckRecords(scratch_, start_, own_);
       CheckScreen(start_);
     }
     started_ = next < keys_.size();
@@ -258,6 +277,7 @@ class RunChecker {
   bool started_ = false;
   bool scanCodeNext_ = false;
   CommandStart start_;
+  OwnPairs own_;
 };
 
 }  // namespace

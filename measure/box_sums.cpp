@@ -117,58 +117,58 @@ std::vector<BoxSums> CoveringBoxSums::Finish(unsigned threads) {
   return std::move(grids_);
 }
 
-SlidingSums SlideBoxes(const WeightPlane& plane, int bx, int by) {
+void SlideBoxes(const WeightPlane& plane, int bx, int by, unsigned threads, SlidingSums* slid) {
   assert(bx >= 1 && by >= 1);
-  SlidingSums slid{bx, by, plane.width + bx - 1, plane.height + by - 1, {}};
-  const std::int64_t columns = slid.columns;
-  std::vector<double> head, tail;
-  // Along the rows first: row t of `across` is region row t - (by - 1), zeros beyond the region.
+  slid->bx = bx;
+  slid->by = by;
+  slid->columns = plane.width + bx - 1;
+  slid->rows = plane.height + by - 1;
+  const std::int64_t columns = slid->columns, rows = slid->rows;
+  // Along the rows first: row t of `across` is region row t - (by - 1), zeros beyond the region,
+  // in whole blocks of by rows.
   const std::int64_t paddedRows = plane.height + 2 * static_cast<std::int64_t>(by - 1);
   const std::int64_t blocks = (paddedRows + by - 1) / by;
-  std::vector<double> across(static_cast<std::size_t>(blocks * by * columns), 0.0);
-  for (std::int64_t y = 0; y < plane.height; ++y)
-    SlideLine(plane.Row(y), plane.width, bx, across.data() + (y + by - 1) * columns, head, tail);
-  // Then down the columns, by the same blocks a row of sums at a time.
-  slid.sums.assign(static_cast<std::size_t>(slid.rows * columns), 0.0);
+  BoxSumValues& across = slid->alongRows;
+  across.resize(static_cast<std::size_t>(blocks * by * columns));
+  const auto row = [columns](BoxSumValues& plane, std::int64_t t) { return plane.data() + t * columns; };
+  constexpr std::int64_t kRowsABand = 16;
+  RunChunks(static_cast<std::size_t>((blocks * by + kRowsABand - 1) / kRowsABand), threads, [&](std::size_t band) {
+    std::vector<double> head, tail;
+    const auto first = static_cast<std::int64_t>(band) * kRowsABand;
+    for (std::int64_t t = first; t < std::min(first + kRowsABand, blocks * by); ++t) {
+      const std::int64_t y = t - (by - 1);
+      if (y >= 0 && y < plane.height) SlideLine(plane.Row(y), plane.width, bx, row(across, t), head, tail);
+      else std::fill_n(row(across, t), columns, 0.0);
+    }
+  });
   if (by == 1) {
-    std::copy(across.begin(), across.begin() + static_cast<std::ptrdiff_t>(slid.rows * columns), slid.sums.begin());
-    return slid;
+    std::swap(slid->sums, slid->alongRows);
+    return;
   }
-  std::vector<double> tails(static_cast<std::size_t>(by * columns)), heads(static_cast<std::size_t>(by * columns));
-  const auto row = [&](std::vector<double>& rows, std::int64_t t) { return rows.data() + t * columns; };
-  for (std::int64_t block = 0; block * by < slid.rows; ++block) {
-    const std::int64_t start = block * by;
-    // The tails of this block, from its last row up.
-    std::copy_n(row(across, start + by - 1), columns, row(tails, by - 1));
-    for (std::int64_t t = by - 2; t >= 0; --t) {
-      const double* below = row(tails, t + 1);
+  slid->sums.resize(static_cast<std::size_t>(rows * columns));
+  // Then down the columns, by the same blocks: output row t of a block is the tail of the block
+  // from row t (summed from its last row up) and, past its first row, the head of the next block
+  // to row t - 1 (summed from its first row down). Each block is its own.
+  const auto outputBlocks = static_cast<std::size_t>((rows + by - 1) / by);
+  RunChunks(outputBlocks, threads, [&](std::size_t block) {
+    const std::int64_t start = static_cast<std::int64_t>(block) * by;
+    std::vector<double> running(static_cast<std::size_t>(columns));
+    for (std::int64_t t = by - 1; t >= 0; --t) {
       const double* own = row(across, start + t);
-      double* out = row(tails, t);
-      for (std::int64_t u = 0; u < columns; ++u) out[u] = own[u] + below[u];
+      if (t == by - 1) std::copy_n(own, columns, running.begin());
+      else
+        for (std::int64_t u = 0; u < columns; ++u) running[static_cast<std::size_t>(u)] = own[u] + running[static_cast<std::size_t>(u)];
+      if (start + t < rows) std::copy(running.begin(), running.end(), row(slid->sums, start + t));
     }
-    // The heads of the next block, from its first row down.
-    const bool next = start + by < blocks * by;
-    if (next) {
-      std::copy_n(row(across, start + by), columns, row(heads, 0));
-      for (std::int64_t t = 1; t < by; ++t) {
-        const double* above = row(heads, t - 1);
-        const double* own = row(across, start + by + t);
-        double* out = row(heads, t);
-        for (std::int64_t u = 0; u < columns; ++u) out[u] = own[u] + above[u];
-      }
+    if (start + by >= blocks * by) return;
+    std::copy_n(row(across, start + by), columns, running.begin());
+    for (std::int64_t t = 1; t < by && start + t < rows; ++t) {
+      double* out = row(slid->sums, start + t);
+      for (std::int64_t u = 0; u < columns; ++u) out[u] = out[u] + running[static_cast<std::size_t>(u)];
+      const double* own = row(across, start + by + t);
+      for (std::int64_t u = 0; u < columns; ++u) running[static_cast<std::size_t>(u)] = own[u] + running[static_cast<std::size_t>(u)];
     }
-    for (std::int64_t t = 0; t < by && start + t < slid.rows; ++t) {
-      double* out = row(slid.sums, start + t);
-      const double* tailRow = row(tails, t);
-      if (t == 0 || !next) {
-        std::copy_n(tailRow, columns, out);
-        continue;
-      }
-      const double* headRow = row(heads, t - 1);
-      for (std::int64_t u = 0; u < columns; ++u) out[u] = tailRow[u] + headRow[u];
-    }
-  }
-  return slid;
+  });
 }
 
 std::uint64_t SlidingBytes(std::int64_t width, std::int64_t height, int bx, int by) {

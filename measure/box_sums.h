@@ -93,10 +93,15 @@ class CoveringBoxSums {
 struct SlidingSums {
   int bx = 1, by = 1;
   std::int64_t columns = 0, rows = 0;
-  std::vector<double> sums;
+  BoxSumValues sums;
+  // Working room: the sums along the rows alone.
+  BoxSumValues alongRows;
 };
 
-SlidingSums SlideBoxes(const WeightPlane& plane, int bx, int by);
+// The sliding sums of the plane into `slid`, on up to `threads` threads (the same sums whatever
+// their number). Its memory is kept from one call to the next, so that a series of rasters,
+// largest first, takes it once.
+void SlideBoxes(const WeightPlane& plane, int bx, int by, unsigned threads, SlidingSums* slid);
 
 // The bytes SlideBoxes takes at its largest over a width x height region.
 std::uint64_t SlidingBytes(std::int64_t width, std::int64_t height, int bx, int by);

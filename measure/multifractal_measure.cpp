@@ -73,36 +73,56 @@ RasterMoments ValuesOf(int raster, int columns, int rows, std::span<const double
   return r;
 }
 
-// Every shift class of a raster from the sliding sums of its boxes: the rectangle at plane index
-// (u, v) is a box of the shift (sx, sy) with bx - 1 - u = sx and by - 1 - v = sy modulo the
-// box's sides.
+// Every shift class of a raster from the sliding sums of its boxes (made in `slid`, whose memory
+// the next raster takes again): the rectangle at plane index (u, v) is a box of the shift (sx, sy)
+// with bx - 1 - u = sx and by - 1 - v = sy modulo the box's sides.
 // With whole boxes only the rectangles from the region's first column and row to its last hold
 // a box of the grid (p and q from 0 to the side less the raster): none for a raster longer than
-// a side. The rows of shifts go to threads of their own; a raster of one class (the pixels) has
-// its chunks summed on the threads instead.
+// a side. The rows of shifts go to threads of their own, each gathering the boxes of a few
+// neighbouring shifts at once (those whose boxes share the plane's cache lines); a raster of one
+// class (the pixels) has its chunks summed on the threads instead.
 RasterMoments AtEveryShift(const WeightPlane& plane, int raster, std::span<const double> q, Boxes boxes,
-                           unsigned threads) {
+                           unsigned threads, SlidingSums* slid) {
   const int bx = ShiftClassCount(raster, plane.width), by = ShiftClassCount(raster, plane.height);
   std::vector<BoxMoments> classes(static_cast<std::size_t>(bx) * static_cast<std::size_t>(by));
   const bool whole = boxes == Boxes::Whole;
   if (whole && (raster > plane.width || raster > plane.height)) return ValuesOf(raster, bx, by, q, nullptr, classes);
-  const SlidingSums slid = SlideBoxes(plane, bx, by);
-  const std::int64_t firstU = whole ? bx - 1 : 0, endU = whole ? plane.width : slid.columns;
-  const std::int64_t firstV = whole ? by - 1 : 0, endV = whole ? plane.height : slid.rows;
-  const WeightRange range = RangeOf(slid.sums, threads);
+  SlideBoxes(plane, bx, by, threads, slid);
+  const std::int64_t firstU = whole ? bx - 1 : 0, endU = whole ? plane.width : slid->columns;
+  const std::int64_t firstV = whole ? by - 1 : 0, endV = whole ? plane.height : slid->rows;
+  const WeightRange range = RangeOf(slid->sums, threads);
   if (range.Empty()) return ValuesOf(raster, bx, by, q, nullptr, classes);
   const MomentSummer summer(q, range.lowest, range.highest);
+  if (bx == 1 && by == 1) {
+    // One class, whose boxes lie one after another in the plane.
+    const std::span<const double> all(slid->sums.data() + firstV * slid->columns,
+                                      static_cast<std::size_t>((endV - firstV) * slid->columns));
+    classes[0] = MomentsOf(summer, all, threads);
+    return ValuesOf(raster, bx, by, q, &summer, classes);
+  }
   const unsigned withinClass = by == 1 ? threads : 1;
+  constexpr int kShiftsTogether = 8;
+  const auto boxesOfAShift = static_cast<std::size_t>(((endV - firstV) / by + 1) * ((endU - firstU) / bx + 1));
   RunChunks(static_cast<std::size_t>(by), by == 1 ? 1 : threads, [&](std::size_t row) {
     const int sy = static_cast<int>(row);
-    std::vector<double> ofShift;
-    for (int sx = 0; sx < bx; ++sx) {
-      ofShift.clear();
-      for (std::int64_t v = firstV + Modulo(by - 1 - sy - firstV, by); v < endV; v += by) {
-        const double* sums = slid.sums.data() + v * slid.columns;
-        for (std::int64_t u = firstU + Modulo(bx - 1 - sx - firstU, bx); u < endU; u += bx) ofShift.push_back(sums[u]);
+    std::vector<std::vector<double>> ofShift(static_cast<std::size_t>(std::min(bx, kShiftsTogether)));
+    for (int group = 0; group < bx; group += kShiftsTogether) {
+      const int shifts = std::min(kShiftsTogether, bx - group);
+      for (std::vector<double>& gathered : ofShift) {
+        gathered.clear();
+        gathered.reserve(boxesOfAShift);
       }
-      classes[static_cast<std::size_t>(sy) * bx + sx] = MomentsOf(summer, ofShift, withinClass);
+      for (std::int64_t v = firstV + Modulo(by - 1 - sy - firstV, by); v < endV; v += by) {
+        const double* sums = slid->sums.data() + v * slid->columns;
+        for (int k = 0; k < shifts; ++k) {
+          std::vector<double>& gathered = ofShift[static_cast<std::size_t>(k)];
+          for (std::int64_t u = firstU + Modulo(bx - 1 - (group + k) - firstU, bx); u < endU; u += bx)
+            gathered.push_back(sums[u]);
+        }
+      }
+      for (int k = 0; k < shifts; ++k)
+        classes[static_cast<std::size_t>(sy) * bx + group + k] =
+            MomentsOf(summer, ofShift[static_cast<std::size_t>(k)], withinClass);
     }
   });
   return ValuesOf(raster, bx, by, q, &summer, classes);
@@ -329,9 +349,10 @@ SpectrumMeasurement MeasureSpectrum(std::int64_t width, std::int64_t height, con
     rasters = AtOriginFromRows(width, height, rows, plan, q, checkpoint, threads);
   } else {
     const WeightPlane plane = PlaneOf(width, height, rows, threads);
+    SlidingSums slid;
     for (const int raster : plan.rasters) {
       Reach(checkpoint);
-      rasters.push_back(AtEveryShift(plane, raster, q, plan.boxes, threads));
+      rasters.push_back(AtEveryShift(plane, raster, q, plan.boxes, threads, &slid));
     }
   }
 
@@ -377,11 +398,12 @@ std::uint64_t SpectrumBytes(const SeriesPlan& plan, std::int64_t width, std::int
     const int bx = ShiftClassCount(raster, width), by = ShiftClassCount(raster, height);
     const auto classes = static_cast<std::uint64_t>(bx) * static_cast<std::uint64_t>(by);
     tables += classes * perClass;
-    // The sliding sums, and the boxes of one class gathered by each thread (at most one a row of
-    // shifts).
+    // The sliding sums, and the boxes of a few shifts (of at most 8 of bx) gathered by each
+    // thread, on at most one thread a row of shifts.
     largestPass = std::max(largestPass, SlidingBytes(width, height, bx, by) +
                                             8 * static_cast<std::uint64_t>(width + bx) *
-                                                static_cast<std::uint64_t>(height + by) / std::min(bx, by));
+                                                static_cast<std::uint64_t>(height + by) *
+                                                static_cast<std::uint64_t>(std::min(bx, 8)) / static_cast<std::uint64_t>(bx));
   }
   // The plane of the weights, held whole.
   return 8 * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) + tables + largestPass;

@@ -131,5 +131,7 @@ write("keys_fuzzer", "region.keys", keys("O", "Home", "Home", "Up", "Enter", "En
 write("keys_fuzzer", "filter.keys", keys("F", "40", "Enter", "200", "Enter", "J", "Right", "Down", "Esc", "P"))
 write("keys_fuzzer", "images.keys", keys("T", "N", "vlastny", "Enter", "S", "Enter", "Nb", "Enter", "V", "G", " ", "Q"))
 write("keys_fuzzer", "edges.keys", keys("O", *["PgUp"] * 30, *["Home"] * 30, "Enter", "Enter", "R", "300", "Enter", "0", "Enter", "x", "Esc"))
+# Two measurements taken back, a third U with none left, then another image's file: found by a long run.
+write("keys_fuzzer", "take-back.keys", keys("V", "R", "16", "Enter", "4", "Enter", "V", "U", "A", "U", "A", "U", "A", "Nb", "Enter", "U", "A"))
 # The highlight's status after an unknown key (0xd5), then the graph: found by a long run.
 write("keys_fuzzer", "highlight-unknown-key.keys", b"W\xd5G\xd5")
