@@ -38,6 +38,72 @@ inline std::uint64_t PackHits(const std::uint8_t* hits) {
 #endif
 }
 
+// The mask words of `words` whole words of samples of type T from `at` on, one sample after
+// another (in the other byte order with `swap`), bit b of a word set where selected(sample b)
+// is 1: a fixed-length loop a word, which the compiler vectorises, for AVX2 too where the
+// processor has it.
+template <typename T, typename Selected>
+[[gnu::always_inline]] inline void SelectWordsBody(const std::byte* at, int words, bool swap, const Selected& selected,
+                                                   std::uint64_t* out) {
+  T word64[kValuesPerWord];
+  std::uint8_t hits[kValuesPerWord];
+  for (int w = 0; w < words; ++w, at += kValuesPerWord * sizeof(T)) {
+    std::memcpy(word64, at, sizeof word64);
+    if (swap)
+      for (int bit = 0; bit < kValuesPerWord; ++bit) word64[bit] = ByteSwapped(word64[bit]);
+    for (int bit = 0; bit < kValuesPerWord; ++bit) hits[bit] = selected(word64[bit]);
+    out[w] = PackHits(hits);
+  }
+}
+
+
+#if defined(__x86_64__) && defined(__GNUC__)
+template <typename T, typename Selected>
+__attribute__((target("avx2"))) void SelectWordsAvx2(const std::byte* at, int words, bool swap, const Selected& selected,
+                                                     std::uint64_t* out) {
+  SelectWordsBody<T>(at, words, swap, selected, out);
+}
+
+const bool kHasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
+// The mask of the samples of type T for which selected(sample) is 1 (0 else).
+template <typename T, typename Selected>
+WindowMask MaskOfSelected(const SampleView& samples, const Selected& selected) {
+  const bool swap = samples.bigEndian != kMachineIsBigEndian;
+  const int wordsPerRow = WindowMask::WordsPerRowFor(samples.width);
+  std::vector<std::uint64_t> words(static_cast<std::size_t>(wordsPerRow) * static_cast<std::size_t>(samples.height));
+  const bool packed = samples.columnStride == static_cast<std::ptrdiff_t>(sizeof(T));
+  for (int row = 0; row < samples.height; ++row) {
+    const std::byte* at = samples.data + row * samples.rowStride;
+    std::uint64_t* out = words.data() + static_cast<std::size_t>(row) * wordsPerRow;
+    int column = 0;
+    if (packed) {
+      // Whole words of samples one after another.
+      const int whole = samples.width / kValuesPerWord;
+#if defined(__x86_64__) && defined(__GNUC__)
+      // Integer samples run no faster in AVX2's wider registers (measured): only reals take them.
+      if (std::is_floating_point_v<T> && kHasAvx2) SelectWordsAvx2<T>(at, whole, swap, selected, out);
+      else SelectWordsBody<T>(at, whole, swap, selected, out);
+#else
+      SelectWordsBody<T>(at, whole, swap, selected, out);
+#endif
+      column = whole * kValuesPerWord;
+      at += static_cast<std::ptrdiff_t>(column) * samples.columnStride;
+    }
+    for (; column < samples.width; ++column, at += samples.columnStride) {
+      T stored;
+      std::memcpy(&stored, at, sizeof stored);
+      if (swap) stored = ByteSwapped(stored);
+      if (selected(stored) != 0) out[column / kValuesPerWord] |= std::uint64_t{1} << (column % kValuesPerWord);
+    }
+  }
+  return WindowMask::FromRowWords(samples.width, samples.height, std::move(words));
+}
+
 // Stored integer values first..last, both included.
 struct StoredRun {
   std::int64_t first = 0, last = 0;
@@ -130,33 +196,9 @@ WindowMask MaskOfRuns(const SampleView& samples, StoredRun first, StoredRun seco
     const U isBlank = static_cast<U>(key == blankKey ? ~U{0} : U{0}) & blankAny;
     return static_cast<std::uint8_t>(static_cast<U>((inA | inB) & static_cast<U>(~isBlank)) & 1);
   };
-  const bool swap = samples.bigEndian != kMachineIsBigEndian;
-  const int wordsPerRow = WindowMask::WordsPerRowFor(samples.width);
-  std::vector<std::uint64_t> words(static_cast<std::size_t>(wordsPerRow) * static_cast<std::size_t>(samples.height));
-  const bool packed = !swap && samples.columnStride == static_cast<std::ptrdiff_t>(sizeof(T));
-  T word64[kValuesPerWord];
-  for (int row = 0; row < samples.height; ++row) {
-    const std::byte* at = samples.data + row * samples.rowStride;
-    std::uint64_t* out = words.data() + static_cast<std::size_t>(row) * wordsPerRow;
-    int column = 0;
-    if (packed) {
-      // Whole words of samples one after another: a fixed-length loop the compiler vectorises.
-      for (; column + kValuesPerWord <= samples.width; column += kValuesPerWord, at += kValuesPerWord * sizeof(T)) {
-        std::memcpy(word64, at, sizeof word64);
-        std::uint8_t hits[kValuesPerWord];
-        for (int bit = 0; bit < kValuesPerWord; ++bit) hits[bit] = selected(word64[bit]);
-        out[column / kValuesPerWord] = PackHits(hits);
-      }
-    }
-    for (; column < samples.width; ++column, at += samples.columnStride) {
-      T stored;
-      std::memcpy(&stored, at, sizeof stored);
-      if (swap) stored = ByteSwapped(stored);
-      if (selected(stored) != 0) out[column / kValuesPerWord] |= std::uint64_t{1} << (column % kValuesPerWord);
-    }
-  }
-  return WindowMask::FromRowWords(samples.width, samples.height, std::move(words));
+  return MaskOfSelected<T>(samples, selected);
 }
+
 
 // The mask of integer samples by their stored values, the window turned once into runs of them.
 template <typename T>
@@ -179,81 +221,19 @@ std::pair<T, T> StoredBounds(double low, double high) {
   return {first, last};
 }
 
-// Whether a real sample (its absolute value with Absolute) lies in first..last, without a branch.
-template <typename T, bool Absolute>
-inline std::uint8_t RealSelected(T stored, T first, T last) {
-  const T v = Absolute ? std::fabs(stored) : stored;
-  return static_cast<std::uint8_t>(static_cast<std::uint8_t>(v >= first) & static_cast<std::uint8_t>(v <= last));
-}
-
-// The mask words of `words` whole words of real samples from `at` on, one sample after another
-// (in the other byte order with `swap`): a fixed-length loop a word, which the compiler
-// vectorises, for AVX2 too where the processor has it.
-template <typename T, bool Absolute>
-[[gnu::always_inline]] inline void SelectRealWordsBody(const std::byte* at, int words, bool swap, T first, T last,
-                                                       std::uint64_t* out) {
-  T word64[kValuesPerWord];
-  std::uint8_t hits[kValuesPerWord];
-  for (int w = 0; w < words; ++w, at += kValuesPerWord * sizeof(T)) {
-    std::memcpy(word64, at, sizeof word64);
-    if (swap)
-      for (int bit = 0; bit < kValuesPerWord; ++bit) word64[bit] = ByteSwapped(word64[bit]);
-    for (int bit = 0; bit < kValuesPerWord; ++bit) hits[bit] = RealSelected<T, Absolute>(word64[bit], first, last);
-    out[w] = PackHits(hits);
-  }
-}
-
-#if defined(__x86_64__) && defined(__GNUC__)
-template <typename T, bool Absolute>
-__attribute__((target("avx2"))) void SelectRealWordsAvx2(const std::byte* at, int words, bool swap, T first, T last,
-                                                         std::uint64_t* out) {
-  SelectRealWordsBody<T, Absolute>(at, words, swap, first, last, out);
-}
-
-const bool kHasAvx2 = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
-}();
-#endif
-
-template <typename T, bool Absolute>
-void SelectRealWords(const std::byte* at, int words, bool swap, T first, T last, std::uint64_t* out) {
-#if defined(__x86_64__) && defined(__GNUC__)
-  if (kHasAvx2) return SelectRealWordsAvx2<T, Absolute>(at, words, swap, first, last, out);
-#endif
-  SelectRealWordsBody<T, Absolute>(at, words, swap, first, last, out);
-}
-
 // The mask of real samples of type T whose value (its absolute value with Absolute) lies in
 // low..high, compared on the stored samples themselves: under a scale of 1 and a zero of 0 the
 // physical value, 0 + 1 * stored in double precision, is the stored value exactly, and the
 // bounds turned into T's once (StoredBounds) compare as the doubles do. NaN fails both
-// comparisons.
+// comparisons; no branch, so that a word of samples makes one vector loop.
 template <typename T, bool Absolute>
 WindowMask RealValueMask(const SampleView& samples, double low, double high) {
-  const auto [first, last] = StoredBounds<T>(low, high);
-  const bool swap = samples.bigEndian != kMachineIsBigEndian;
-  const int wordsPerRow = WindowMask::WordsPerRowFor(samples.width);
-  std::vector<std::uint64_t> words(static_cast<std::size_t>(wordsPerRow) * static_cast<std::size_t>(samples.height));
-  const bool packed = samples.columnStride == static_cast<std::ptrdiff_t>(sizeof(T));
-  for (int row = 0; row < samples.height; ++row) {
-    const std::byte* at = samples.data + row * samples.rowStride;
-    std::uint64_t* out = words.data() + static_cast<std::size_t>(row) * wordsPerRow;
-    int column = 0;
-    if (packed) {
-      const int whole = samples.width / kValuesPerWord;
-      SelectRealWords<T, Absolute>(at, whole, swap, first, last, out);
-      column = whole * kValuesPerWord;
-      at += static_cast<std::ptrdiff_t>(column) * samples.columnStride;
-    }
-    for (; column < samples.width; ++column, at += samples.columnStride) {
-      T stored;
-      std::memcpy(&stored, at, sizeof stored);
-      if (swap) stored = ByteSwapped(stored);
-      if (RealSelected<T, Absolute>(stored, first, last) != 0) out[column / kValuesPerWord] |= std::uint64_t{1} << (column % kValuesPerWord);
-    }
-  }
-  return WindowMask::FromRowWords(samples.width, samples.height, std::move(words));
+  const std::pair<T, T> bounds = StoredBounds<T>(low, high);
+  const T first = bounds.first, last = bounds.second;
+  return MaskOfSelected<T>(samples, [first, last](T stored) -> std::uint8_t {
+    const T v = Absolute ? std::fabs(stored) : stored;
+    return static_cast<std::uint8_t>(static_cast<std::uint8_t>(v >= first) & static_cast<std::uint8_t>(v <= last));
+  });
 }
 
 template <typename T>

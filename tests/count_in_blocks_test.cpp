@@ -1,7 +1,7 @@
-// A plain FITS image counted a block of rows at a time against the same image read whole: every
+// A FITS image counted a block of rows at a time against the same image read whole: every
 // request that reads in blocks gives the rows of the whole frame, byte for byte, on frames of
-// every stored type and scaling, with BLANK, NaN and infinities; and the block reader gives the
-// plane's own bytes, each row once.
+// every stored type and scaling, with BLANK, NaN and infinities, plain, gzip-compressed and in an
+// extension; and the block reader gives the plane's own bytes, each row once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include "cli/count_options.h"
 #include "cli/count_output.h"
@@ -21,6 +22,7 @@
 #include "count/count_source.h"
 #include "image/fits/fits_plane_reader.h"
 #include "image/image_import.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/fits_bytes.h"
 #include "tests/support/scratch_directory.h"
 
@@ -52,10 +54,13 @@ double Brightness(int x, int y, std::uint32_t& seed) {
   return b * (0.9 + 0.1 * noise);
 }
 
-std::string FrameBytes(const FrameKind& kind) {
-  std::vector<std::string> cards = {"SIMPLE  =                    T", FitsCard("BITPIX", std::to_string(kind.bitpix)),
-                                    FitsCard("NAXIS", "2"), FitsCard("NAXIS1", std::to_string(kWidth)),
-                                    FitsCard("NAXIS2", std::to_string(kHeight))};
+// The frame's HDU: the primary one, or an image extension after it.
+std::string FrameBytes(const FrameKind& kind, const std::string& extname = "") {
+  std::vector<std::string> cards = {extname.empty() ? "SIMPLE  =                    T" : "XTENSION= 'IMAGE   '",
+                                    FitsCard("BITPIX", std::to_string(kind.bitpix)), FitsCard("NAXIS", "2"),
+                                    FitsCard("NAXIS1", std::to_string(kWidth)), FitsCard("NAXIS2", std::to_string(kHeight))};
+  if (!extname.empty())
+    cards.insert(cards.end(), {FitsCard("PCOUNT", "0"), FitsCard("GCOUNT", "1"), FitsCard("EXTNAME", "'" + extname + "'")});
   cards.insert(cards.end(), kind.cards.begin(), kind.cards.end());
   std::vector<double> stored(static_cast<std::size_t>(kWidth) * kHeight);
   std::uint32_t seed = 12345;
@@ -108,7 +113,6 @@ const std::vector<std::vector<std::string>> kRequests = {
 std::string Rows(const Outcome<MeasuredImage>& measured, const CountRequest& request) {
   if (!measured) return "failed: " + measured.reason();
   std::string rows = measured->failure + "\n";
-  for (const std::string& note : measured->notes) rows += note + "\n";
   for (const CountedImage& image : measured->counted) {
     rows += FormatCountedImage(image, OutputFormat::Csv, LayoutOf(request));
     rows += FormatCountedImage(image, OutputFormat::Json, LayoutOf(request));
@@ -118,14 +122,40 @@ std::string Rows(const Outcome<MeasuredImage>& measured, const CountRequest& req
 
 class CountInBlocksTest : public ScratchDirectoryTest {};
 
-TEST_F(CountInBlocksTest, EveryRequestThatReadsInBlocksGivesTheWholeFramesRows) {
-  for (const FrameKind& frame : kFrames) {
-    SCOPED_TRACE(testing::Message() << "frame of line " << frame.line << ": " << frame.name);
+// A file of the frame: plain, gzip-compressed, or its HDU after an empty primary HDU with a
+// second image behind it (the HDU named, a note of the other image).
+enum class FrameFile { Plain, Gzip, SecondHdu };
+
+std::string WriteFrame(const FrameKind& frame, FrameFile file) {
+  if (file == FrameFile::Gzip) {
     const std::string bytes = FrameBytes(frame);
-    WriteFileBytes("frame.fits", std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    gzFile out = gzopen("frame.fits.gz", "wb1");
+    EXPECT_NE(out, nullptr);
+    EXPECT_EQ(gzwrite(out, bytes.data(), static_cast<unsigned>(bytes.size())), static_cast<int>(bytes.size()));
+    EXPECT_EQ(gzclose(out), Z_OK);
+    return "frame.fits.gz";
+  }
+  std::string bytes = FrameBytes(frame);
+  if (file == FrameFile::SecondHdu)
+    bytes = FitsHeaderBlocks({"SIMPLE  =                    T", FitsCard("BITPIX", "8"), FitsCard("NAXIS", "0"),
+                              FitsCard("EXTEND", "T")}) +
+            FrameBytes(frame, "SPOT") + FrameBytes(kFrames[0], "OTHER");
+  EXPECT_TRUE(WriteWholeFile("frame.fits", bytes));
+  return "frame.fits";
+}
+
+TEST_F(CountInBlocksTest, EveryRequestThatReadsInBlocksGivesTheWholeFramesRows) {
+  std::vector<std::pair<const FrameKind*, FrameFile>> files;
+  for (const FrameKind& frame : kFrames) files.emplace_back(&frame, FrameFile::Plain);
+  for (const int k : {1, 4, 9}) files.emplace_back(&kFrames[k], FrameFile::Gzip);
+  files.emplace_back(&kFrames[3], FrameFile::SecondHdu);
+  for (const auto& [frame, file] : files) {
+    SCOPED_TRACE(testing::Message() << "frame of line " << frame->line << ": " << frame->name
+                                    << (file == FrameFile::Gzip ? ", gzip" : file == FrameFile::SecondHdu ? ", HDU 1" : ""));
+    const std::string name = WriteFrame(*frame, file);
     for (const std::vector<std::string>& words : kRequests) {
-      std::vector<std::string> arguments = {"frame.fits", "--format", "csv"};
-      for (const std::string& word : words) arguments.push_back(word == "VALUES" ? frame.values : word);
+      std::vector<std::string> arguments = {name, "--format", "csv"};
+      for (const std::string& word : words) arguments.push_back(word == "VALUES" ? frame->values : word);
       std::string text;
       for (const std::string& word : arguments) text += word + " ";
       SCOPED_TRACE(text);
@@ -134,17 +164,26 @@ TEST_F(CountInBlocksTest, EveryRequestThatReadsInBlocksGivesTheWholeFramesRows) 
       const CountRequest& request = line.options.request;
       ASSERT_TRUE(CountsInBlocks(request, false));
 
+      std::vector<std::string> notes, notesInBlocks;
       const Outcome<CountSource> inBlocks =
-          ReadLocatedCountSource(LocateImage("frame.fits"), request.mapping, request.hdu, nullptr, SourceReading::InBlocks);
+          ReadLocatedCountSource(LocateImage(name), request.mapping, request.hdu, &notesInBlocks, SourceReading::InBlocks);
       ASSERT_TRUE(inBlocks) << inBlocks.reason();
       ASSERT_TRUE(inBlocks->rowBlocks != nullptr) << "the frame is read whole";
-      const Outcome<CountSource> whole = ReadLocatedCountSource(LocateImage("frame.fits"), request.mapping, request.hdu);
+      const Outcome<CountSource> whole = ReadLocatedCountSource(LocateImage(name), request.mapping, request.hdu, &notes);
       ASSERT_TRUE(whole && whole->samples) << (whole ? "" : whole.reason());
+      EXPECT_EQ(notesInBlocks, notes);
+      EXPECT_EQ(inBlocks->header, whole->header);
 
-      const std::string expected = Rows(CountReadImage(request, "frame.fits", *whole), request);
-      EXPECT_EQ(Rows(CountReadImage(request, "frame.fits", *inBlocks), request), expected);
-      // The command's own road, which chooses the blocks itself.
-      EXPECT_EQ(Rows(CountImageFile(request, "frame.fits"), request), expected);
+      const std::string expected = Rows(CountReadImage(request, name, *whole), request);
+      EXPECT_EQ(Rows(CountReadImage(request, name, *inBlocks), request), expected);
+      // The command's own road, which chooses the blocks itself and adds the reader's notes.
+      Outcome<MeasuredImage> counted = CountImageFile(request, name);
+      ASSERT_TRUE(counted) << counted.reason();
+      std::vector<std::string> namedNotes;
+      for (const std::string& note : notes) namedNotes.push_back(name + ": " + note);
+      EXPECT_EQ(counted->notes, namedNotes);
+      counted->notes.clear();
+      EXPECT_EQ(Rows(counted, request), expected);
       // Every window measured: no failure line before the rows.
       EXPECT_EQ(expected.front(), '\n') << expected.substr(0, 200);
     }
@@ -181,8 +220,7 @@ TEST_F(CountInBlocksTest, RequestsThatNeedTheWholeFrameReadItWhole) {
 TEST_F(CountInBlocksTest, BlocksHoldThePlanesBytesEachRowOnce) {
   for (const FrameKind& frame : {kFrames[1], kFrames[3], kFrames[9], kFrames[11]}) {
     SCOPED_TRACE(frame.name);
-    const std::string bytes = FrameBytes(frame);
-    WriteFileBytes("frame.fits", std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    WriteFrame(frame, FrameFile::Plain);
     const Outcome<SamplePlane> plane = ReadSourceImage("frame.fits");
     ASSERT_TRUE(plane) << plane.reason();
     const int fd = ::open("frame.fits", O_RDONLY | O_CLOEXEC);

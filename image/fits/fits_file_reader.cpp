@@ -37,11 +37,12 @@ FitsStream StreamOf(int fd) {
   return FitsStreamOf(start);
 }
 
-// The gzip stream at `fd` inflated into memory, or the reason it is not.
-Outcome<int> Inflated(int fd, const FitsHduChoice& choice) {
+// The gzip stream at `fd` inflated into memory (its data units too, or only their places), or
+// the reason it is not.
+Outcome<int> Inflated(int fd, const FitsHduChoice& choice, InflatedData data = InflatedData::Kept) {
   const int inflated = ::memfd_create("korva-inflated-fits", MFD_CLOEXEC);
   if (inflated < 0) return Failure{"not enough memory to inflate it: " + ErrnoText(errno)};
-  if (Outcome<void> done = InflateFitsFile(fd, inflated, choice); !done) {
+  if (Outcome<void> done = InflateFitsFile(fd, inflated, choice, data); !done) {
     CloseDescriptor(inflated);
     return Failure{done.reason()};
   }
@@ -77,30 +78,43 @@ void NameHdu(const ChosenFitsHdu& chosen, SamplePlane* plane) {
   plane->notes = NotesOf(chosen);
 }
 
-// A plain FITS file's plane read a block of rows at a time, through one buffer of a block.
-class PlainFitsRows final : public SampleRowBlocks {
+// A FITS file's plane read a block of rows at a time, through one buffer of a block: from the
+// plain file itself, or inflated from its gzip stream anew for each pass (`inflated` holding
+// the headers of the stream, its data units left as holes).
+class FitsFileRows final : public SampleRowBlocks {
  public:
-  PlainFitsRows(std::unique_ptr<Descriptor> file, FitsRowBlocks blocks, const ChosenFitsHdu& chosen)
-      : file_(std::move(file)), blocks_(std::move(blocks)), form_(blocks_.Form()) {
+  FitsFileRows(std::unique_ptr<Descriptor> file, std::unique_ptr<Descriptor> inflated, FitsRowBlocks blocks,
+               const ChosenFitsHdu& chosen)
+      : file_(std::move(file)), inflated_(std::move(inflated)), blocks_(std::move(blocks)), form_(blocks_.Form()),
+        dataOffset_(chosen.dataOffset) {
     NameHdu(chosen, &form_);
   }
 
   const SamplePlane& Form() const override { return form_; }
 
   Outcome<void> ForEachBlock(const std::function<void(const SampleView& rows, int top)>& visit) override {
+    std::unique_ptr<InflatedFitsBytes> stream;
+    if (inflated_) {
+      Outcome<std::unique_ptr<InflatedFitsBytes>> opened = InflatedFitsBytes::From(file_->Get(), dataOffset_);
+      if (!opened) return Failure{"damaged FITS file: " + opened.reason()};
+      stream = std::move(*opened);
+    }
+    const auto inflate = [&](std::byte* stored, std::size_t bytes) { return stream->Take(stored, bytes); };
     rows_.resize(static_cast<std::size_t>(blocks_.BlockRows()) * blocks_.PlaneRowBytes());
     for (blocks_.Restart(); !blocks_.Done();) {
       const int top = blocks_.NextTop(), count = blocks_.NextRows();
-      if (Outcome<void> read = blocks_.ReadNext(rows_.data()); !read) return Failure{"damaged FITS file: " + read.reason()};
+      const Outcome<void> read = stream ? blocks_.TakeNext(inflate, rows_.data()) : blocks_.ReadNext(rows_.data());
+      if (!read) return Failure{"damaged FITS file: " + read.reason()};
       visit(blocks_.ViewOf(rows_.data(), count), top);
     }
     return {};
   }
 
  private:
-  std::unique_ptr<Descriptor> file_;
+  std::unique_ptr<Descriptor> file_, inflated_;
   FitsRowBlocks blocks_;
   SamplePlane form_;
+  std::int64_t dataOffset_;
   std::vector<std::byte> rows_;
 };
 
@@ -147,11 +161,22 @@ Outcome<std::unique_ptr<SampleRowBlocks>> OpenFitsRowBlocks(const std::string& p
   if (file->Get() < 0) return Failure{"not a readable FITS file: " + ErrnoText(errno)};
   struct stat status {};
   if (::fstat(file->Get(), &status) != 0) return Failure{"not a readable FITS file: " + ErrnoText(errno)};
-  if (StreamOf(file->Get()) != FitsStream::Plain) return Failure{"a compressed file"};
-  const Outcome<ChosenFitsHdu> chosen = FindFitsHdu(file->Get(), status.st_size, choice);
+  const FitsStream stream = StreamOf(file->Get());
+  if (stream == FitsStream::OtherCompressed) return Failure{"a compressed file of another kind than gzip"};
+  // A gzip stream is inflated once, its headers kept and its data units only counted, so that
+  // every header is checked as the plain file's are before a pass reads the data again.
+  std::unique_ptr<Descriptor> inflated;
+  if (stream == FitsStream::Gzip) {
+    const Outcome<int> headers = Inflated(file->Get(), choice, InflatedData::Skipped);
+    if (!headers) return Failure{headers.reason()};
+    inflated = std::make_unique<Descriptor>(*headers);
+    if (::fstat(*headers, &status) != 0) return Failure{"not a readable FITS file: " + ErrnoText(errno)};
+  }
+  const int headers = inflated ? inflated->Get() : file->Get();
+  const Outcome<ChosenFitsHdu> chosen = FindFitsHdu(headers, status.st_size, choice);
   if (!chosen) return Failure{chosen.reason()};
   if (chosen->hdu.tileCompressed) return Failure{"a tile-compressed image"};
-  Outcome<FitsRowBlocks> blocks = FitsRowBlocks::Open(file->Get(), *chosen);
+  Outcome<FitsRowBlocks> blocks = FitsRowBlocks::Open(headers, *chosen);
   if (!blocks) return Failure{blocks.reason()};
-  return std::unique_ptr<SampleRowBlocks>(new PlainFitsRows(std::move(file), std::move(*blocks), *chosen));
+  return std::unique_ptr<SampleRowBlocks>(new FitsFileRows(std::move(file), std::move(inflated), std::move(*blocks), *chosen));
 }

@@ -18,9 +18,11 @@
 // other planes of a cube, the cards left out of the header.
 Outcome<SamplePlane> ReadFitsFile(const std::string& path, const FitsHduChoice& choice);
 
-// The image of a plain FITS file (not gzip-compressed, not tile-compressed) held open to be read
-// a block of rows at a time, pass after pass (sample_row_blocks.h), its headers checked as
+// The image of a FITS file, plain or gzip-compressed but not tile-compressed, held open to be
+// read a block of rows at a time, pass after pass (sample_row_blocks.h), its headers checked as
 // ReadFitsFile checks them and its form (Form()) with the notes, HDU and header that
-// ReadFitsFile's plane would have. Any other file, or one that ReadFitsFile would refuse, gives
-// a reason, and ReadFitsFile is then the one to read it (and to say why it cannot).
+// ReadFitsFile's plane would have. A gzip stream is inflated once to check its headers (its data
+// units are counted, not kept) and then again for each pass, from its start to the image's rows.
+// Any other file, or one that ReadFitsFile would refuse, gives a reason, and ReadFitsFile is
+// then the one to read it (and to say why it cannot).
 Outcome<std::unique_ptr<SampleRowBlocks>> OpenFitsRowBlocks(const std::string& path, const FitsHduChoice& choice);

@@ -18,8 +18,10 @@ constexpr std::size_t kInputPiece = 1 << 16;
 constexpr std::size_t kOutputPiece = 1 << 16;
 constexpr std::size_t kLargestHeaderBytes = 10000 * kFitsBlock;
 
+}  // namespace
+
 // Inflates a gzip stream (one member or several in a row, as `cat a.gz b.gz` makes) on demand.
-class Inflater {
+class InflatedFitsBytes::Inflater {
  public:
   explicit Inflater(int source) : source_(source), input_(kInputPiece) { ready_ = inflateInit2(&stream_, 15 + 16) == Z_OK; }
   ~Inflater() {
@@ -75,6 +77,10 @@ class Inflater {
   bool ready_ = false, ended_ = false;
 };
 
+namespace {
+
+using Inflater = InflatedFitsBytes::Inflater;
+
 Outcome<void> Keep(int target, const void* data, std::size_t size) {
   if (const int failure = WriteAll(target, data, size); failure != 0)
     return Failure{"the inflated file cannot be kept: " + ErrnoText(failure)};
@@ -91,9 +97,14 @@ Outcome<void> DataProblem(const FitsHdu& hdu, std::int64_t inflatedData) {
   return {};
 }
 
-}  // namespace
+// The data unit's inflated bytes at their place in the inflated file, or only their place.
+Outcome<void> KeepData(int target, const void* data, std::size_t size, InflatedData kept) {
+  if (kept == InflatedData::Kept) return Keep(target, data, size);
+  if (::lseek(target, static_cast<off_t>(size), SEEK_CUR) < 0) return Failure{"the inflated file cannot be kept: " + ErrnoText(errno)};
+  return {};
+}
 
-Outcome<void> InflateFitsFile(int source, int target, const FitsHduChoice& choice) {
+Outcome<void> InflateInto(int source, int target, const FitsHduChoice& choice, InflatedData kept) {
   Inflater inflater(source);
   std::vector<unsigned char> piece(kOutputPiece);
   std::int64_t inflatedData = 0;
@@ -129,10 +140,44 @@ Outcome<void> InflateFitsFile(int source, int target, const FitsHduChoice& choic
     for (std::int64_t left = hdu->PaddedDataBytes(); left > 0;) {
       const Outcome<std::size_t> got = inflater.Take(piece.data(), static_cast<std::size_t>(std::min<std::int64_t>(left, kOutputPiece)));
       if (!got) return Failure{got.reason()};
-      if (Outcome<void> kept = Keep(target, piece.data(), *got); !kept) return kept;
+      if (Outcome<void> written = KeepData(target, piece.data(), *got, kept); !written) return written;
       if (*got == 0) return {};
       left -= static_cast<std::int64_t>(*got);
     }
     passedChosen = passedChosen || choice.Picks(number, *hdu);
   }
+}
+
+}  // namespace
+
+Outcome<void> InflateFitsFile(int source, int target, const FitsHduChoice& choice, InflatedData data) {
+  Outcome<void> inflated = InflateInto(source, target, choice, data);
+  // The holes of skipped data units at the end make the file as long as the inflated stream.
+  if (inflated && data == InflatedData::Skipped) {
+    const off_t end = ::lseek(target, 0, SEEK_CUR);
+    if (end < 0 || ::ftruncate(target, end) != 0) return Failure{"the inflated file cannot be kept: " + ErrnoText(errno)};
+  }
+  return inflated;
+}
+
+InflatedFitsBytes::InflatedFitsBytes(std::unique_ptr<Inflater> inflater) : inflater_(std::move(inflater)) {}
+InflatedFitsBytes::~InflatedFitsBytes() = default;
+
+Outcome<std::unique_ptr<InflatedFitsBytes>> InflatedFitsBytes::From(int source, std::int64_t offset) {
+  if (::lseek(source, 0, SEEK_SET) != 0) return Failure{"its gzip stream cannot be read again: " + ErrnoText(errno)};
+  std::unique_ptr<InflatedFitsBytes> bytes(new InflatedFitsBytes(std::make_unique<Inflater>(source)));
+  std::vector<std::byte> skipped(kOutputPiece);
+  for (std::int64_t left = offset; left > 0;) {
+    const std::size_t piece = static_cast<std::size_t>(std::min<std::int64_t>(left, kOutputPiece));
+    if (Outcome<void> taken = bytes->Take(skipped.data(), piece); !taken) return Failure{taken.reason()};
+    left -= static_cast<std::int64_t>(piece);
+  }
+  return bytes;
+}
+
+Outcome<void> InflatedFitsBytes::Take(std::byte* data, std::size_t size) {
+  const Outcome<std::size_t> got = inflater_->Take(reinterpret_cast<unsigned char*>(data), size);
+  if (!got) return Failure{got.reason()};
+  if (*got < size) return Failure{"its data unit ends before the image does"};
+  return {};
 }

@@ -249,18 +249,26 @@ Outcome<FitsRowBlocks> FitsRowBlocks::Open(int fd, const ChosenFitsHdu& chosen, 
 int FitsRowBlocks::NextRows() const { return std::min(blockRows_, form_.height - fileRow_); }
 
 Outcome<void> FitsRowBlocks::ReadNext(std::byte* rows) {
+  return TakeNext(
+      [&](std::byte* stored, std::size_t bytes) -> Outcome<void> {
+        const std::int64_t offset = dataOffset_ + static_cast<std::int64_t>(static_cast<std::size_t>(fileRow_) * storedRow_);
+        for (std::size_t done = 0; done < bytes;) {
+          const ssize_t got = ::pread(fd_, stored + done, bytes - done, offset + static_cast<std::int64_t>(done));
+          if (got < 0 && errno == EINTR) continue;
+          if (got < 0) return Failure{"cannot be read: " + std::string(std::strerror(errno))};
+          if (got == 0) return Failure{"its data unit ends before the image does"};
+          done += static_cast<std::size_t>(got);
+        }
+        return {};
+      },
+      rows);
+}
+
+Outcome<void> FitsRowBlocks::TakeNext(const std::function<Outcome<void>(std::byte* stored, std::size_t bytes)>& fill,
+                                      std::byte* rows) {
   const int count = NextRows();
-  const std::size_t bytes = static_cast<std::size_t>(count) * storedRow_;
   stored_.resize(static_cast<std::size_t>(blockRows_) * storedRow_);
-  std::size_t done = 0;
-  while (done < bytes) {
-    const ssize_t got = ::pread(fd_, stored_.data() + done, bytes - done,
-                                dataOffset_ + static_cast<std::int64_t>(static_cast<std::size_t>(fileRow_) * storedRow_ + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return Failure{"cannot be read: " + std::string(std::strerror(errno))};
-    if (got == 0) return Failure{"its data unit ends before the image does"};
-    done += static_cast<std::size_t>(got);
-  }
+  if (Outcome<void> filled = fill(stored_.data(), static_cast<std::size_t>(count) * storedRow_); !filled) return filled;
   // The file's rows come bottom first: its row i of the block is the block's row count - 1 - i.
   for (int i = 0; i < count; ++i)
     ConvertRow(bitpix_, stored_.data() + static_cast<std::size_t>(i) * storedRow_,

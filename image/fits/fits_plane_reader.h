@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,6 +65,9 @@ class FitsRowBlocks {
   // the plane's row NextTop() first. A failed read (the data unit ending early, an I/O error)
   // gives its reason.
   Outcome<void> ReadNext(std::byte* rows);
+  // ReadNext of stored samples that come from elsewhere (an inflated stream): `fill(stored,
+  // bytes)` puts the next block's stored bytes, in the file's order, at `stored`.
+  Outcome<void> TakeNext(const std::function<Outcome<void>(std::byte* stored, std::size_t bytes)>& fill, std::byte* rows);
   // Back to the file's first row.
   void Restart() { fileRow_ = 0; }
 
