@@ -15,6 +15,8 @@
 #include "measure/sample_values.h"
 #include "measure/selection_facts.h"
 #include "measure/series_measurement.h"
+#include "platform/parallel_chunks.h"
+#include "platform/processor_share.h"
 
 namespace {
 
@@ -52,60 +54,64 @@ std::optional<double> RelativeAt(const RelativeScale& scale, int column, int row
   return value / quiet;
 }
 
-// One pass over the kept features' runs in the scan order, so that each corner of a pixel is
-// taken to the sphere once; the sums of feature number n at n - 1 (the features left out, perhaps
-// millions of single pixels, take no room).
-std::vector<PixelSums> SumPixels(const measure::FeatureLabels& labels, const std::vector<std::int64_t>& numbers,
-                                 std::int64_t kept, const CountSource& source,
-                                 const std::optional<RelativeScale>& relative, bool magnetogram) {
-  std::vector<PixelSums> sums(static_cast<std::size_t>(kept));
-  SpherePixelAreas areas(source.coordinates, source.width, source.height, source.rowsFromBottom);
-  const SampleView view = source.Samples();
+// The sums over one feature's runs (in the scan order, a row's runs one after another), each
+// pixel corner taken to the sphere once.
+void SumFeature(std::span<const measure::FeatureRun> runs, const SampleView& view, SpherePixelAreas& areas,
+                const std::optional<RelativeScale>& relative, bool magnetogram, PixelSums& s) {
   double values[measure::kValuesPerWord];
   std::vector<SpherePixelAreas::Span> rowRuns;
-  std::span<const double> rowAreas;
-  int preparedRow = -1;
-  for (std::size_t r = 0; r < labels.runs.size(); ++r) {
-    const measure::FeatureRun& run = labels.runs[r];
-    if (numbers[run.feature] == 0) continue;
-    // At a row's first kept run, the areas of all its kept runs at once.
-    if (run.row != preparedRow) {
-      preparedRow = run.row;
-      rowRuns.clear();
-      for (std::size_t k = r; k < labels.runs.size() && labels.runs[k].row == run.row; ++k)
-        if (numbers[labels.runs[k].feature] != 0) rowRuns.push_back({labels.runs[k].first, labels.runs[k].last});
-      rowAreas = areas.RowAreas(run.row, rowRuns);
-    }
-    PixelSums& s = sums[static_cast<std::size_t>(numbers[run.feature] - 1)];
-    for (int first = run.first; first <= run.last; first += measure::kValuesPerWord) {
-      const int count = std::min(measure::kValuesPerWord, run.last - first + 1);
-      measure::ReadPhysicalValues(view, run.row, first, count, values);
-      for (int k = 0; k < count; ++k) {
-        const int column = first + k;
-        const double value = values[k];
-        const double area = rowAreas[static_cast<std::size_t>(column)];
-        if (std::isnan(area)) s.areaKnown = false;
-        else s.area += area;
-        if (std::isnan(value)) {
-          s.fluxKnown = false;
-          continue;
-        }
-        ++s.defined;
-        s.valueMin = std::min(s.valueMin, value), s.valueMax = std::max(s.valueMax, value), s.valueSum += value;
-        if (magnetogram && !std::isnan(area)) {
-          const double squareCentimetres = area / kSquareMetresPerSquareCentimetre;
-          s.flux += value * squareCentimetres, s.absoluteFlux += std::fabs(value) * squareCentimetres;
-        }
-        if (relative) {
-          if (const std::optional<double> ratio = RelativeAt(*relative, column, run.row, value)) {
-            ++s.relativeCount;
-            s.relativeMin = std::min(s.relativeMin, *ratio), s.relativeSum += *ratio;
+  for (std::size_t r = 0; r < runs.size();) {
+    const int row = runs[r].row;
+    rowRuns.clear();
+    std::size_t end = r;
+    for (; end < runs.size() && runs[end].row == row; ++end) rowRuns.push_back({runs[end].first, runs[end].last});
+    const std::span<const double> rowAreas = areas.RowAreas(row, rowRuns);
+    for (; r < end; ++r) {
+      const measure::FeatureRun& run = runs[r];
+      for (int first = run.first; first <= run.last; first += measure::kValuesPerWord) {
+        const int count = std::min(measure::kValuesPerWord, run.last - first + 1);
+        measure::ReadPhysicalValues(view, run.row, first, count, values);
+        for (int k = 0; k < count; ++k) {
+          const int column = first + k;
+          const double value = values[k];
+          const double area = rowAreas[static_cast<std::size_t>(column - areas.FirstColumn())];
+          if (std::isnan(area)) s.areaKnown = false;
+          else s.area += area;
+          if (std::isnan(value)) {
+            s.fluxKnown = false;
+            continue;
+          }
+          ++s.defined;
+          s.valueMin = std::min(s.valueMin, value), s.valueMax = std::max(s.valueMax, value), s.valueSum += value;
+          if (magnetogram && !std::isnan(area)) {
+            const double squareCentimetres = area / kSquareMetresPerSquareCentimetre;
+            s.flux += value * squareCentimetres, s.absoluteFlux += std::fabs(value) * squareCentimetres;
+          }
+          if (relative) {
+            if (const std::optional<double> ratio = RelativeAt(*relative, column, run.row, value)) {
+              ++s.relativeCount;
+              s.relativeMin = std::min(s.relativeMin, *ratio), s.relativeSum += *ratio;
+            }
           }
         }
       }
     }
   }
-  return sums;
+}
+
+// The kept features (index k, numbers[k] != 0) in groups of a few dozen, each group one piece of
+// work for a thread: a feature's figures are its own, made by one thread in one order, the same
+// whatever the number of threads.
+constexpr std::size_t kFeaturesPerGroup = 48;
+
+std::vector<std::vector<std::size_t>> GroupsOfKept(const std::vector<std::int64_t>& numbers) {
+  std::vector<std::vector<std::size_t>> groups;
+  for (std::size_t k = 0; k < numbers.size(); ++k) {
+    if (numbers[k] == 0) continue;
+    if (groups.empty() || groups.back().size() == kFeaturesPerGroup) groups.emplace_back();
+    groups.back().push_back(k);
+  }
+  return groups;
 }
 
 // The feature's own dimension: its pixels (or their outline) counted over its bounding box with
@@ -195,16 +201,37 @@ Outcome<SurveyedFeatures> SurveyFeatures(const measure::WindowMask& selection, c
   }
 
   const bool magnetogram = IsMagnetogram(source.coordinates.Bunit());
-  const std::vector<PixelSums> sums = SumPixels(labels, surveyed.numbers, next - 1, source, relative, magnetogram);
   const measure::RunsByFeature runs = measure::GatherRuns(labels);
+  const std::vector<std::vector<std::size_t>> groups = GroupsOfKept(surveyed.numbers);
+  // Each kept feature's sums (number n at n - 1: the features left out, perhaps millions of
+  // single pixels, take no room) and its own dimension, on the threads of the processors' share
+  // where the frame's corners go through our own projection or nowhere: WCSLIB keeps its errors
+  // in the frame's one struct, so a frame it projects is measured on one thread.
+  const std::size_t kept = static_cast<std::size_t>(next - 1);
+  std::vector<PixelSums> sums(kept);
+  std::vector<FeatureRecord>& records = surveyed.survey.features;
+  records.resize(kept);
+  const SolarCoordinates& solar = source.coordinates;
+  const bool wcslib = solar.HasWorldCoordinates() && solar.ObserverDistance() && solar.Gnomonic() == nullptr;
+  const SampleView view = source.Samples();
+  const ProcessorShare share;
+  RunChunks(groups.size(), wcslib ? 1 : share.Threads(), [&](std::size_t g) {
+    SpherePixelAreas areas(solar, source.width, source.height, source.rowsFromBottom);
+    for (const std::size_t k : groups[g]) {
+      const measure::FeatureShape& shape = labels.features[k];
+      const std::size_t at = static_cast<std::size_t>(surveyed.numbers[k] - 1);
+      areas.Cover(shape.column1, shape.column2);
+      SumFeature(runs.Of(k), view, areas, relative, magnetogram, sums[at]);
+      MeasureOwnDimension(runs.Of(k), shape, request, order, records[at]);
+    }
+  });
   const double radius = source.coordinates.SolarRadius();
   const double hemisphere = 2 * std::numbers::pi * radius * radius;
   const int height = source.height;
-  std::vector<FeatureRecord>& records = surveyed.survey.features;
   for (std::size_t k = 0; k < labels.features.size(); ++k) {
     if (surveyed.numbers[k] == 0) continue;
     const measure::FeatureShape& shape = labels.features[k];
-    FeatureRecord r;
+    FeatureRecord& r = records[static_cast<std::size_t>(surveyed.numbers[k] - 1)];
     r.number = surveyed.numbers[k];
     const double area = static_cast<double>(shape.area);
     const double meanColumn = static_cast<double>(shape.sumColumns) / area;
@@ -223,8 +250,6 @@ Outcome<SurveyedFeatures> SurveyFeatures(const measure::WindowMask& selection, c
     r.boundaryPx = shape.boundary;
     r.place = PlaceOf(source.coordinates, {r.cx, r.cy});
     TakeSums(sums[static_cast<std::size_t>(r.number - 1)], hemisphere, magnetogram, relative.has_value(), r);
-    MeasureOwnDimension(runs.Of(k), shape, request, order, r);
-    records.push_back(std::move(r));
   }
   surveyed.survey.population =
       PopulationOf(records, small, request.perimeterAreaMinimum.value_or(kDefaultPerimeterAreaMinimum));

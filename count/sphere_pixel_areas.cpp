@@ -17,11 +17,21 @@ measure::SpherePoint DirectionOf(const std::optional<HeliocentricPoint>& point) 
 
 SpherePixelAreas::SpherePixelAreas(const SolarCoordinates& coordinates, int width, int height, bool rowsFromBottom)
     : coordinates_(coordinates),
-      width_(width),
       height_(height),
       rowsFromBottom_(rowsFromBottom),
-      known_(coordinates.HasWorldCoordinates() && coordinates.ObserverDistance().has_value()),
-      areas_(static_cast<std::size_t>(width), kMissing) {}
+      known_(coordinates.HasWorldCoordinates() && coordinates.ObserverDistance().has_value()) {
+  Cover(0, width - 1);
+}
+
+void SpherePixelAreas::Cover(int first, int last) {
+  first_ = first;
+  const std::size_t columns = static_cast<std::size_t>(last - first + 1);
+  for (CornerLine& line : lines_) {
+    line.points.resize(columns + 1);
+    line.foundFor.assign(columns + 1, -1);
+  }
+  areas_.assign(columns, kMissing);
+}
 
 FitsPixel SpherePixelAreas::CornerPixel(int column, int line) const {
   return {column + 0.5, rowsFromBottom_ ? height_ - line + 0.5 : line + 0.5};
@@ -29,16 +39,13 @@ FitsPixel SpherePixelAreas::CornerPixel(int column, int line) const {
 
 const SpherePixelAreas::CornerLine& SpherePixelAreas::Line(int line, std::span<const Span> runs) {
   CornerLine& kept = lines_[line % 3];
-  if (kept.points.empty()) {
-    kept.points.resize(static_cast<std::size_t>(width_) + 1);
-    kept.foundFor.assign(static_cast<std::size_t>(width_) + 1, -1);
-  }
   batchColumns_.clear();
   for (const Span& run : runs)
     for (int column = run.first; column <= run.last + 1; ++column) {
       // Marked at once, so that a corner that two runs share is found once.
-      if (kept.foundFor[static_cast<std::size_t>(column)] == line) continue;
-      kept.foundFor[static_cast<std::size_t>(column)] = line;
+      const std::size_t c = static_cast<std::size_t>(column - first_);
+      if (kept.foundFor[c] == line) continue;
+      kept.foundFor[c] = line;
       batchColumns_.push_back(column);
     }
   if (const GnomonicProjection* gnomonic = coordinates_.Gnomonic()) {
@@ -47,7 +54,7 @@ const SpherePixelAreas::CornerLine& SpherePixelAreas::Line(int line, std::span<c
     const double radius = coordinates_.SolarRadius();
     for (const int column : batchColumns_) {
       const std::array<double, 3> d = gnomonic->Ray(CornerPixel(column, line).x, y);
-      kept.points[static_cast<std::size_t>(column)] =
+      kept.points[static_cast<std::size_t>(column - first_)] =
           SphereCrossingDirection(d[0], d[1], d[2], observer, radius).value_or(measure::SpherePoint{kMissing, kMissing, kMissing});
     }
     return kept;
@@ -57,7 +64,7 @@ const SpherePixelAreas::CornerLine& SpherePixelAreas::Line(int line, std::span<c
   batchPoints_.resize(batchPixels_.size());
   coordinates_.PixelsToSphere(batchPixels_, batchPoints_);
   for (std::size_t k = 0; k < batchColumns_.size(); ++k)
-    kept.points[static_cast<std::size_t>(batchColumns_[k])] = DirectionOf(batchPoints_[k]);
+    kept.points[static_cast<std::size_t>(batchColumns_[k] - first_)] = DirectionOf(batchPoints_[k]);
   return kept;
 }
 
@@ -69,7 +76,7 @@ std::span<const double> SpherePixelAreas::RowAreas(int row, std::span<const Span
   const double squareRadius = radius * radius;
   for (const Span& run : runs)
     for (int column = run.first; column <= run.last; ++column) {
-      const std::size_t c = static_cast<std::size_t>(column);
+      const std::size_t c = static_cast<std::size_t>(column - first_);
       // A missing corner makes the excess NaN.
       areas_[c] = measure::SphericalQuadrilateralExcess(top.points[c], top.points[c + 1], bottom.points[c + 1],
                                                          bottom.points[c]) *

@@ -10,7 +10,7 @@
 // the frame's world coordinates from the observer at DSUN_OBS: each pixel the spherical
 // quadrilateral of its four corners' points. A corner's point is found once for the pixels that
 // share it, provided the rows are asked for one after another (up or down): the corner lines of
-// the last rows are kept.
+// the last rows are kept, over the columns covered (the whole width, or a feature's box).
 class SpherePixelAreas {
  public:
   // `rowsFromBottom`: the source numbers its rows from the bottom, as the world coordinates do.
@@ -19,15 +19,20 @@ class SpherePixelAreas {
   // Whether the frame gives the geometry at all (world coordinates and DSUN_OBS).
   bool Known() const { return known_; }
 
+  // Keeps corners for the columns first..last alone from now on, forgetting those found.
+  void Cover(int first, int last);
+  int FirstColumn() const { return first_; }
+
   // A run of pixels of a row: columns first..last.
   struct Span {
     int first = 0, last = 0;
   };
   // The areas in square metres of the pixels of a row's runs (the plane's 0-based row, row 0 at
-  // the top; the runs in column order, apart): element `column` for each column of the runs, NaN
-  // where a corner's line of sight misses the sphere or the frame gives no geometry. The other
-  // elements hold nothing of use. The corners of all the runs are found at once (WCSLIB sets up
-  // its work once a call).
+  // the top; the runs in column order, apart, within the columns covered): element `column -
+  // first` for each column of the runs, `first` the first column covered; NaN where a corner's
+  // line of sight misses the sphere or the frame gives no geometry. The other elements hold
+  // nothing of use. The corners of all the runs are found at once (WCSLIB sets up its work once a
+  // call).
   std::span<const double> RowAreas(int row, std::span<const Span> runs);
 
  private:
@@ -45,7 +50,8 @@ class SpherePixelAreas {
   FitsPixel CornerPixel(int column, int line) const;
 
   const SolarCoordinates& coordinates_;
-  int width_ = 0, height_ = 0;
+  int height_ = 0;
+  int first_ = 0;  // the first column covered
   bool rowsFromBottom_ = false;
   bool known_ = false;
   CornerLine lines_[3];

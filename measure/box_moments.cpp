@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "measure/double_lanes.h"
+#include "measure/lane_exp.h"
 #include "measure/lane_log.h"
 
 namespace measure {
@@ -31,6 +32,17 @@ __attribute__((target_clones("avx2", "default"))) void LogsOf(const double* s, d
     Load(x, s + group);
     LogOfLanes(x, y);
     Store(y, ln + group);
+  }
+}
+
+// e^(factor x) of a whole batch of x.
+__attribute__((target_clones("avx2", "default"))) void ExpsOf(double factor, const double* x, double* e) {
+  for (std::size_t group = 0; group < kBatch; group += kLanes) {
+    Lanes lanes, powers;
+    Load(lanes, x + group);
+    lanes *= factor;
+    ExpOfLanes(lanes, powers);
+    Store(powers, e + group);
   }
 }
 
@@ -112,21 +124,20 @@ __attribute__((target_clones("avx2", "default"))) void AddRun(const Run& run, co
       else
         for (std::size_t i = 0; i < kBatch; ++i) ratio[i] = s[i] / run.reference;
     } else {
-      for (std::size_t i = 0; i < n; ++i) ratio[i] = std::exp(run.step * offset[i]);
+      ExpsOf(run.step, offset, ratio);
     }
-    std::fill(ratio + n, ratio + padded, 0.0);
-    std::fill(term + n, term + padded, 0.0);
     const double first = q[run.order.front()];
     if (first == 0) std::fill(term, term + n, 1.0);
     else if (first == run.step) std::copy(ratio, ratio + n, term);
-    else
-      for (std::size_t i = 0; i < n; ++i) term[i] = std::exp(first * offset[i]);
+    else ExpsOf(first, offset, term);
+    std::fill(ratio + n, ratio + padded, 0.0);
+    std::fill(term + n, term + padded, 0.0);
     WalkStepped(term, ratio, ln, padded, run.order.data(), run.order.size(), terms.data(), lnTerms.data());
     return;
   }
-  std::fill(term + n, term + padded, 0.0);
   for (const std::size_t k : run.order) {
-    for (std::size_t i = 0; i < n; ++i) term[i] = std::exp(q[k] * offset[i]);
+    ExpsOf(q[k], offset, term);
+    std::fill(term + n, term + padded, 0.0);
     for (std::size_t group = 0; group < padded; group += kLanes) {
       Lanes t, l;
       Load(t, term + group);

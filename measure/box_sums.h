@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/huge_pages.h"
+
 // The sums of a measure over the boxes of a grid: the weight each box of a raster holds, in
 // double precision, for the generalized dimensions and the spectrum of a measure. Every sum is
 // made of additions of the weights alone (no running difference), so a box of small weight beside
@@ -24,15 +26,21 @@ struct WeightPlane {
   const double* Row(std::int64_t y) const { return values.data() + y * width; }
 };
 
-// Room for values that is not zeroed when it is made (a std::vector with it value-initialises
-// nothing): the box sums are set by the threads that add them, so that each thread first touches
-// its own part of a large grid rather than one thread all of it beforehand.
+// Room for box sums: not zeroed when it is made (a std::vector with it value-initialises nothing),
+// as the sums are set by the threads that add them, so that each thread first touches its own part
+// of a large grid rather than one thread all of it beforehand; and, when large, backed by huge
+// pages where the kernel allows, so that a grid costs a few page faults rather than thousands.
 template <typename T>
-struct UnsetAllocator : std::allocator<T> {
+struct GridAllocator : std::allocator<T> {
   using value_type = T;
-  UnsetAllocator() = default;
+  GridAllocator() = default;
   template <typename U>
-  UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+  GridAllocator(const GridAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    T* at = std::allocator<T>::allocate(n);
+    if (n * sizeof(T) >= kHugeFrom) AdviseHugePages(at, n * sizeof(T));
+    return at;
+  }
   template <typename U>
   void construct(U* at) noexcept {
     ::new (static_cast<void*>(at)) U;
@@ -41,8 +49,11 @@ struct UnsetAllocator : std::allocator<T> {
   void construct(U* at, Arguments&&... arguments) {
     ::new (static_cast<void*>(at)) U(std::forward<Arguments>(arguments)...);
   }
+
+ private:
+  static constexpr std::size_t kHugeFrom = std::size_t{4} << 20;
 };
-using BoxSumValues = std::vector<double, UnsetAllocator<double>>;
+using BoxSumValues = std::vector<double, GridAllocator<double>>;
 
 // The weight in each box of a raster's covering grid at the origin (0, 0): box (i, j) holds the
 // columns i R .. i R + R - 1 and the rows j R .. j R + R - 1 of the region, cut at its edges;
@@ -94,13 +105,12 @@ struct SlidingSums {
   int bx = 1, by = 1;
   std::int64_t columns = 0, rows = 0;
   BoxSumValues sums;
-  // Working room: the sums along the rows alone.
-  BoxSumValues alongRows;
 };
 
 // The sliding sums of the plane into `slid`, on up to `threads` threads (the same sums whatever
 // their number). Its memory is kept from one call to the next, so that a series of rasters,
-// largest first, takes it once.
+// largest first, takes it once. The sums along the rows are made block by block as the sums down
+// the columns need them (each row twice), so that no second plane is held.
 void SlideBoxes(const WeightPlane& plane, int bx, int by, unsigned threads, SlidingSums* slid);
 
 // The bytes SlideBoxes takes at its largest over a width x height region.

@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "count/count_held_source.h"
 #include "tests/support/header_records.h"
 #include "count/count_image.h"
+#include "platform/processor_share.h"
 
 namespace {
 
@@ -182,6 +187,43 @@ TEST(FeatureSurvey, FeatureOptionsWithoutFeaturesAreRefused) {
   ASSERT_FALSE(checked);
   EXPECT_NE(checked.reason().find("--min-area"), std::string::npos);
   EXPECT_FALSE(ConnectivityOf(6));
+}
+
+// Each feature's figures are made by one thread in one order: the survey of many features is the
+// same on one thread as on the machine's all.
+TEST(FeatureSurvey, TheFiguresAreTheSameOnAnyNumberOfThreads) {
+  Frame frame;
+  std::uint32_t state = 12345;
+  const auto next = [&] { return state = state * 1664525u + 1013904223u; };
+  for (int spot = 0; spot < 400; ++spot) {
+    const int column = static_cast<int>(next() % 120), row = static_cast<int>(next() % 120);
+    frame.Fill(column, row, column + static_cast<int>(next() % 6), row + static_cast<int>(next() % 5), 1500.0 + spot);
+  }
+  const auto survey = [&] {
+    const std::vector<CountedImage> counted = CountFeatures(frame, {measure::ValueWindow{1000.0, std::nullopt, false}});
+    EXPECT_EQ(counted.size(), 1u);
+    return counted.empty() || !counted[0].features ? FeatureSurvey{} : *counted[0].features;
+  };
+  const FeatureSurvey all = survey();
+  // As many other computations as processors leave this one a share of one thread.
+  std::vector<std::unique_ptr<ProcessorShare>> others;
+  for (unsigned k = 0; k < std::max(1u, std::thread::hardware_concurrency()); ++k)
+    others.push_back(std::make_unique<ProcessorShare>());
+  ASSERT_EQ(ProcessorShare().Threads(), 1u);
+  const FeatureSurvey one = survey();
+  ASSERT_GT(all.features.size(), 100u);
+  ASSERT_EQ(one.features.size(), all.features.size());
+  for (std::size_t k = 0; k < all.features.size(); ++k) {
+    SCOPED_TRACE(testing::Message() << "feature " << k + 1);
+    const FeatureRecord &a = all.features[k], &b = one.features[k];
+    EXPECT_EQ(a.areaPx, b.areaPx);
+    EXPECT_EQ(a.areaMsh, b.areaMsh);  // to the last bit
+    EXPECT_EQ(a.fluxMx, b.fluxMx);
+    EXPECT_EQ(a.valueSum, b.valueSum);
+    EXPECT_EQ(a.d, b.d);
+    EXPECT_EQ(a.warnings.size(), b.warnings.size());
+  }
+  EXPECT_EQ(all.population.areaTotalMsh, one.population.areaTotalMsh);
 }
 
 }  // namespace

@@ -260,8 +260,8 @@ TEST(MultifractalSpectrumTest, TheGridAtItsOriginAgreesWithALiteralComputationOn
     for (double& w : plane.values)
       w = weight(random) < 0.2 ? 0 : std::pow(10.0, spread.powers * weight(random) + spread.lowestPower);
     const std::vector<int> rasters = {9, 6, 3, 1};
-    // Whole steps and half steps, which take their ratios differently.
-    for (const double step : {1.0, 0.5}) {
+    // Whole steps, half steps and others, which take their ratios differently.
+    for (const double step : {1.0, 0.5, 0.25}) {
       const std::vector<double> q = Moments(-5, 5, step);
       const SpectrumMeasurement m = measure::MeasureSpectrum(plane, PlanOf(rasters), q);
       for (std::size_t k = 0; k < q.size(); ++k) {
