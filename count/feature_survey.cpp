@@ -216,7 +216,7 @@ Outcome<SurveyedFeatures> SurveyFeatures(const measure::WindowMask& selection, c
   const SampleView view = source.Samples();
   const ProcessorShare share;
   RunChunks(groups.size(), wcslib ? 1 : share.Threads(), [&](std::size_t g) {
-    SpherePixelAreas areas(solar, source.width, source.height, source.rowsFromBottom);
+    SpherePixelAreas areas(solar, source.height, source.rowsFromBottom);
     for (const std::size_t k : groups[g]) {
       const measure::FeatureShape& shape = labels.features[k];
       const std::size_t at = static_cast<std::size_t>(surveyed.numbers[k] - 1);
