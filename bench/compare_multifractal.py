@@ -1,11 +1,13 @@
 """Times korvalumetrika.count(..., measure="multifractal") beside a vectorised numpy computation
 of the same rows in one process: a 4096 x 4096 synthetic magnetogram, weight |B|, the 21 moments
--5..5 over the rasters 1..64, and the box count of the same rasters. Prints the medians and the
+-5..5 over the rasters 1..64, and the box count of the same rasters. The spectrum runs on all the
+processors, so the machine's load is printed beside the figures. Prints the medians and the
 ratios; --side N takes a smaller square (a power of two of at least 64).
 
     PYTHONPATH=build/python python3 bench/compare_multifractal.py
 """
 import argparse
+import os
 import time
 
 import numpy as np
@@ -67,6 +69,7 @@ def main():
     boxes = median_seconds(lambda: kv.count(field, rasters=rasters), arguments.repeats)
     theirs = median_seconds(lambda: numpy_spectrum(np.abs(field.astype(np.float64)), rasters, q), 1)
     print(f"{arguments.side} x {arguments.side}, 21 moments, rasters 1..64 (largest difference from numpy {worst:.1e})")
+    print(f"  {os.cpu_count()} processors, load average {os.getloadavg()[0]:.1f} (the spectrum takes them all)")
     print(f"  multifractal rows  {ours * 1e3:9.1f} ms")
     print(f"  box count          {boxes * 1e3:9.1f} ms   spectrum / count {ours / boxes:6.1f}x")
     print(f"  numpy              {theirs * 1e3:9.1f} ms   numpy / spectrum {theirs / ours:6.1f}x")

@@ -111,12 +111,24 @@ class WindowSelector {
     const SampleView view = source_.Samples();
     const RelativeScale& sun = **quietSun_;
     Selection selection{measure::RelativeMask(view, sun.disk, sun.profile, window), 0, sun, std::nullopt};
-    selection.undefined =
-        measure::CountUndefined(measure::RelativeDefinedMask(view, sun.disk, sun.profile, window.minimumMu), region_);
+    selection.undefined = RelativeUndefined(view, sun, window.minimumMu);
     return selection;
   }
 
  private:
+  // The region's pixels that a relative window can never hold, found a band of rows at a time,
+  // so that beside the window's mask no second one of the frame is held.
+  std::int64_t RelativeUndefined(const SampleView& view, const RelativeScale& sun, double minimumMu) const {
+    constexpr int kBandRows = 256;
+    std::int64_t undefined = 0;
+    for (int top = 0; top < view.height; top += kBandRows) {
+      const int rows = std::min(kBandRows, view.height - top);
+      undefined += measure::CountUndefined(measure::RelativeDefinedMaskOfRows(view, sun.disk, sun.profile, minimumMu, top, rows),
+                                           {region_.x1, region_.y1 - top, region_.x2, region_.y2 - top});
+    }
+    return undefined;
+  }
+
   // A grey window of a source read in blocks: the frame's extremes in a first pass (once for
   // the image), the mask in a second.
   Outcome<Selection> GreyOfBlocks(const measure::BrightnessWindow& window) {
@@ -145,11 +157,13 @@ FitsPixel CentreOf(const measure::Region& r) { return {(r.x1 + r.x2) / 2.0, (r.y
 
 // The pixels to count: the selection's, or their outline.
 measure::WindowMask CountedMask(measure::WindowMask selection, CountedPixels counted) {
-  return counted == CountedPixels::Boundary ? measure::BoundaryMask(selection) : selection;
+  if (counted == CountedPixels::Boundary) return measure::BoundaryMask(selection);
+  // Returned by its name, so that it is moved rather than copied.
+  return selection;
 }
 
 // The facts of the selection that its warnings weigh, the cut boxes seen from the grid's corner.
-measure::SelectionFacts FactsOf(std::int64_t selected, const measure::WindowMask& counted, const CountSource& source,
+measure::SelectionFacts FactsOf(std::int64_t selected, measure::WindowMask& counted, const CountSource& source,
                                 const measure::Region& region, const measure::SeriesPlan& plan,
                                 const measure::SeriesMeasurement& m) {
   measure::SelectionFacts facts;
@@ -158,10 +172,10 @@ measure::SelectionFacts FactsOf(std::int64_t selected, const measure::WindowMask
   facts.regionHeight = static_cast<std::int64_t>(region.y2) - region.y1 + 1;
   for (const measure::RasterSeries& r : m.FittedRasters())
     if (r.boxes > 0) {
+      const bool fromBottom = GridCornerOf(source, plan.grid) == GridCorner::BottomLeft;
+      const SourceRowOrder turned(counted, fromBottom);
       facts.inCutBoxes =
-          GridCornerOf(source, plan.grid) == GridCorner::BottomLeft
-              ? measure::SelectionInCutBoxes(counted.UpsideDown(), RegionInSource(region, source), plan, r.raster)
-              : measure::SelectionInCutBoxes(counted, region, plan, r.raster);
+          measure::SelectionInCutBoxes(counted, fromBottom ? RegionInSource(region, source) : region, plan, r.raster);
       break;
     }
   return facts;
@@ -186,7 +200,7 @@ void VaryWindow(const CountWindow& window, double delta, WindowSelector& select,
   for (const CountWindow& moved : MovedWindows(window, delta)) {
     Outcome<Selection> selection = std::visit(select, moved);
     if (!selection) continue;
-    const measure::WindowMask mask = CountedMask(std::move(selection->mask), countedPixels);
+    measure::WindowMask mask = CountedMask(std::move(selection->mask), countedPixels);
     const measure::SeriesMeasurement m = MeasureFromGridCorner(mask, source, region, fixed, checkpoint);
     if (const std::optional<double> d = DimensionOverFitOf(counted->measurement, m)) dimensions.push_back(*d);
   }
@@ -250,15 +264,16 @@ std::vector<Outcome<CountedImage>> MeasureCountSource(const std::string& argumen
     CountedImage counted;
     // A selection kept for the pictures is shared with the count where the count takes it as it
     // is, and copied where it takes its outline.
+    std::shared_ptr<measure::WindowMask> kept;
     if (options.keepSelections) {
-      counted.selection = std::make_shared<const measure::WindowMask>(std::move(selection->mask));
-      if (options.counted != CountedPixels::Area)
-        selection->mask = CountedMask(measure::WindowMask(*counted.selection), options.counted);
+      kept = std::make_shared<measure::WindowMask>(std::move(selection->mask));
+      counted.selection = kept;
+      if (options.counted != CountedPixels::Area) selection->mask = CountedMask(measure::WindowMask(*kept), options.counted);
     } else {
       selection->mask = CountedMask(std::move(selection->mask), options.counted);
     }
-    const measure::WindowMask& mask =
-        options.keepSelections && options.counted == CountedPixels::Area ? *counted.selection : selection->mask;
+    // Turned upside down and back while it is counted (SourceRowOrder): the same bits after.
+    measure::WindowMask& mask = options.keepSelections && options.counted == CountedPixels::Area ? *kept : selection->mask;
     counted.name = argument;
     counted.window = window;
     counted.counted = options.counted;
@@ -287,7 +302,7 @@ std::vector<Outcome<CountedImage>> MeasureCountSource(const std::string& argumen
         // The warnings of the box counts of the same grids over the pixels that weigh something:
         // what the spectrum's occupied boxes show. How straight a fit is, each moment's own R^2
         // says (the spectrum's rows), not the count's.
-        const measure::WindowMask weighed = WeighedMask(samples, mask, region, counted.weight, sun);
+        measure::WindowMask weighed = WeighedMask(samples, mask, region, counted.weight, sun);
         const measure::SeriesMeasurement boxes = MeasureFromGridCorner(weighed, source, region, plan, checkpoint);
         counted.warnings = measure::FitWarnings(
             boxes, FactsOf(measure::SelectedPixels(weighed, region), weighed, source, region, plan, boxes));

@@ -6,7 +6,7 @@ GridCorner GridCornerOf(const CountSource& source, measure::Grid grid) {
 
 const char* GridCornerName(GridCorner corner) { return corner == GridCorner::BottomLeft ? "bottom-left" : "top-left"; }
 
-measure::SeriesMeasurement MeasureFromGridCorner(const measure::WindowMask& selection, const CountSource& source,
+measure::SeriesMeasurement MeasureFromGridCorner(measure::WindowMask& selection, const CountSource& source,
                                                  const measure::Region& region, const measure::SeriesPlan& plan,
                                                  const measure::SeriesCheckpoint& checkpoint) {
   if (GridCornerOf(source, plan.grid) == GridCorner::TopLeft)
@@ -14,5 +14,6 @@ measure::SeriesMeasurement MeasureFromGridCorner(const measure::WindowMask& sele
   // Turned upside down, the selection's rows are in the source's own order, and the region in its
   // numbering is the same region there: the counter's grid, laid from the first row, starts at
   // the source's bottom row.
-  return measure::MeasureSeries(selection.UpsideDown(), RegionInSource(region, source), plan, checkpoint);
+  const SourceRowOrder turned(selection, true);
+  return measure::MeasureSeries(selection, RegionInSource(region, source), plan, checkpoint);
 }

@@ -19,7 +19,28 @@ GridCorner GridCornerOf(const CountSource& source, measure::Grid grid);
 const char* GridCornerName(GridCorner corner);
 
 // MeasureSeries of a selection of the source's picture (rows from the top) over `region` (in the
-// picture's numbering, RegionInImage), its grid laid from the corner GridCornerOf names.
-measure::SeriesMeasurement MeasureFromGridCorner(const measure::WindowMask& selection, const CountSource& source,
+// picture's numbering, RegionInImage), its grid laid from the corner GridCornerOf names. From the
+// bottom-left corner the selection is turned upside down for the count and back again in place
+// (SourceRowOrder), so that no second mask is made; it is as it was when the call returns.
+measure::SeriesMeasurement MeasureFromGridCorner(measure::WindowMask& selection, const CountSource& source,
                                                  const measure::Region& region, const measure::SeriesPlan& plan,
                                                  const measure::SeriesCheckpoint& checkpoint);
+
+// A selection of the picture (rows from the top) seen in the source's row order while this
+// lives: turned upside down in place for a source whose rows run from the bottom (`turn`), and
+// turned back when this goes, however the work in between ends.
+class SourceRowOrder {
+ public:
+  SourceRowOrder(measure::WindowMask& selection, bool turn) : selection_(selection), turn_(turn) {
+    if (turn_) selection_.TurnUpsideDown();
+  }
+  ~SourceRowOrder() {
+    if (turn_) selection_.TurnUpsideDown();
+  }
+  SourceRowOrder(const SourceRowOrder&) = delete;
+  SourceRowOrder& operator=(const SourceRowOrder&) = delete;
+
+ private:
+  measure::WindowMask& selection_;
+  bool turn_;
+};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <numeric>
+#include <thread>
 
 #include "platform/parallel_chunks.h"
 
@@ -124,58 +125,63 @@ void SlideBoxes(const WeightPlane& plane, int bx, int by, unsigned threads, Slid
   slid->columns = plane.width + bx - 1;
   slid->rows = plane.height + by - 1;
   const std::int64_t columns = slid->columns, rows = slid->rows;
-  // Along the rows first: row t of `across` is region row t - (by - 1), zeros beyond the region,
-  // in whole blocks of by rows.
+  slid->sums.resize(static_cast<std::size_t>(rows * columns));
+  const auto row = [&](std::int64_t t) { return slid->sums.data() + t * columns; };
+  // Along the rows first: row t of the sums along the rows is region row t - (by - 1), zeros
+  // beyond the region, in whole blocks of by rows. They are made as they are needed.
   const std::int64_t paddedRows = plane.height + 2 * static_cast<std::int64_t>(by - 1);
   const std::int64_t blocks = (paddedRows + by - 1) / by;
-  BoxSumValues& across = slid->alongRows;
-  across.resize(static_cast<std::size_t>(blocks * by * columns));
-  const auto row = [columns](BoxSumValues& plane, std::int64_t t) { return plane.data() + t * columns; };
-  constexpr std::int64_t kRowsABand = 16;
-  RunChunks(static_cast<std::size_t>((blocks * by + kRowsABand - 1) / kRowsABand), threads, [&](std::size_t band) {
+  struct AlongRows {
     std::vector<double> head, tail;
-    const auto first = static_cast<std::int64_t>(band) * kRowsABand;
-    for (std::int64_t t = first; t < std::min(first + kRowsABand, blocks * by); ++t) {
-      const std::int64_t y = t - (by - 1);
-      if (y >= 0 && y < plane.height) SlideLine(plane.Row(y), plane.width, bx, row(across, t), head, tail);
-      else std::fill_n(row(across, t), columns, 0.0);
-    }
-  });
+  };
+  const auto alongRow = [&](std::int64_t t, double* out, AlongRows& room) {
+    const std::int64_t y = t - (by - 1);
+    if (y >= 0 && y < plane.height) SlideLine(plane.Row(y), plane.width, bx, out, room.head, room.tail);
+    else std::fill_n(out, columns, 0.0);
+  };
   if (by == 1) {
-    std::swap(slid->sums, slid->alongRows);
+    constexpr std::int64_t kRowsABand = 16;
+    RunChunks(static_cast<std::size_t>((rows + kRowsABand - 1) / kRowsABand), threads, [&](std::size_t band) {
+      AlongRows room;
+      const auto first = static_cast<std::int64_t>(band) * kRowsABand;
+      for (std::int64_t t = first; t < std::min(first + kRowsABand, rows); ++t) alongRow(t, row(t), room);
+    });
     return;
   }
-  slid->sums.resize(static_cast<std::size_t>(rows * columns));
   // Then down the columns, by the same blocks: output row t of a block is the tail of the block
   // from row t (summed from its last row up) and, past its first row, the head of the next block
   // to row t - 1 (summed from its first row down). Each block is its own.
   const auto outputBlocks = static_cast<std::size_t>((rows + by - 1) / by);
   RunChunks(outputBlocks, threads, [&](std::size_t block) {
     const std::int64_t start = static_cast<std::int64_t>(block) * by;
-    std::vector<double> running(static_cast<std::size_t>(columns));
+    AlongRows room;
+    std::vector<double> running(static_cast<std::size_t>(columns)), own(static_cast<std::size_t>(columns));
     for (std::int64_t t = by - 1; t >= 0; --t) {
-      const double* own = row(across, start + t);
-      if (t == by - 1) std::copy_n(own, columns, running.begin());
-      else
-        for (std::int64_t u = 0; u < columns; ++u) running[static_cast<std::size_t>(u)] = own[u] + running[static_cast<std::size_t>(u)];
-      if (start + t < rows) std::copy(running.begin(), running.end(), row(slid->sums, start + t));
+      if (t == by - 1) {
+        alongRow(start + t, running.data(), room);
+      } else {
+        alongRow(start + t, own.data(), room);
+        for (std::size_t u = 0; u < running.size(); ++u) running[u] = own[u] + running[u];
+      }
+      if (start + t < rows) std::copy(running.begin(), running.end(), row(start + t));
     }
     if (start + by >= blocks * by) return;
-    std::copy_n(row(across, start + by), columns, running.begin());
+    alongRow(start + by, running.data(), room);
     for (std::int64_t t = 1; t < by && start + t < rows; ++t) {
-      double* out = row(slid->sums, start + t);
+      double* out = row(start + t);
       for (std::int64_t u = 0; u < columns; ++u) out[u] = out[u] + running[static_cast<std::size_t>(u)];
-      const double* own = row(across, start + by + t);
-      for (std::int64_t u = 0; u < columns; ++u) running[static_cast<std::size_t>(u)] = own[u] + running[static_cast<std::size_t>(u)];
+      alongRow(start + by + t, own.data(), room);
+      for (std::size_t u = 0; u < running.size(); ++u) running[u] = own[u] + running[u];
     }
   });
 }
 
 std::uint64_t SlidingBytes(std::int64_t width, std::int64_t height, int bx, int by) {
   const auto columns = static_cast<std::uint64_t>(width + bx - 1);
-  const auto paddedRows = static_cast<std::uint64_t>(height + 2 * static_cast<std::int64_t>(by - 1) + by);
   const auto rows = static_cast<std::uint64_t>(height + by - 1);
-  return 8 * (columns * (paddedRows + rows + 2 * static_cast<std::uint64_t>(by)) + 4 * columns);
+  // The plane of sums, and a few rows of working room on each thread.
+  const auto processors = static_cast<std::uint64_t>(std::max(1u, std::thread::hardware_concurrency()));
+  return 8 * columns * (rows + 8 * processors);
 }
 
 }  // namespace measure

@@ -105,13 +105,12 @@ struct SlidingSums {
   int bx = 1, by = 1;
   std::int64_t columns = 0, rows = 0;
   BoxSumValues sums;
-  // Working room: the sums along the rows alone.
-  BoxSumValues alongRows;
 };
 
 // The sliding sums of the plane into `slid`, on up to `threads` threads (the same sums whatever
 // their number). Its memory is kept from one call to the next, so that a series of rasters,
-// largest first, takes it once.
+// largest first, takes it once. The sums along the rows are made block by block as the sums down
+// the columns need them (each row twice), so that no second plane is held.
 void SlideBoxes(const WeightPlane& plane, int bx, int by, unsigned threads, SlidingSums* slid);
 
 // The bytes SlideBoxes takes at its largest over a width x height region.

@@ -105,17 +105,22 @@ std::optional<QuietSunProfile> FitQuietSun(const SampleView& samples, const Sola
 
 WindowMask RelativeMask(const SampleView& samples, const SolarDisk& disk, const QuietSunProfile& profile,
                         const RelativeWindow& window) {
+  return RelativeMaskOfRows(samples, disk, profile, window, 0, samples.height);
+}
+
+WindowMask RelativeMaskOfRows(const SampleView& samples, const SolarDisk& disk, const QuietSunProfile& profile,
+                              const RelativeWindow& window, int firstRow, int rows) {
   const RelativeSelection selection(disk.centreColumn, disk.radius, window.minimumMu,
                                     window.low.value_or(-std::numeric_limits<double>::infinity()),
                                     window.high.value_or(std::numeric_limits<double>::infinity()), profile.intensity);
   const int wordsPerRow = WindowMask::WordsPerRowFor(samples.width);
-  std::vector<std::uint64_t> words(static_cast<std::size_t>(wordsPerRow) * static_cast<std::size_t>(samples.height));
+  std::vector<std::uint64_t> words(static_cast<std::size_t>(wordsPerRow) * static_cast<std::size_t>(rows));
   double values[kValuesPerWord];
-  for (int row = 0; row < samples.height; ++row) {
+  for (int row = firstRow; row < firstRow + rows; ++row) {
     const Chord chord = ChordOf(disk, row, samples.width);
     if (chord.first > chord.last) continue;
     const double dy = row - disk.centreRow;
-    std::uint64_t* out = words.data() + static_cast<std::size_t>(row) * wordsPerRow;
+    std::uint64_t* out = words.data() + static_cast<std::size_t>(row - firstRow) * wordsPerRow;
     for (int w = chord.first / kValuesPerWord; w <= chord.last / kValuesPerWord; ++w) {
       const int first = std::max(kValuesPerWord * w, chord.first);
       const int count = std::min(kValuesPerWord * w + kValuesPerWord - 1, chord.last) - first + 1;
@@ -123,13 +128,18 @@ WindowMask RelativeMask(const SampleView& samples, const SolarDisk& disk, const 
       out[w] = SelectRelative(selection, values, first, count, dy * dy) << (first - kValuesPerWord * w);
     }
   }
-  return WindowMask::FromRowWords(samples.width, samples.height, std::move(words));
+  return WindowMask::FromRowWords(samples.width, rows, std::move(words));
 }
 
 WindowMask RelativeDefinedMask(const SampleView& samples, const SolarDisk& disk, const QuietSunProfile& profile,
                                double minimumMu) {
+  return RelativeDefinedMaskOfRows(samples, disk, profile, minimumMu, 0, samples.height);
+}
+
+WindowMask RelativeDefinedMaskOfRows(const SampleView& samples, const SolarDisk& disk, const QuietSunProfile& profile,
+                                     double minimumMu, int firstRow, int rows) {
   // Every relative intensity of a defined pixel lies in the fully open window; NaN does not.
-  return RelativeMask(samples, disk, profile, {std::nullopt, std::nullopt, minimumMu});
+  return RelativeMaskOfRows(samples, disk, profile, {std::nullopt, std::nullopt, minimumMu}, firstRow, rows);
 }
 
 }  // namespace measure

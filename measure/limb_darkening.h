@@ -78,4 +78,11 @@ WindowMask RelativeMask(const SampleView& samples, const SolarDisk& disk, const 
 WindowMask RelativeDefinedMask(const SampleView& samples, const SolarDisk& disk, const QuietSunProfile& profile,
                                double minimumMu = kDefaultMinimumMu);
 
+// The rows firstRow .. firstRow + rows - 1 of those masks alone (row 0 of the result being row
+// firstRow): a band of the frame's mask, the same bits, for a caller that needs no more at once.
+WindowMask RelativeMaskOfRows(const SampleView& samples, const SolarDisk& disk, const QuietSunProfile& profile,
+                              const RelativeWindow& window, int firstRow, int rows);
+WindowMask RelativeDefinedMaskOfRows(const SampleView& samples, const SolarDisk& disk, const QuietSunProfile& profile,
+                                     double minimumMu, int firstRow, int rows);
+
 }  // namespace measure

@@ -165,4 +165,10 @@ WindowMask WindowMask::UpsideDown() const {
   return FromRowWords(width_, height_, std::move(words));
 }
 
+void WindowMask::TurnUpsideDown() {
+  const auto wordsPerRow = static_cast<std::ptrdiff_t>(wordsPerRow_);
+  for (int top = 0, bottom = height_ - 1; top < bottom; ++top, --bottom)
+    std::swap_ranges(bits_.begin() + top * wordsPerRow, bits_.begin() + (top + 1) * wordsPerRow, bits_.begin() + bottom * wordsPerRow);
+}
+
 }  // namespace measure

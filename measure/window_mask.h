@@ -58,6 +58,8 @@ class WindowMask {
   // height - 1 - r of this mask. Counting a picture whose rows are numbered from the bottom
   // (FITS) in that numbering's order lays its grids from the bottom row.
   WindowMask UpsideDown() const;
+  // The same, in place: no second mask's worth of bits is made.
+  void TurnUpsideDown();
 
   // Whether the pixel at the 0-based column and row lies in the window.
   bool InWindow(int column, int row) const {

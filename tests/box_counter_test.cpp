@@ -283,3 +283,27 @@ TEST(BoxCounterTest, AllOriginsOfADenseSmallImageEqualTheLiteralScan) {
 }
 
 }  // namespace
+
+namespace {
+
+// Turned upside down in place, a mask holds row h - 1 - r of the mask as it was in its row r, for
+// odd and even heights (the middle row of an odd one stays), and turned again it is as it was.
+TEST(BoxCounterTest, MaskTurnedUpsideDownInPlaceMovesEachRowToItsMirror) {
+  for (const int height : {0, 1, 2, 5, 8}) {
+    SCOPED_TRACE(height);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(70) * height);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>((i * 37 + i / 70) % 3 == 0 ? 200 : 0);
+    const measure::WindowMask original = measure::WindowMask::Build({pixels.data(), 70, height, 70}, {100, 255});
+    measure::WindowMask turned = original;
+    turned.TurnUpsideDown();
+    for (int row = 0; row < height; ++row)
+      for (int column = 0; column < 70; ++column)
+        ASSERT_EQ(turned.InWindow(column, row), pixels[static_cast<std::size_t>(height - 1 - row) * 70 + column] == 200)
+            << column << "," << row;
+    turned.TurnUpsideDown();
+    for (int row = 0; row < height; ++row)
+      ASSERT_TRUE(std::equal(turned.Row(row), turned.Row(row) + turned.WordsPerRow(), original.Row(row))) << row;
+  }
+}
+
+}  // namespace
