@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <thread>
 
 #include "measure/box_moments.h"
 #include "measure/grid_origins.h"
@@ -221,12 +222,13 @@ BoxSumValues BoxesKept(BoxSums& grid, std::int64_t width, std::int64_t height, B
 }
 
 // The rows of a width x height region in bands of about kChunkBoxes pixels, a multiple of
-// `multiple` rows each: band b is rows [b Rows(), (b + 1) Rows()) cut at the height.
+// `multiple` rows each: band b is rows [b rows, (b + 1) rows) cut at the height.
 struct RowBands {
   std::int64_t height = 0, rows = 1;
 
   RowBands(std::int64_t width, std::int64_t height, std::int64_t multiple) : height(height) {
-    const std::int64_t wanted = std::max<std::int64_t>(1, static_cast<std::int64_t>(kChunkBoxes) / std::max<std::int64_t>(width, 1));
+    const std::int64_t wanted =
+        std::max<std::int64_t>(1, static_cast<std::int64_t>(kChunkBoxes) / std::max<std::int64_t>(width, 1));
     rows = std::max<std::int64_t>(1, wanted / multiple) * multiple;
   }
   std::size_t Count() const { return static_cast<std::size_t>(std::max<std::int64_t>(1, (height + rows - 1) / rows)); }
@@ -390,8 +392,13 @@ std::uint64_t SpectrumBytes(const SeriesPlan& plan, std::int64_t width, std::int
     std::uint64_t boxes = 0;
     for (const int raster : plan.rasters)
       if (raster > 1) boxes += static_cast<std::uint64_t>((width + raster - 1) / raster) * static_cast<std::uint64_t>((height + raster - 1) / raster);
-    // The boxes of the rasters above 1, two rows of weights, the moments.
-    return 8 * boxes + 16 * static_cast<std::uint64_t>(width) + perClass * plan.rasters.size();
+    // The boxes of the rasters above 1, a row of weights on each thread, the moments (of each
+    // chunk, until they are joined).
+    const auto processors = static_cast<std::uint64_t>(std::max(1u, std::thread::hardware_concurrency()));
+    const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    const std::uint64_t chunks = (pixels + boxes) / kChunkBoxes + 2 * plan.rasters.size();
+    return 8 * boxes + 8 * static_cast<std::uint64_t>(width) * (processors + 1) +
+           perClass * (plan.rasters.size() + chunks);
   }
   std::uint64_t tables = 0, largestPass = 0;
   for (const int raster : plan.rasters) {
@@ -403,7 +410,8 @@ std::uint64_t SpectrumBytes(const SeriesPlan& plan, std::int64_t width, std::int
     largestPass = std::max(largestPass, SlidingBytes(width, height, bx, by) +
                                             8 * static_cast<std::uint64_t>(width + bx) *
                                                 static_cast<std::uint64_t>(height + by) *
-                                                static_cast<std::uint64_t>(std::min(bx, 8)) / static_cast<std::uint64_t>(bx));
+                                                static_cast<std::uint64_t>(std::min(bx, 8)) /
+                                                static_cast<std::uint64_t>(bx));
   }
   // The plane of the weights, held whole.
   return 8 * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) + tables + largestPass;

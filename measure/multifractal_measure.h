@@ -53,7 +53,8 @@ using WeightRows = std::function<void(std::int64_t y, std::span<double> row)>;
 // fewest occupied boxes (the minimum cover; the first such origin met), with D_q's spread over
 // every origin beside them. The grid at (0, 0) alone takes the rows as they come, twice (once for
 // the boxes' sums and the pixels' range, once for raster 1's moments); origins take the plane whole.
-// The checkpoint is called between rasters, on the calling thread. The work is shared among
+// The checkpoint is called between the steps of the work (between rasters over every origin), on
+// the calling thread. The work is shared among
 // `threads` threads, 0 for this process's share of the processors (ProcessorShare); the figures
 // are the same to the last bit whatever their number.
 SpectrumMeasurement MeasureSpectrum(std::int64_t width, std::int64_t height, const WeightRows& rows,

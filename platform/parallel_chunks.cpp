@@ -24,16 +24,30 @@ void RunChunks(std::size_t count, unsigned threads, const std::function<void(std
       }
     }
   };
-  std::vector<std::jthread> helpers;
+  // The first helper starts the others, so that this thread begins its share at once. Where the
+  // system has no thread to give, those started and this one do the rest.
   const std::size_t wanted = std::min<std::size_t>(std::max(threads, 1u), count);
-  for (std::size_t t = 1; t < wanted; ++t) {
+  std::vector<std::jthread> helpers(wanted > 0 ? wanted - 1 : 0);
+  const auto startOthers = [&] {
+    for (std::size_t t = 1; t < helpers.size(); ++t) {
+      try {
+        helpers[t] = std::jthread(take);
+      } catch (...) {
+        break;  // nothing may leave a thread's own function
+      }
+    }
+    take();
+  };
+  if (!helpers.empty()) {
     try {
-      helpers.emplace_back(take);
+      helpers[0] = std::jthread(startOthers);
     } catch (const std::system_error&) {
-      break;  // no thread to be had: those started and this one do the rest
+      // no thread to be had: this one does it all
     }
   }
   take();
+  // The first helper has made the others by the time it is joined.
+  if (!helpers.empty() && helpers[0].joinable()) helpers[0].join();
   helpers.clear();
   if (first) std::rethrow_exception(first);
 }
