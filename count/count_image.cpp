@@ -141,7 +141,11 @@ Outcome<MeasuredImage> CountLocatedImageFile(const CountRequest& o, const std::s
 }
 
 bool CountsInBlocks(const CountRequest& o, bool imageUsedAfter) {
-  if (imageUsedAfter || o.keepSelections || o.features || o.measureKind == MeasureKind::Multifractal) return false;
+  if (imageUsedAfter || o.keepSelections || o.measureKind == MeasureKind::Multifractal) return false;
+  // The features read their pixels' values as a values window's blocks pass.
+  if (o.features)
+    return std::all_of(o.windows.begin(), o.windows.end(),
+                       [](const CountWindow& window) { return std::holds_alternative<measure::ValueWindow>(window); });
   return std::all_of(o.windows.begin(), o.windows.end(), [&](const CountWindow& window) {
     if (std::holds_alternative<measure::ValueWindow>(window)) return true;
     return std::holds_alternative<measure::BrightnessWindow>(window) && o.mapping.kind != GreyMapping::Kind::Stretch;

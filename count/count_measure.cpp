@@ -29,6 +29,8 @@ struct Selection {
   measure::WindowMask mask;
   std::int64_t undefined = 0;
   std::optional<RelativeScale> relative;
+  // The selected pixels' values, of a frame counted in blocks for its features.
+  std::optional<SelectedValues> values;
 };
 
 // The disk in the plane's coordinates: from --disk when given (in the numbering of --region),
@@ -74,18 +76,22 @@ class WindowSelector {
       levels_.emplace(samples, options_.mapping, source_.statistics ? *source_.statistics : StatisticsOf(samples));
     }
     GreyWindowSelection grey = GreyWindowMask(*levels_, source_.width, source_.height, window, region_);
-    return Selection{std::move(grey.mask), grey.undefined, std::nullopt};
+    return Selection{std::move(grey.mask), grey.undefined, std::nullopt, std::nullopt};
   }
 
   Outcome<Selection> operator()(const measure::ValueWindow& window) {
     if (source_.rowBlocks) {
       std::int64_t undefined = 0;
-      Outcome<measure::WindowMask> mask = ValueMaskOfBlocks(*source_.rowBlocks, window, region_, &undefined);
+      SelectedValueGatherer gatherer;
+      Outcome<measure::WindowMask> mask =
+          ValueMaskOfBlocks(*source_.rowBlocks, window, region_, &undefined, options_.features ? &gatherer : nullptr);
       if (!mask) return Failure{mask.reason()};
-      return Selection{std::move(*mask), undefined, std::nullopt};
+      Selection selection{std::move(*mask), undefined, std::nullopt, std::nullopt};
+      if (options_.features) selection.values = gatherer.Finish(selection.mask);
+      return selection;
     }
     const SampleView view = source_.Samples();
-    Selection selection{measure::ValueMask(view, window), 0, std::nullopt};
+    Selection selection{measure::ValueMask(view, window), 0, std::nullopt, std::nullopt};
     // Over the whole image, with a scaling that makes no NaN of a defined sample, the undefined
     // pixels are those the source counted as it was read: no pass over the plane for them.
     const bool whole = region_.x1 <= 1 && region_.y1 <= 1 && region_.x2 >= source_.width && region_.y2 >= source_.height;
@@ -104,7 +110,7 @@ class WindowSelector {
     if (!*quietSun_) return Failure{quietSun_->reason()};
     const SampleView view = source_.Samples();
     const RelativeScale& sun = **quietSun_;
-    Selection selection{measure::RelativeMask(view, sun.disk, sun.profile, window), 0, sun};
+    Selection selection{measure::RelativeMask(view, sun.disk, sun.profile, window), 0, sun, std::nullopt};
     selection.undefined = RelativeUndefined(view, sun, window.minimumMu);
     return selection;
   }
@@ -135,7 +141,7 @@ class WindowSelector {
     }
     Outcome<GreyWindowSelection> grey = GreyWindowMaskOfBlocks(*source_.rowBlocks, *levels_, window, region_);
     if (!grey) return Failure{grey.reason()};
-    return Selection{std::move(grey->mask), grey->undefined, std::nullopt};
+    return Selection{std::move(grey->mask), grey->undefined, std::nullopt, std::nullopt};
   }
 
   const CountSource& source_;
@@ -244,7 +250,8 @@ std::vector<Outcome<CountedImage>> MeasureCountSource(const std::string& argumen
       continue;
     }
     if (options.features) {
-      Outcome<SurveyedFeatures> features = SurveyFeatures(selection->mask, source, region, options, selection->relative);
+      Outcome<SurveyedFeatures> features = SurveyFeatures(selection->mask, source, region, options, selection->relative,
+                                                          selection->values ? &*selection->values : nullptr);
       if (!features) {
         const bool sides = options.connectivity == measure::Connectivity::Four;
         measured.emplace_back(Failure{WindowText(window) + ": " + features.reason() + "; narrow the window or the region" +

@@ -54,11 +54,27 @@ std::optional<double> RelativeAt(const RelativeScale& scale, int column, int row
   return value / quiet;
 }
 
+// Where the features' values are read: the frame's samples, or the selected pixels' values
+// gathered as a frame counted in blocks passed.
+struct FeatureValues {
+  const CountSource& source;
+  const measure::WindowMask& selection;
+  const SelectedValues* gathered;
+
+  // The values of `count` (at most measure::kValuesPerWord) selected pixels of a row from
+  // `first` on.
+  const double* Read(int row, int first, int count, double* into) const {
+    if (gathered) return gathered->At(selection, row, first);
+    measure::ReadPhysicalValues(source.Samples(), row, first, count, into);
+    return into;
+  }
+};
+
 // The sums over one feature's runs (in the scan order, a row's runs one after another), each
 // pixel corner taken to the sphere once.
-void SumFeature(std::span<const measure::FeatureRun> runs, const SampleView& view, SpherePixelAreas& areas,
+void SumFeature(std::span<const measure::FeatureRun> runs, const FeatureValues& read, SpherePixelAreas& areas,
                 const std::optional<RelativeScale>& relative, bool magnetogram, PixelSums& s) {
-  double values[measure::kValuesPerWord];
+  double buffer[measure::kValuesPerWord];
   std::vector<SpherePixelAreas::Span> rowRuns;
   for (std::size_t r = 0; r < runs.size();) {
     const int row = runs[r].row;
@@ -70,7 +86,7 @@ void SumFeature(std::span<const measure::FeatureRun> runs, const SampleView& vie
       const measure::FeatureRun& run = runs[r];
       for (int first = run.first; first <= run.last; first += measure::kValuesPerWord) {
         const int count = std::min(measure::kValuesPerWord, run.last - first + 1);
-        measure::ReadPhysicalValues(view, run.row, first, count, values);
+        const double* values = read.Read(run.row, first, count, buffer);
         for (int k = 0; k < count; ++k) {
           const int column = first + k;
           const double value = values[k];
@@ -183,7 +199,8 @@ FeaturePopulation PopulationOf(const std::vector<FeatureRecord>& records, std::i
 
 Outcome<SurveyedFeatures> SurveyFeatures(const measure::WindowMask& selection, const CountSource& source,
                                          const measure::Region& region, const CountRequest& request,
-                                         const std::optional<RelativeScale>& relative) {
+                                         const std::optional<RelativeScale>& relative,
+                                         const SelectedValues* gathered) {
   const measure::ScanOrder order = source.rowsFromBottom ? measure::ScanOrder::BottomUp : measure::ScanOrder::TopDown;
   Outcome<measure::FeatureLabels> labelled =
       measure::LabelFeatures(selection, region, request.connectivity.value_or(measure::Connectivity::Eight), order);
@@ -213,15 +230,15 @@ Outcome<SurveyedFeatures> SurveyFeatures(const measure::WindowMask& selection, c
   records.resize(kept);
   const SolarCoordinates& solar = source.coordinates;
   const bool wcslib = solar.HasWorldCoordinates() && solar.ObserverDistance() && solar.Gnomonic() == nullptr;
-  const SampleView view = source.Samples();
+  const FeatureValues values{source, selection, gathered};
   const ProcessorShare share;
   RunChunks(groups.size(), wcslib ? 1 : share.Threads(), [&](std::size_t g) {
-    SpherePixelAreas areas(solar, source.width, source.height, source.rowsFromBottom);
+    SpherePixelAreas areas(solar, source.height, source.rowsFromBottom);
     for (const std::size_t k : groups[g]) {
       const measure::FeatureShape& shape = labels.features[k];
       const std::size_t at = static_cast<std::size_t>(surveyed.numbers[k] - 1);
       areas.Cover(shape.column1, shape.column2);
-      SumFeature(runs.Of(k), view, areas, relative, magnetogram, sums[at]);
+      SumFeature(runs.Of(k), values, areas, relative, magnetogram, sums[at]);
       MeasureOwnDimension(runs.Of(k), shape, request, order, records[at]);
     }
   });

@@ -6,6 +6,7 @@
 #include "count/count_request.h"
 #include "count/count_source.h"
 #include "count/feature_records.h"
+#include "count/selected_values.h"
 #include "measure/feature_labels.h"
 #include "measure/limb_darkening.h"
 
@@ -29,12 +30,14 @@ struct SurveyedFeatures {
 };
 
 // `selection` is the window's selection (its pixels, not their outline); `region` in the
-// picture's numbering (rows from the top). What is counted of each feature for its own dimension
-// follows the request's --measure. Fails on a selection of more features than are measured one
-// by one (measure::kLargestFeatureCount).
+// picture's numbering (rows from the top). The pixels' values are read from the source's
+// samples, or, for a source counted in blocks, from `gathered`. What is counted of each feature
+// for its own dimension follows the request's --measure. Fails on a selection of more features
+// than are measured one by one (measure::kLargestFeatureCount).
 Outcome<SurveyedFeatures> SurveyFeatures(const measure::WindowMask& selection, const CountSource& source,
-                                const measure::Region& region, const CountRequest& request,
-                                         const std::optional<RelativeScale>& relative);
+                                         const measure::Region& region, const CountRequest& request,
+                                         const std::optional<RelativeScale>& relative,
+                                         const SelectedValues* gathered = nullptr);
 
 // Of the windows of a request, the outer one of two nested windows (umbra within penumbra: the
 // same kind, one's range within the other's, so that each pixel of the inner window is one of the

@@ -15,13 +15,11 @@ measure::SpherePoint DirectionOf(const std::optional<HeliocentricPoint>& point) 
 
 }  // namespace
 
-SpherePixelAreas::SpherePixelAreas(const SolarCoordinates& coordinates, int width, int height, bool rowsFromBottom)
+SpherePixelAreas::SpherePixelAreas(const SolarCoordinates& coordinates, int height, bool rowsFromBottom)
     : coordinates_(coordinates),
       height_(height),
       rowsFromBottom_(rowsFromBottom),
-      known_(coordinates.HasWorldCoordinates() && coordinates.ObserverDistance().has_value()) {
-  Cover(0, width - 1);
-}
+      known_(coordinates.HasWorldCoordinates() && coordinates.ObserverDistance().has_value()) {}
 
 void SpherePixelAreas::Cover(int first, int last) {
   first_ = first;

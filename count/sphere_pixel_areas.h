@@ -10,14 +10,12 @@
 // the frame's world coordinates from the observer at DSUN_OBS: each pixel the spherical
 // quadrilateral of its four corners' points. A corner's point is found once for the pixels that
 // share it, provided the rows are asked for one after another (up or down): the corner lines of
-// the last rows are kept, over the columns covered (the whole width, or a feature's box).
+// the last rows are kept, over the columns covered (a feature's box, say).
 class SpherePixelAreas {
  public:
   // `rowsFromBottom`: the source numbers its rows from the bottom, as the world coordinates do.
-  SpherePixelAreas(const SolarCoordinates& coordinates, int width, int height, bool rowsFromBottom);
-
-  // Whether the frame gives the geometry at all (world coordinates and DSUN_OBS).
-  bool Known() const { return known_; }
+  // The columns to cover are given by Cover before the first row is asked for.
+  SpherePixelAreas(const SolarCoordinates& coordinates, int height, bool rowsFromBottom);
 
   // Keeps corners for the columns first..last alone from now on, forgetting those found.
   void Cover(int first, int last);

@@ -1,9 +1,10 @@
 // Arbitrary bytes as a FITS file counted by `korvalumetrika count`, as they are (F.fits) and
 // gzip-compressed (G.fits.gz), under a table of requests: grey windows (the frame's extremes
 // found first), value windows, absolute values, several windows at once, spread origins, the
-// boundary. A request that needs nothing of the image but its masks reads a plain or gzipped
-// file a block of rows at a time; with the image used after the count it reads it whole. Both
-// readings must end alike: the same refusal, or the same rows, byte for byte; nothing written.
+// boundary, the features of two nested windows. A request that needs nothing of the image but
+// its masks reads a plain or gzipped file a block of rows at a time; with the image used after
+// the count it reads it whole. Both readings must end alike: the same refusal, or the same rows,
+// byte for byte; nothing written.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -37,6 +38,7 @@ const std::vector<CountRequest>& Requests() {
         {"--values", "10,1000", "--rasters", "4,1", "--origins", "4"},
         {"--values", "50,", "--abs", "--window", "100,255", "--rasters", "2,1"},
         {"--values", "-1e30,1e30", "--measure", "boundary", "--rasters", "3,1"},
+        {"--values", "10,", "--values", "100,", "--features", "--min-area", "1", "--connectivity", "4", "--rasters", "2,1"},
     };
     std::vector<CountRequest> parsed;
     for (std::vector<std::string> arguments : lines) {

@@ -10,24 +10,32 @@ namespace measure {
 
 namespace {
 
-// The set bits of row words among columns first..last (first <= last + 1).
+// The set bits of row words among columns first..last (first <= last + 1), and those set in both
+// rows, counted by the processor's own instruction where it has one (a plain std::popcount is a
+// library call without it).
 std::int64_t CountIn(const std::uint64_t* row, int first, int last) {
   if (first > last) return 0;
   const int firstWord = first / 64, lastWord = last / 64;
-  if (firstWord == lastWord) return std::popcount(row[firstWord] & bits::SpanMask(first % 64, last % 64));
-  std::int64_t count = std::popcount(row[firstWord] & bits::SpanMask(first % 64, 63));
-  for (int w = firstWord + 1; w < lastWord; ++w) count += std::popcount(row[w]);
-  return count + std::popcount(row[lastWord] & bits::SpanMask(0, last % 64));
+  std::uint64_t ends[2] = {row[firstWord] & bits::SpanMask(first % 64, firstWord == lastWord ? last % 64 : 63),
+                           firstWord == lastWord ? 0 : row[lastWord] & bits::SpanMask(0, last % 64)};
+  std::int64_t count = bits::PopCount(ends);
+  if (lastWord > firstWord + 1)
+    count += bits::PopCount({row + firstWord + 1, static_cast<std::size_t>(lastWord - firstWord - 1)});
+  return count;
 }
 
-// The columns first..last set in both rows.
 std::int64_t CountInBoth(const std::uint64_t* a, const std::uint64_t* b, int first, int last) {
   if (first > last) return 0;
   const int firstWord = first / 64, lastWord = last / 64;
-  if (firstWord == lastWord) return std::popcount(a[firstWord] & b[firstWord] & bits::SpanMask(first % 64, last % 64));
-  std::int64_t count = std::popcount(a[firstWord] & b[firstWord] & bits::SpanMask(first % 64, 63));
-  for (int w = firstWord + 1; w < lastWord; ++w) count += std::popcount(a[w] & b[w]);
-  return count + std::popcount(a[lastWord] & b[lastWord] & bits::SpanMask(0, last % 64));
+  std::uint64_t ends[2] = {
+      a[firstWord] & b[firstWord] & bits::SpanMask(first % 64, firstWord == lastWord ? last % 64 : 63),
+      firstWord == lastWord ? 0 : a[lastWord] & b[lastWord] & bits::SpanMask(0, last % 64)};
+  std::int64_t count = bits::PopCount(ends);
+  if (lastWord > firstWord + 1) {
+    const std::size_t middle = static_cast<std::size_t>(lastWord - firstWord - 1);
+    count += bits::PopCountOfBoth({a + firstWord + 1, middle}, {b + firstWord + 1, middle});
+  }
+  return count;
 }
 
 // Appends the runs of set bits of a row among columns first..last.

@@ -356,3 +356,39 @@ def test_a_selection_of_more_features_than_the_most_is_refused_clearly(tmp_path)
                              capture_output=True, text=True)
     assert refused.returncode == 1 and refused.stdout == ""
     assert "values 1..: the selection holds more than 2000000 features" in refused.stderr
+
+
+@pytest.mark.parametrize("kind", ["float-nan", "int16-scaled-blank"])
+def test_the_command_counting_in_blocks_gives_the_features_of_the_frame_read_whole(tmp_path, kind):
+    """The command reads a plain FITS frame a block of rows at a time and takes the features'
+    values as the blocks pass; Python holds the frame whole. Every figure of every feature of two
+    nested windows is the same, to the last bit."""
+    rng = np.random.default_rng(11)
+    data = np.where(rng.random((300, 220)) < 0.02, 1.0, 0.0)
+    data = ndimage.binary_dilation(data, iterations=3) * rng.uniform(100, 900, data.shape) + rng.uniform(0, 50, data.shape)
+    holes = rng.random(data.shape) < 0.01
+    path = tmp_path / "frame.fits"
+    if kind == "float-nan":
+        fits.PrimaryHDU(np.where(holes, np.nan, data).astype(np.float32)).writeto(path)
+    else:
+        header = fits.Header({"BLANK": -32768, "BSCALE": 0.5, "BZERO": 3.0})
+        fits.PrimaryHDU(np.where(holes, -32768, np.round((data - 3.0) / 0.5)).astype(np.int16), header).writeto(path)
+    windows = [(300, None), (600, None)]
+    held = korvalumetrika.count(str(path), features=True, values=windows, min_area=1)
+    rows, _ = command_features(path, "--values", "300,", "--values", "600,", "--min-area", "1")
+    written = [r for r in rows if r["feature"] != ""]
+    assert len(written) == sum(len(m.features) for m in held) > 20
+    renamed = {name: "feature_" + name for name in ("x1", "y1", "x2", "y2", "hpc_x", "hpc_y", "hgs_lon", "hgs_lat", "mu",
+                                                     "warnings")}
+    at = 0
+    for measured in held:
+        for row in measured.features.itertuples(index=False):
+            line = written[at]
+            at += 1
+            for name, value in row._asdict().items():
+                text = line[renamed.get(name, name)]
+                if isinstance(value, (float, np.floating)) and np.isnan(value):
+                    assert text == "", name
+                elif isinstance(value, (int, float, np.integer, np.floating)):
+                    assert float(text) == value, name
+    assert any(line["value_min"] != line["value_max"] for line in written)
