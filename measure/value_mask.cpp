@@ -189,6 +189,17 @@ WindowMask MaskOfRuns(const SampleView& samples, StoredRun first, StoredRun seco
   const U aAny = a.any ? U(~U{0}) : U{0}, bAny = b.any ? U(~U{0}) : U{0};
   const U blankKey = blank ? static_cast<U>(static_cast<U>(*blank) ^ kSignBit) : U{0};
   const U blankAny = blank ? U(~U{0}) : U{0};
+  // One run and no blank value, the common window: one comparison a sample.
+  if (!b.any && !blank) {
+    if (!a.any)
+      return WindowMask::FromRowWords(samples.width, samples.height,
+                                      std::vector<std::uint64_t>(static_cast<std::size_t>(WindowMask::WordsPerRowFor(samples.width)) *
+                                                                 static_cast<std::size_t>(samples.height)));
+    return MaskOfSelected<T>(samples, [=](T stored) -> std::uint8_t {
+      const U key = static_cast<U>(static_cast<U>(stored) ^ kSignBit);
+      return static_cast<std::uint8_t>(static_cast<U>(key - aStart) <= aSpan);
+    });
+  }
   const auto selected = [=](T stored) -> std::uint8_t {
     const U key = static_cast<U>(static_cast<U>(stored) ^ kSignBit);
     const U inA = static_cast<U>(static_cast<U>(key - aStart) <= aSpan ? ~U{0} : U{0}) & aAny;
