@@ -11,7 +11,9 @@ resident set GNU time reports for the row. The rows:
   frame's extremes first), against `cat` of the same file from the page cache;
 - count of a 512 x 512 16-bit FITS frame against a C program that does nothing;
 - the RICE-compressed 4096 x 4096 frame against `funpack -S` of it, where fpack is installed;
-- `count --jobs 8` against `--jobs 1` over 64 frames of 2048 x 2048.
+- `count --jobs 8` against `--jobs 1` over 64 frames of 2048 x 2048;
+- the peak memory of counts of one window (the bit mask alone grows with the frame) and of those
+  that hold the frame whole (`--relative`, a RICE frame: the decoded frame and 16 MiB).
 
     bench/fits_ratios.py [--build DIR] [--rounds N] [--quick]
 
@@ -96,12 +98,19 @@ def main():
                   ("count 4096 float32 --values", "cat 4096 float32", "3x"),
                   ("count 4096 float32 grey 0..60", "cat 4096 float32", "4x"),
                   ("count 512 16-bit --values", "do nothing", "5x")]
-        memory = ["count 4096 16-bit --values", "count 4096 16-bit grey 0..60"]
+        # Peak memory of a row, and its bound: a window's mask only, or the decoded frame (2 bytes
+        # a pixel) and 16 MiB for what holds the frame whole.
+        frame_mib = lambda side: side * side * 2 / 2**20  # noqa: E731
+        memory = [("count 4096 16-bit --values", "32 MiB at 8192"), ("count 4096 16-bit grey 0..60", "32 MiB at 8192")]
+        rows["count 4096 16-bit --relative"] = [program, "count", path("i16_4096.fits"), "--relative", "0,0.65",
+                                                "--disk", "2049,2049,1843", "--rasters", "8,4", "--format", "csv"]
+        memory.append(("count 4096 16-bit --relative", f"{frame_mib(4096) + 16:.0f} MiB"))
         if not arguments.quick:
             rows["cat 8192 16-bit"] = [cat, path("i16_8192.fits")]
             rows["count 8192 16-bit --values"] = [program, "count", path("i16_8192.fits"), *values]
+            rows["count 8192 16-bit grey 0..60"] = [program, "count", path("i16_8192.fits"), *grey]
             ratios.append(("count 8192 16-bit --values", "cat 8192 16-bit", "2.5x"))
-            memory.append("count 8192 16-bit --values")
+            memory += [("count 8192 16-bit --values", "32 MiB"), ("count 8192 16-bit grey 0..60", "32 MiB")]
             frames = []
             for k in range(64):
                 name = path(f"frame_{k:02d}.fits")
@@ -115,6 +124,7 @@ def main():
             rows["funpack -S 4096 RICE"] = [shutil.which("funpack"), "-S", path("rice_4096.fits")]
             rows["count 4096 RICE --values"] = [program, "count", path("rice_4096.fits"), *values]
             ratios.append(("count 4096 RICE --values", "funpack -S 4096 RICE", "1.1x"))
+            memory.append(("count 4096 RICE --values", f"{frame_mib(4096) + 16:.0f} MiB"))
 
         times = {name: [] for name in rows}
         order = list(rows)
@@ -133,8 +143,8 @@ def main():
             print(f"{numerator + ' / ' + denominator:64} {ratio:6.2f}x {goal:>6}")
         if os.path.exists(TIME):
             print()
-            for name in memory:
-                print(f"peak memory, {name:40} {peak_mib(rows[name], env):8.1f} MiB")
+            for name, bound in memory:
+                print(f"peak memory, {name:40} {peak_mib(rows[name], env):8.1f} MiB   goal {bound}")
 
 
 if __name__ == "__main__":

@@ -79,7 +79,9 @@ measure::WindowMask WeighedMask(const SampleView& samples, const measure::Window
   constexpr int kRowsABand = 16;
   const int firstRow = region.y1 - 1, bands = (region.y2 - firstRow + kRowsABand - 1) / kRowsABand;
   const ProcessorShare share;
-  RunChunks(static_cast<std::size_t>(bands), share.Threads(), [&](std::size_t band) {
+  constexpr std::int64_t kPixelsAThread = 1 << 17;
+  const std::int64_t pixels = static_cast<std::int64_t>(region.x2 - region.x1 + 1) * (region.y2 - firstRow);
+  RunChunks(static_cast<std::size_t>(bands), share.ThreadsFor(pixels, kPixelsAThread), [&](std::size_t band) {
     std::vector<double> row(static_cast<std::size_t>(region.x2 - region.x1 + 1));
     const int top = firstRow + static_cast<int>(band) * kRowsABand;
     for (int y = top; y < std::min(top + kRowsABand, region.y2); ++y) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "count/block_masks.h"
@@ -77,16 +78,21 @@ GreyWindowSelection GreyWindowMask(const PlaneLevels& levels, int width, int hei
 Outcome<GreyWindowSelection> GreyWindowMaskOfBlocks(SampleRowBlocks& blocks, const PlaneLevels& levels,
                                                     const measure::BrightnessWindow& window, const measure::Region& region) {
   const SamplePlane& form = blocks.Form();
-  if (const auto run = levels.StoredRunOfLevels(window.low, window.high)) {
-    // The window as a run of stored values, compared on the samples; the undefined pixels are
-    // those the mapping gave level 0, which no run holds.
+  // The window turned once into a run of stored values (8- and 16-bit integers) or an interval of
+  // values (reals), compared on the samples; the undefined pixels are those the mapping gave
+  // level 0, which neither holds.
+  const auto compared = [&](const std::function<measure::WindowMask(const SampleView&)>& select) -> Outcome<GreyWindowSelection> {
     GreyWindowSelection selection{measure::WindowMask::FromRowWords(0, 0, {}), 0};
-    Outcome<measure::WindowMask> mask = MaskOfBlocks(
-        blocks, [&](const SampleView& rows) { return measure::StoredRunMask(rows, run->first, run->second); }, region,
-        levels.Undefined() > 0, &selection.undefined);
+    Outcome<measure::WindowMask> mask = MaskOfBlocks(blocks, select, region, levels.Undefined() > 0, &selection.undefined);
     if (!mask) return Failure{mask.reason()};
     selection.mask = std::move(*mask);
     return selection;
+  };
+  if (const auto run = levels.StoredRunOfLevels(window.low, window.high))
+    return compared([&](const SampleView& rows) { return measure::StoredRunMask(rows, run->first, run->second); });
+  if (const auto interval = levels.RealIntervalOfLevels(window.low, window.high)) {
+    const measure::ValueWindow values{interval->first, interval->second, false};
+    return compared([&](const SampleView& rows) { return measure::ValueMask(rows, values); });
   }
   LevelPacker packer(levels, form.width, form.height, window, region);
   const Outcome<void> read = blocks.ForEachBlock([&](const SampleView& rows, int top) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -218,6 +219,55 @@ std::optional<std::pair<std::int64_t, std::int64_t>> PlaneLevels::StoredRunOfLev
       for (std::int64_t s = first; s <= last; ++s)
         if (!(blank && s == *blank) && (levelOf(s) < low || levelOf(s) > high)) return std::nullopt;
       return std::pair{first, last};
+    } else {
+      return std::nullopt;
+    }
+  });
+}
+
+namespace {
+
+// The real samples of type T in their order as unsigned keys (the sign bit turned for positive
+// ones, every bit for negative ones), so that bisection walks from -inf to +inf.
+template <typename T>
+using RealKey = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>;
+
+template <typename T>
+T RealOfKey(RealKey<T> key) {
+  constexpr RealKey<T> kSign = RealKey<T>{1} << (8 * sizeof(T) - 1);
+  const RealKey<T> bits = (key & kSign) != 0 ? key ^ kSign : ~key;
+  T value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+// The first key from..to (to included, taken as true) at which `holds`, false then true, holds.
+template <typename Key, typename Holds>
+Key FirstKeyWhere(Key from, Key to, const Holds& holds) {
+  while (from < to) {
+    const Key middle = from + (to - from) / 2;
+    if (holds(middle)) to = middle;
+    else from = middle + 1;
+  }
+  return from;
+}
+
+}  // namespace
+
+std::optional<std::pair<double, double>> PlaneLevels::RealIntervalOfLevels(int low, int high) const {
+  if (!(high_ > low_) || samples_.scale != 1 || samples_.zero != 0) return std::nullopt;
+  return WithSampleType(samples_.type, [&]<typename T>(T*) -> std::optional<std::pair<double, double>> {
+    if constexpr (std::is_floating_point_v<T>) {
+      using Key = RealKey<T>;
+      const double bottom = undefined_ > 0 ? 1 : 0;
+      const auto levelOf = [&](Key key) { return LevelOf(static_cast<double>(RealOfKey<T>(key)), low_, high_, bottom); };
+      // The keys of -inf and +inf; the NaNs lie beyond them on both sides.
+      const Key minusInfinity = static_cast<Key>(~std::bit_cast<Key>(-std::numeric_limits<T>::infinity()));
+      const Key plusInfinity = static_cast<Key>(std::bit_cast<Key>(std::numeric_limits<T>::infinity()) | (Key{1} << (8 * sizeof(T) - 1)));
+      const Key first = FirstKeyWhere(minusInfinity, plusInfinity + 1, [&](Key k) { return levelOf(k) >= low; });
+      const Key afterLast = FirstKeyWhere(minusInfinity, plusInfinity + 1, [&](Key k) { return levelOf(k) > high; });
+      if (first >= afterLast) return std::pair{1.0, 0.0};
+      return std::pair{static_cast<double>(RealOfKey<T>(first)), static_cast<double>(RealOfKey<T>(afterLast - 1))};
     } else {
       return std::nullopt;
     }

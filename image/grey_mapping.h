@@ -60,6 +60,11 @@ class PlaneLevels {
   // The blank value is left out of the question: no window selects an undefined pixel. An empty
   // run (first > last) where no value has such a level; nothing for other samples.
   std::optional<std::pair<std::int64_t, std::int64_t>> StoredRunOfLevels(int low, int high) const;
+  // The same for real samples under no scaling: the values first..last (infinities among them)
+  // whose level lies in low..high, NaN left out. Nothing for other samples, or where the mapping
+  // is no rising one (HI not above LO); an empty interval (first > last) where no value has such
+  // a level.
+  std::optional<std::pair<double, double>> RealIntervalOfLevels(int low, int high) const;
 
   // What the mapping did, for the description line.
   const std::string& Text() const { return text_; }

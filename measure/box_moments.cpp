@@ -61,10 +61,11 @@ struct Run {
   // The moment from one of `order` to the next, when the moments are evenly stepped; else 0.
   double step = 0;
   // The ratio from one term to the next, for a step of a half or a whole, is the power |step| of
-  // reference / s below 0 and of s / reference from 0 on, at most 1 either way: for a whole step
-  // a quotient, for a half one `scale` times the square root of 1 / s or of s that the batch holds
-  // for both runs (sqrt(reference) below 0, 1 / sqrt(reference) from 0 on; neither a root nor the
-  // inverse of a root can overflow, the inverse of a subnormal weight could).
+  // reference / s below 0 and of s / reference from 0 on, at most 1 either way (a half step's
+  // within two roundings): for a whole step a quotient, for a half one `scale` times the square
+  // root of 1 / s or of s that the batch holds for both runs (sqrt(reference) below 0,
+  // 1 / sqrt(reference) from 0 on; neither a root nor the inverse of a root can overflow, the
+  // inverse of a subnormal weight could).
   double scale = 1;
   bool ofInverse = false;
 };

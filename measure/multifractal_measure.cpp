@@ -343,7 +343,9 @@ SpectrumMeasurement MeasureSpectrum(std::int64_t width, std::int64_t height, con
                                     const SeriesPlan& plan, std::span<const double> q,
                                     const SeriesCheckpoint& checkpoint, unsigned threads) {
   const std::optional<ProcessorShare> share = threads == 0 ? std::optional<ProcessorShare>(std::in_place) : std::nullopt;
-  if (share) threads = share->Threads();
+  // Of the share, a thread for every few chunks of pixels at most (the figures are the same on any
+  // number).
+  if (share) threads = share->ThreadsFor(width * height, 4 * static_cast<std::int64_t>(kChunkBoxes));
   SpectrumMeasurement m;
   std::vector<RasterMoments> rasters;
   const bool single = plan.origins.kind == OriginPlan::Kind::Single;

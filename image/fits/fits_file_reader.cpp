@@ -100,12 +100,13 @@ class FitsFileRows final : public SampleRowBlocks {
       stream = std::move(*opened);
     }
     const auto inflate = [&](std::byte* stored, std::size_t bytes) { return stream->Take(stored, bytes); };
-    rows_.resize(static_cast<std::size_t>(blocks_.BlockRows()) * blocks_.PlaneRowBytes());
+    std::vector<std::byte>& rows = ThreadBlockBytes(ThreadBlock::Rows);
+    rows.resize(static_cast<std::size_t>(blocks_.BlockRows()) * blocks_.PlaneRowBytes());
     for (blocks_.Restart(); !blocks_.Done();) {
       const int top = blocks_.NextTop(), count = blocks_.NextRows();
-      const Outcome<void> read = stream ? blocks_.TakeNext(inflate, rows_.data()) : blocks_.ReadNext(rows_.data());
+      const Outcome<void> read = stream ? blocks_.TakeNext(inflate, rows.data()) : blocks_.ReadNext(rows.data());
       if (!read) return Failure{"damaged FITS file: " + read.reason()};
-      visit(blocks_.ViewOf(rows_.data(), count), top);
+      visit(blocks_.ViewOf(rows.data(), count), top);
     }
     return {};
   }
@@ -115,7 +116,6 @@ class FitsFileRows final : public SampleRowBlocks {
   FitsRowBlocks blocks_;
   SamplePlane form_;
   std::int64_t dataOffset_;
-  std::vector<std::byte> rows_;
 };
 
 }  // namespace

@@ -216,6 +216,11 @@ void ConvertRow(int bitpix, const std::byte* in, std::byte* out, int count, cons
 
 }  // namespace
 
+std::vector<std::byte>& ThreadBlockBytes(ThreadBlock block) {
+  static thread_local std::vector<std::byte> stored, rows;
+  return block == ThreadBlock::Stored ? stored : rows;
+}
+
 Outcome<FitsRowBlocks> FitsRowBlocks::Open(int fd, const ChosenFitsHdu& chosen, std::int64_t blockBytes) {
   const std::vector<std::int64_t>& axes = chosen.hdu.axes;
   if (!ImportSizeFits(axes[0], axes[1]))
@@ -267,11 +272,12 @@ Outcome<void> FitsRowBlocks::ReadNext(std::byte* rows) {
 Outcome<void> FitsRowBlocks::TakeNext(const std::function<Outcome<void>(std::byte* stored, std::size_t bytes)>& fill,
                                       std::byte* rows) {
   const int count = NextRows();
-  stored_.resize(static_cast<std::size_t>(blockRows_) * storedRow_);
-  if (Outcome<void> filled = fill(stored_.data(), static_cast<std::size_t>(count) * storedRow_); !filled) return filled;
+  std::vector<std::byte>& stored = ThreadBlockBytes(ThreadBlock::Stored);
+  stored.resize(static_cast<std::size_t>(blockRows_) * storedRow_);
+  if (Outcome<void> filled = fill(stored.data(), static_cast<std::size_t>(count) * storedRow_); !filled) return filled;
   // The file's rows come bottom first: its row i of the block is the block's row count - 1 - i.
   for (int i = 0; i < count; ++i)
-    ConvertRow(bitpix_, stored_.data() + static_cast<std::size_t>(i) * storedRow_,
+    ConvertRow(bitpix_, stored.data() + static_cast<std::size_t>(i) * storedRow_,
                rows + static_cast<std::size_t>(count - 1 - i) * planeRow_, form_.width, layout_);
   fileRow_ += count;
   return {};

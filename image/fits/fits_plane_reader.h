@@ -87,8 +87,13 @@ class FitsRowBlocks {
   std::size_t storedRow_ = 0, planeRow_ = 0;
   int blockRows_ = 1;
   int fileRow_ = 0;                 // the file's next row to read
-  std::vector<std::byte> stored_;  // the stored bytes of one block
 };
+
+// The buffers a thread reads its blocks through: the stored bytes of a block, and its rows as
+// the plane holds them. They are kept from one image to the next, so that a series of images
+// counted on a thread reads through the same memory rather than through fresh pages for each.
+enum class ThreadBlock { Stored, Rows };
+std::vector<std::byte>& ThreadBlockBytes(ThreadBlock block);
 
 // The whole plane, read block after block into its place.
 Outcome<SamplePlane> ReadFitsPlane(int fd, const ChosenFitsHdu& chosen);
