@@ -167,6 +167,8 @@ class HostileFitsTest : public ScratchDirectoryTest {
         {__LINE__, "hcompress_stream.fits", WithTableNumber(hcompress, true, 2, 64, 4),
          "tile 1's HCOMPRESS_1 stream is of another size than the tile"},
         {__LINE__, "plio_stream.fits", WithTableNumber(plio, true, 6, 30000, 2), "tile 1's PLIO_1 line list is longer than its stored data"},
+        // The list's instructions said to start before it: the decoder read whatever lay there.
+        {__LINE__, "plio_first.fits", WithTableNumber(plio, true, 2, -249, 2), "tile 1's PLIO_1 line list starts before its stored data"},
         // A header cut before its END.
         {__LINE__, "unended.fits", CutBefore(rice, "ZCMPTYPE"), "a header without its END"},
     };

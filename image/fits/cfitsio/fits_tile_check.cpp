@@ -172,7 +172,7 @@ std::string ReadTable(fitsfile* file, std::int64_t dataStart, std::int64_t fileS
 }
 
 // The size an HCOMPRESS_1 or PLIO_1 tile's stream gives must be the tile's own, for the decoder
-// fills as many pixels as the stream says.
+// fills as many pixels as the stream says; a PLIO_1 list must lie within the tile's stored data.
 std::string StreamProblem(int fd, const Tiling& tiling, const Table& table, std::int64_t row, std::int64_t elements,
                           std::int64_t heapOffset) {
   const std::int64_t at = table.dataStart + table.heapStart + heapOffset;
@@ -193,6 +193,10 @@ std::string StreamProblem(int fd, const Tiling& tiling, const Table& table, std:
     const std::int64_t length = old > 0 ? old : (std::int64_t{BigEndian16(head + 8)} << 15) + BigEndian16(head + 6);
     if (length < 1 || length > elements)
       return "tile " + std::to_string(row + 1) + "'s PLIO_1 line list is longer than its stored data";
+    // The new form's word 1 is where the instructions start: the decoder reads from there on,
+    // before the stored data when it is negative.
+    if (old <= 0 && BigEndian16(head + 2) < 0)
+      return "tile " + std::to_string(row + 1) + "'s PLIO_1 line list starts before its stored data";
   }
   return {};
 }
