@@ -29,19 +29,36 @@ const double* SelectedValues::At(const measure::WindowMask& selection, int row, 
 void SelectedValueGatherer::Add(const SampleView& rows, int top, const measure::WindowMask& part) {
   Block& block = blocks_.emplace_back();
   block.top = top;
-  double read[measure::kValuesPerWord];
+  const std::size_t wordsPerRow = static_cast<std::size_t>(part.WordsPerRow());
+  block.values.resize(static_cast<std::size_t>(
+      measure::bits::PopCount({part.Row(0), wordsPerRow * static_cast<std::size_t>(part.height())})));
+  double* out = block.values.data();
+  // Each run of selected pixels read straight into its place.
   for (int row = 0; row < part.height(); ++row) {
     const std::uint64_t* bits = part.Row(row);
+    int start = -1;
     for (int w = 0; w < part.WordsPerRow(); ++w) {
-      std::uint64_t word = bits[w];
-      if (word == 0) continue;
-      // The word's columns that hold a selected pixel, read at once and kept where selected.
-      const int first = w * 64 + std::countr_zero(word);
-      const int last = w * 64 + 63 - std::countl_zero(word);
-      measure::ReadPhysicalValues(rows, row, first, last - first + 1, read);
-      for (; word != 0; word &= word - 1) block.values.push_back(read[w * 64 + std::countr_zero(word) - first]);
+      for (int bit = 0; bit < 64;) {
+        const std::uint64_t word = start < 0 ? bits[w] : ~bits[w];
+        const std::uint64_t ahead = bit == 0 ? word : word & (~std::uint64_t{0} << bit);
+        if (ahead == 0) break;
+        bit = std::countr_zero(ahead);
+        if (start < 0) {
+          start = w * 64 + bit;
+        } else {
+          const int end = w * 64 + bit;
+          measure::ReadPhysicalValues(rows, row, start, end - start, out);
+          out += end - start;
+          start = -1;
+        }
+      }
+    }
+    if (start >= 0) {
+      measure::ReadPhysicalValues(rows, row, start, part.width() - start, out);
+      out += part.width() - start;
     }
   }
+  assert(out == block.values.data() + block.values.size());
 }
 
 SelectedValues SelectedValueGatherer::Finish(const measure::WindowMask& mask) {

@@ -364,8 +364,11 @@ def test_the_command_counting_in_blocks_gives_the_features_of_the_frame_read_who
     values as the blocks pass; Python holds the frame whole. Every figure of every feature of two
     nested windows is the same, to the last bit."""
     rng = np.random.default_rng(11)
-    data = np.where(rng.random((300, 220)) < 0.02, 1.0, 0.0)
+    data = np.where(rng.random((300, 256)) < 0.02, 1.0, 0.0)
     data = ndimage.binary_dilation(data, iterations=3) * rng.uniform(100, 900, data.shape) + rng.uniform(0, 50, data.shape)
+    # Runs across a mask word's edge, and up to the last column of rows a whole number of words long.
+    data[200:210, 50:140] = rng.uniform(650, 900, (10, 90))
+    data[100:140, -7:] = rng.uniform(650, 900, (40, 7))
     holes = rng.random(data.shape) < 0.01
     path = tmp_path / "frame.fits"
     if kind == "float-nan":
