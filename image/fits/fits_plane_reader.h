@@ -74,7 +74,10 @@ class FitsRowBlocks {
   // The samples of `rows` (a block as ReadNext wrote it, `count` rows) seen as a plane of their own.
   SampleView ViewOf(const std::byte* rows, int count) const;
 
-  static constexpr std::int64_t kBlockBytes = std::int64_t{1} << 20;
+  // Small enough that a block, its plane's rows and its mask stay in a core's cache between the
+  // steps that read them: several threads counting at once then share the memory's bandwidth
+  // for reading the file alone (measured: 128 KiB blocks 15% quicker at --jobs 8 than 1 MiB).
+  static constexpr std::int64_t kBlockBytes = std::int64_t{1} << 17;
 
  private:
   FitsRowBlocks() = default;
