@@ -205,6 +205,16 @@ TEST_F(HostileFitsTest, TheDecodedImageKeepsItsHeadersCards) {
   ASSERT_TRUE(plane.has_value()) << error;
   for (const char* card : {"CTYPE1  = 'HPLN-TAN'", "CRPIX1  =                  8.5", "BITPIX  =                   16"})
     EXPECT_NE(plane->header.find(card), std::string::npos) << card << " in " << plane->header;
+  // The sides are the image's, each card once, whatever the decoder made its header of.
+  const auto sideCard = [](int axis, int side) {
+    const std::string value = std::to_string(side);
+    return "NAXIS" + std::to_string(axis) + "  = " + std::string(20 - value.size(), ' ') + value;
+  };
+  for (const std::string& card : {sideCard(1, plane->width), sideCard(2, plane->height)}) {
+    const std::size_t at = plane->header.find(card);
+    EXPECT_TRUE(at != std::string::npos && at % 80 == 0) << card << " in " << plane->header;
+    EXPECT_EQ(plane->header.find(card.substr(0, 8), at + 1), std::string::npos) << card;
+  }
 }
 
 TEST_F(HostileFitsTest, EachLieIsRefusedWithItsReason) {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "image/decoder/decoder_modes.h"
@@ -80,10 +81,14 @@ class PlainHeader {
     std::free(memory_);
   }
   // CFITSIO's status.
-  int Make(fitsfile* in, int bitpix, int axes, LONGLONG* size) {
+  int Make(fitsfile* in, int bitpix, int axes) {
     int status = 0;
     if (fits_create_memfile(&file_, &memory_, &memorySize_, 0, std::realloc, &status) != 0) return status;
-    fits_create_imgll(file_, bitpix, axes, size, &status);
+    // Made of one pixel: of the image's size CFITSIO would hold a frame of zeros in memory for
+    // its data unit. The cards of its sides are the image's (ImageCards).
+    std::array<LONGLONG, kMostFitsAxes> onePixel;
+    onePixel.fill(1);
+    fits_create_imgll(file_, bitpix, axes, onePixel.data(), &status);
     CopyImageCards(in, file_, &status);
     // Undefined integer samples marked by ZBLANK alone keep their mark.
     if (bitpix > 0 && !FitsKeyValue<LONGLONG>(in, TLONGLONG, "BLANK"))
@@ -93,6 +98,24 @@ class PlainHeader {
     return status;
   }
   fitsfile* File() const { return file_; }
+
+  // Its cards, those of its sides giving the image's `size` along each of its `axes`.
+  std::string ImageCards(int axes, const LONGLONG* size) const {
+    std::string cards = FitsHeaderCards(file_);
+    for (int axis = 0; axis < axes; ++axis) {
+      char name[FLEN_KEYWORD] = {}, card[FLEN_CARD] = {};
+      int status = 0;
+      fits_make_keyn("NAXIS", axis + 1, name, &status);
+      std::string value = std::to_string(size[axis]);
+      const std::string comment = "length of data axis " + std::to_string(axis + 1);
+      fits_make_key(name, value.data(), comment.c_str(), card, &status);
+      std::string key(name);
+      key.resize(8, ' ');
+      for (std::size_t at = 0; status == 0 && at + 80 <= cards.size(); at += 80)
+        if (cards.compare(at, 8, key) == 0) cards.replace(at, 80, std::string(card).append(80, ' ').substr(0, 80));
+    }
+    return cards;
+  }
 
  private:
   fitsfile* file_ = nullptr;
@@ -159,12 +182,19 @@ Outcome<PlaneFacts> DecodeTiles(int fd, int hdu, unsigned threads, PlaneSink& si
   // CFITSIO's buffers for the tiles in work: a tile may be the whole image, of 64-bit values.
   sink.Expect(pixels, pixels * std::abs(bitpix) / 8 + 2 * 8 * pixels);
 
-  PlainHeader plain;
-  if (const int made = plain.Make(in.Get(), bitpix, axes, size.data()); made != 0) return Failure{CfitsioFailure(made)};
+  // CFITSIO makes the plain image in memory with its whole data unit, zero-filled: a frame's
+  // size. It goes before the decoded plane is made, so that the two are never held at once.
+  FitsSampleLayout layout;
   int equivalentType = 0;
-  fits_get_img_equivtype(plain.File(), &equivalentType, &status);
-  if (status != 0) return Failure{CfitsioFailure(status)};
-  const FitsSampleLayout layout = FitsLayoutOf(plain.File(), bitpix, equivalentType, false);
+  std::string header;
+  {
+    PlainHeader plain;
+    if (const int made = plain.Make(in.Get(), bitpix, axes); made != 0) return Failure{CfitsioFailure(made)};
+    fits_get_img_equivtype(plain.File(), &equivalentType, &status);
+    if (status != 0) return Failure{CfitsioFailure(status)};
+    layout = FitsLayoutOf(plain.File(), bitpix, equivalentType, false);
+    header = plain.ImageCards(axes, size.data());
+  }
   PlaneFacts facts;
   facts.type = layout.type;
   facts.width = static_cast<int>(size[0]);
@@ -173,7 +203,7 @@ Outcome<PlaneFacts> DecodeTiles(int fd, int hdu, unsigned threads, PlaneSink& si
   facts.zero = layout.zero;
   facts.blank = layout.blank;
   facts.kind = FitsKindOf(equivalentType);
-  facts.header = FitsHeaderCards(plain.File());
+  facts.header = std::move(header);
   facts.rowsFromBottom = true;
 
   // The undefined samples of a real image come as NaN, as the plain image holds them; those of
