@@ -149,6 +149,11 @@ class HostileFitsTest : public ScratchDirectoryTest {
         {__LINE__, "text_number.fits", WithCard(rice, "ZVAL2", "(4 / bytes per pixel (1, 2, 4, or 8)"),
          "the card ZVAL2 holds no number where CFITSIO reads one"},
         {__LINE__, "column_name.fits", WithCard(rice, "TTYPE1", std::string(70, 'k')), "the card TTYPE1 holds no string"},
+        // CFITSIO overruns the buffer of its message that a whole number is out of range.
+        {__LINE__, "axis_beyond_64_bits.fits", WithCard(rice, "ZNAXIS1", std::string(25, '3')),
+         "the card ZNAXIS1 holds a whole number beyond 64 bits"},
+        {__LINE__, "tile_beyond_64_bits.fits", WithCard(rice, "ZTILE2", "-9223372036854775809"),
+         "the card ZTILE2 holds a whole number beyond 64 bits"},
         {__LINE__, "tile_negative.fits", WithCard(rice, "ZTILE2", "-3"), "ZTILE2 = -3, less than one pixel"},
         {__LINE__, "bitpix.fits", WithCard(rice, "ZBITPIX", "12"), "ZBITPIX 12 is no FITS pixel type"},
         {__LINE__, "axes.fits", WithCard(rice, "ZNAXIS", "7"), "ZNAXIS 7 is not 1 to 6"},

@@ -110,6 +110,21 @@ bool IsFitsNumber(std::string_view text) {
   return at == text.size();
 }
 
+// True when the text, blanks around it aside, is a whole number (a sign and digits) that a
+// 64-bit integer cannot hold: CFITSIO reading it as an integer overruns the buffer of its own
+// message about the range.
+bool IsWholeNumberBeyond64Bits(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+  const std::size_t digitsFrom = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  if (text.size() == digitsFrom || text.find_first_not_of("0123456789", digitsFrom) != std::string_view::npos) return false;
+  const std::string whole(text);
+  errno = 0;
+  std::strtoll(whole.c_str(), nullptr, 10);
+  return errno == ERANGE;
+}
+
 }  // namespace
 
 std::string CardCfitsioMisreads(const std::string& header) {
@@ -118,6 +133,8 @@ std::string CardCfitsioMisreads(const std::string& header) {
                                                   "BZERO", "BLANK", "ZBITPIX", "ZNAXIS", "ZBLANK", "ZDITHER0", "ZSCALE",
                                                   "ZZERO", "ZPCOUNT", "ZGCOUNT", "EXTVER", "EXTLEVEL"};
   static constexpr std::string_view kIndexedNumbers[] = {"NAXIS", "TBCOL", "TSCAL", "TZERO", "TNULL", "ZNAXIS", "ZTILE", "ZVAL"};
+  // Of those, the ones read as reals; the others are read as integers.
+  static constexpr std::string_view kReals[] = {"BSCALE", "BZERO", "ZSCALE", "ZZERO", "TSCAL", "TZERO"};
   for (std::size_t card = 0; card + kFitsCardBytes <= header.size(); card += kFitsCardBytes) {
     const std::string_view text(header.data() + card, kFitsCardBytes);
     if (text.substr(0, 8) == "END     ") break;
@@ -138,9 +155,13 @@ std::string CardCfitsioMisreads(const std::string& header) {
     }
     const std::string_view* begin = indexed ? std::begin(kIndexedNumbers) : std::begin(kNumbers);
     const std::string_view* end = indexed ? std::end(kIndexedNumbers) : std::end(kNumbers);
-    if (start != std::string_view::npos && std::find(begin, end, indexed ? letters : name) != end &&
-        !IsFitsNumber(text.substr(start, text.find('/', start) == std::string_view::npos ? std::string_view::npos : text.find('/', start) - start)))
-      return std::string(name) + " holds no number where CFITSIO reads one";
+    if (start != std::string_view::npos && std::find(begin, end, indexed ? letters : name) != end) {
+      const std::string_view value =
+          text.substr(start, text.find('/', start) == std::string_view::npos ? std::string_view::npos : text.find('/', start) - start);
+      if (!IsFitsNumber(value)) return std::string(name) + " holds no number where CFITSIO reads one";
+      const bool real = std::find(std::begin(kReals), std::end(kReals), indexed ? letters : name) != std::end(kReals);
+      if (!real && IsWholeNumberBeyond64Bits(value)) return std::string(name) + " holds a whole number beyond 64 bits";
+    }
   }
   return {};
 }
