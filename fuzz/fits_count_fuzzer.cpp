@@ -67,9 +67,7 @@ std::string Ending(const Outcome<MeasuredImage>& measured, const CountRequest& r
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const FuzzScratch scratch;
   const ScratchVisit visit(scratch);
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  scratch.WriteFile("F.fits", bytes);
-  scratch.WriteFile("G.fits.gz", Gzipped(bytes));
+  WriteFitsPlainAndGzipped(scratch, std::string_view(reinterpret_cast<const char*>(data), size));
 
   // A use of the image after the count makes the count hold it whole.
   const SourceUse useAfter = [](const CountSource&, const MeasuredImage&) { return Outcome<void>{}; };

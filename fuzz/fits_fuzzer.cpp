@@ -29,9 +29,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const FuzzScratch scratch;
   const ScratchVisit visit(scratch);
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  scratch.WriteFile("F.fits", bytes);
-  scratch.WriteFile("G.fits.gz", Gzipped(bytes));
+  WriteFitsPlainAndGzipped(scratch, std::string_view(reinterpret_cast<const char*>(data), size));
 
   const Outcome<ImportedImage> plain = ReadGreyImage("F.fits", {});
   const Outcome<ImportedImage> inflated = ReadGreyImage("G.fits.gz", {});

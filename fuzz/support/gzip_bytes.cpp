@@ -17,3 +17,8 @@ std::string Gzipped(std::string_view bytes) {
   deflateEnd(&stream);
   return packed;
 }
+
+void WriteFitsPlainAndGzipped(const FuzzScratch& scratch, std::string_view bytes) {
+  scratch.WriteFile("F.fits", bytes);
+  scratch.WriteFile("G.fits.gz", Gzipped(bytes));
+}
